@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QString>
+
+namespace vellomar {
+
+// Decoding of GB18030, the Chinese national encoding (a superset of GBK and GB2312).
+// Every sequence that cannot be decoded becomes U+FFFD: a byte that cannot start a
+// sequence or a lead byte whose following bytes do not fit (only the lead is taken),
+// and a well-formed sequence that maps to no character (the whole sequence).
+
+// Decodes [p, end) to UTF-8 at `out`, which has room for 3 bytes per input byte.
+// When `last` is false, a sequence cut off by `end` is left undecoded. Returns the
+// end of what was decoded; `written` receives the bytes written.
+const char *gb18030ToUtf8(const char *p, const char *end, bool last, char *out, qsizetype &written);
+
+QString gb18030ToUtf16(QByteArrayView bytes);
+
+} // namespace vellomar

@@ -1,0 +1,217 @@
+#pragma once
+
+#include "Error.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <cstring>
+
+namespace vellomar {
+
+// The message for a width below zero. Zero keeps the arithmetic's own message.
+inline QString negativeWidthMessage()
+{
+    return QStringLiteral("分行字符数必须大于0");
+}
+inline QString divisionByZeroMessage()
+{
+    return QStringLiteral("Division by zero");
+}
+
+// How a run of code units is read as characters. Widths count UTF-16 code units,
+// so a character outside the Basic Multilingual Plane weighs 2 and every other 1.
+template <typename Unit>
+struct UnitTraits;
+
+// UTF-8 bytes, valid and made of whole sequences.
+template <>
+struct UnitTraits<char>
+{
+    static bool isBlankUnit(char c) { return static_cast<unsigned char>(c) <= 0x20; }
+    static int pairLength() { return 4; }
+
+    // Moves p over at most `need` UTF-16 units' worth of whole characters and returns
+    // how many units it moved over. Stops early at end or before a character that
+    // does not fit.
+    static std::int64_t advance(const char *&p, const char *end, std::int64_t need)
+    {
+        std::int64_t taken = 0;
+        // Plain ASCII goes eight bytes at a time: one unit per byte.
+        while (need - taken >= 8 && end - p >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, p, 8);
+            if (word & 0x8080808080808080ull)
+                break;
+            p += 8;
+            taken += 8;
+        }
+        while (taken < need && p < end) {
+            const unsigned char lead = static_cast<unsigned char>(*p);
+            int length = 1;
+            int weight = 1;
+            if (lead >= 0xF0) {
+                length = 4;
+                weight = 2;
+            } else if (lead >= 0xE0) {
+                length = 3;
+            } else if (lead >= 0xC0) {
+                length = 2;
+            }
+            if (taken + weight > need)
+                break;
+            p += length;
+            taken += weight;
+        }
+        return taken;
+    }
+};
+
+// UTF-16 code units; a high surrogate followed by a low one is one character.
+template <>
+struct UnitTraits<char16_t>
+{
+    static bool isBlankUnit(char16_t c) { return c <= 0x20; }
+    static bool isHigh(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+    static bool isLow(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+    static int pairLength() { return 2; }
+
+    static std::int64_t advance(const char16_t *&p, const char16_t *end, std::int64_t need)
+    {
+        std::int64_t taken = 0;
+        while (taken < need && p < end) {
+            const bool pair = isHigh(*p) && end - p >= 2 && isLow(p[1]);
+            const int weight = pair ? 2 : 1;
+            if (taken + weight > need)
+                break;
+            p += weight;
+            taken += weight;
+        }
+        return taken;
+    }
+};
+
+// Cuts one long run of text, handed over in any number of stretches, into pieces of
+// `width` UTF-16 code units. Pieces go to a sink as they complete:
+//   sink.text(const Unit *, qsizetype)   part of the current piece (may come in parts)
+//   sink.endPiece()                      the current piece is complete
+// A piece never ends between the two halves of a surrogate pair: it ends before the
+// pair, unless it would then be empty, in which case it holds the pair.
+//
+// A text that is empty or holds only units up to U+0020 gives no pieces. That is
+// only known at the end, so pieces may reach the sink before; finish() then returns
+// false and the sink drops all it received. A width of zero or less is an error as
+// soon as the text proves non-blank, before anything reaches the sink.
+template <typename Unit>
+class BasicLineCutter
+{
+    using Traits = UnitTraits<Unit>;
+
+public:
+    explicit BasicLineCutter(int width)
+        : m_width(width)
+    {
+    }
+
+    template <typename Sink>
+    void feed(const Unit *p, const Unit *end, Sink &sink)
+    {
+        if (p == end)
+            return;
+        if (!m_nonBlank)
+            checkBlank(p, end);
+        if (m_width <= 0)
+            return;
+
+        if constexpr (sizeof(Unit) == 2) {
+            // A high surrogate held back from the last stretch pairs with a low one here.
+            if (m_heldHigh) {
+                Unit joined[2] = {m_heldHigh, *p};
+                m_heldHigh = 0;
+                if (Traits::isLow(*p)) {
+                    cut(joined, joined + 2, sink);
+                    ++p;
+                } else {
+                    cut(joined, joined + 1, sink);
+                }
+            }
+            if (p != end && Traits::isHigh(end[-1])) {
+                m_heldHigh = end[-1];
+                --end;
+            }
+        }
+        cut(p, end, sink);
+    }
+
+    // Ends the text: completes the last piece. Returns false when the text was
+    // blank, in which case the sink must drop every piece it was given.
+    template <typename Sink>
+    bool finish(Sink &sink)
+    {
+        if constexpr (sizeof(Unit) == 2) {
+            if (m_heldHigh && m_width > 0) {
+                const Unit lone[1] = {m_heldHigh};
+                m_heldHigh = 0;
+                cut(lone, lone + 1, sink);
+            }
+        }
+        if (m_filled > 0) {
+            sink.endPiece();
+            ++m_pieces;
+            m_filled = 0;
+        }
+        return m_nonBlank;
+    }
+
+    // Pieces handed to the sink so far (all of them once finish() has run).
+    std::int64_t pieceCount() const { return m_nonBlank ? m_pieces : 0; }
+
+private:
+    void checkBlank(const Unit *p, const Unit *end)
+    {
+        for (; p != end; ++p) {
+            if (!Traits::isBlankUnit(*p)) {
+                m_nonBlank = true;
+                if (m_width == 0)
+                    throw Error(divisionByZeroMessage());
+                if (m_width < 0)
+                    throw Error(negativeWidthMessage());
+                return;
+            }
+        }
+    }
+
+    template <typename Sink>
+    void cut(const Unit *p, const Unit *end, Sink &sink)
+    {
+        while (p != end) {
+            const Unit *start = p;
+            const std::int64_t taken = Traits::advance(p, end, m_width - m_filled);
+            if (p != start)
+                sink.text(start, p - start);
+            m_filled += taken;
+            // advance() stops short of the width at the end of the stretch, or before
+            // a pair that would not fit; an empty piece takes that pair whole.
+            if (p != end && m_filled < m_width) {
+                if (m_filled == 0) {
+                    sink.text(p, Traits::pairLength());
+                    p += Traits::pairLength();
+                }
+                m_filled = m_width;
+            }
+            if (m_filled >= m_width) {
+                sink.endPiece();
+                ++m_pieces;
+                m_filled = 0;
+            }
+        }
+    }
+
+    int m_width;
+    std::int64_t m_filled = 0;
+    std::int64_t m_pieces = 0;
+    bool m_nonBlank = false;
+    Unit m_heldHigh = 0;
+};
+
+} // namespace vellomar

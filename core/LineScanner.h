@@ -1,0 +1,93 @@
+#pragma once
+
+#include <QtGlobal>
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+namespace vellomar {
+
+namespace detail {
+
+inline const char *findLineBreak(const char *p, const char *end)
+{
+    // Eight bytes at a time: flag the bytes equal to CR or LF.
+    constexpr std::uint64_t ones = 0x0101010101010101ull;
+    constexpr std::uint64_t highs = 0x8080808080808080ull;
+    while (end - p >= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, 8);
+        const std::uint64_t lf = word ^ (ones * '\n');
+        const std::uint64_t cr = word ^ (ones * '\r');
+        const std::uint64_t hits = ((lf - ones) & ~lf & highs) | ((cr - ones) & ~cr & highs);
+        if (hits) {
+            if constexpr (std::endian::native == std::endian::little)
+                return p + std::countr_zero(hits) / 8;
+            break;
+        }
+        p += 8;
+    }
+    while (p != end && *p != '\n' && *p != '\r')
+        ++p;
+    return p;
+}
+
+inline const char16_t *findLineBreak(const char16_t *p, const char16_t *end)
+{
+    while (p != end && *p != u'\n' && *p != u'\r')
+        ++p;
+    return p;
+}
+
+} // namespace detail
+
+// Splits text, handed over in any number of stretches, into lines. CR LF, a lone CR
+// and a lone LF each end a line; a final line without a break is a line; a break at
+// the very end adds no empty line after it. Every other unit, NUL included, is text.
+//   onText(const Unit *, qsizetype)   part of the current line's text
+//   onBreak()                         the current line ends
+template <typename Unit>
+class BasicLineScanner
+{
+public:
+    template <typename OnText, typename OnBreak>
+    void feed(const Unit *p, const Unit *end, OnText &&onText, OnBreak &&onBreak)
+    {
+        if (m_afterCR && p != end) {
+            m_afterCR = false;
+            if (*p == Unit('\n'))
+                ++p;
+        }
+        while (p != end) {
+            const Unit *brk = detail::findLineBreak(p, end);
+            if (brk != p) {
+                onText(p, brk - p);
+                m_lineOpen = true;
+            }
+            if (brk == end)
+                return;
+            ++m_breaks;
+            m_lineOpen = false;
+            onBreak();
+            p = brk + 1;
+            if (*brk == Unit('\r')) {
+                if (p == end)
+                    m_afterCR = true;
+                else if (*p == Unit('\n'))
+                    ++p;
+            }
+        }
+    }
+
+    // True when text has come since the last break: that text is a line of its own.
+    bool lineOpen() const { return m_lineOpen; }
+    std::int64_t recordCount() const { return m_breaks + (m_lineOpen ? 1 : 0); }
+
+private:
+    std::int64_t m_breaks = 0;
+    bool m_lineOpen = false;
+    bool m_afterCR = false;
+};
+
+} // namespace vellomar

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "TextLines.h"
+
+#include <QString>
+#include <QStringEncoder>
+
+#include <memory>
+#include <vector>
+
+class QFileDevice;
+
+namespace vellomar {
+
+// Appended to the full source path to name the result file.
+inline const QString OutputSuffix = QStringLiteral("处理后.txt");
+
+inline QString ResultFileName(const QString &srcFileName)
+{
+    return srcFileName + OutputSuffix;
+}
+
+// Writes a result: UTF-8 without a mark, lines ended by CR LF, an unpaired surrogate
+// as U+FFFD. A file is written beside its target under a temporary name and takes
+// the target's place only on commit(), so a failed run leaves an earlier result as
+// it was. Failures throw "Cannot create file" with the target path.
+class ResultWriter
+{
+public:
+    explicit ResultWriter(const QString &path);
+    ~ResultWriter();
+    ResultWriter(const ResultWriter &) = delete;
+    ResultWriter &operator=(const ResultWriter &) = delete;
+
+    // A writer whose result goes to standard output on commit().
+    static std::unique_ptr<ResultWriter> toStandardOutput();
+
+    void write(const char *utf8, qsizetype size);
+    void write(const char16_t *utf16, qsizetype size);
+    void write(QStringView text) { write(text.utf16(), text.size()); }
+    void endLine() { write("\r\n", 2); }
+
+    // Drops everything written so far.
+    void discard();
+    void commit();
+
+private:
+    struct StandardOutput {};
+    explicit ResultWriter(StandardOutput);
+
+    void flush();
+    [[noreturn]] void fail() const;
+
+    QString m_path;
+    std::unique_ptr<QFileDevice> m_file;
+    bool m_toStandardOutput = false;
+    std::vector<char> m_buffer;
+    qsizetype m_used = 0;
+    QStringEncoder m_encoder{QStringEncoder::Utf8, QStringConverter::Flag::Stateless};
+};
+
+// Writes `lines` to `path` as a result file.
+void WriteResultFile(const QString &path, const TextLines &lines);
+
+} // namespace vellomar

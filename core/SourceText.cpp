@@ -1,0 +1,114 @@
+#include "SourceText.h"
+
+#include "Error.h"
+#include "Gb18030.h"
+#include "LineScanner.h"
+#include "Utf8.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+
+namespace vellomar {
+
+ByteOrderMark detectByteOrderMark(QByteArrayView head)
+{
+    if (head.startsWith("\xEF\xBB\xBF"))
+        return {SourceEncoding::Utf8, 3};
+    if (head.startsWith("\xFF\xFE"))
+        return {SourceEncoding::Utf16LE, 2};
+    if (head.startsWith("\xFE\xFF"))
+        return {SourceEncoding::Utf16BE, 2};
+    return {SourceEncoding::Unmarked, 0};
+}
+
+QString encodingErrorMessage()
+{
+    return QStringLiteral("No mapping for the Unicode character exists in the target multi-byte code page");
+}
+
+QString decodeSource(QByteArrayView bytes)
+{
+    const ByteOrderMark mark = detectByteOrderMark(bytes);
+    const QByteArrayView body = bytes.sliced(mark.length);
+    const bool validUtf8 = mark.encoding == SourceEncoding::Utf8 || mark.encoding == SourceEncoding::Unmarked
+        ? isValidUtf8(body.data(), body.data() + body.size())
+        : false;
+
+    switch (mark.encoding) {
+    case SourceEncoding::Utf8:
+        if (!validUtf8)
+            throw Error(encodingErrorMessage());
+        return QString::fromUtf8(body);
+    case SourceEncoding::Unmarked:
+        return validUtf8 ? QString::fromUtf8(body) : gb18030ToUtf16(body);
+    case SourceEncoding::Utf16LE:
+    case SourceEncoding::Utf16BE: {
+        if (body.size() == 1)
+            throw Error(encodingErrorMessage());
+        const qsizetype units = body.size() / 2;
+        QString text(units, Qt::Uninitialized);
+        auto *out = reinterpret_cast<char16_t *>(text.data());
+        const auto *in = reinterpret_cast<const unsigned char *>(body.data());
+        const bool little = mark.encoding == SourceEncoding::Utf16LE;
+        for (qsizetype i = 0; i < units; ++i, in += 2)
+            out[i] = little ? char16_t(in[0] | in[1] << 8) : char16_t(in[0] << 8 | in[1]);
+        return text;
+    }
+    }
+    Q_UNREACHABLE();
+}
+
+TextLines splitLines(QStringView text)
+{
+    TextLines lines;
+    QString current;
+    BasicLineScanner<char16_t> scanner;
+    const char16_t *begin = text.utf16();
+    scanner.feed(
+        begin, begin + text.size(),
+        [&current](const char16_t *p, qsizetype n) { current.append(QStringView(p, n)); },
+        [&lines, &current] {
+            lines.append(current);
+            current.clear();
+        });
+    if (scanner.lineOpen())
+        lines.append(current);
+    return lines;
+}
+
+QString lineListText(const TextLines &lines)
+{
+    qsizetype size = 0;
+    for (const QString &line : lines)
+        size += line.size() + 2;
+    QString text;
+    text.reserve(size);
+    for (const QString &line : lines) {
+        text += line;
+        text += u"\r\n";
+    }
+    return text;
+}
+
+void openSourceFile(QFile &file, const QString &path)
+{
+    file.setFileName(path);
+    if (file.open(QIODevice::ReadOnly))
+        return;
+    // Qt words a directory in its own way; give the system's reason like for the rest.
+    throw fileOpenError(path, QFileInfo(path).isDir() ? qt_error_string(EISDIR) : file.errorString());
+}
+
+TextLines LoadSourceFile(const QString &path)
+{
+    QFile file;
+    openSourceFile(file, path);
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw fileOpenError(path, file.errorString());
+    return splitLines(decodeSource(bytes));
+}
+
+} // namespace vellomar

@@ -1,0 +1,126 @@
+#include "Error.h"
+#include "Gb18030.h"
+#include "SourceText.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStringDecoder>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace vellomar;
+
+namespace {
+
+QString u(const char16_t *text)
+{
+    return QString::fromUtf16(text);
+}
+
+QByteArray bytes(const char *data, qsizetype size)
+{
+    return QByteArray(data, size);
+}
+#define B(literal) bytes(literal, sizeof(literal) - 1)
+
+struct SourceCase
+{
+    const char *name;
+    QByteArray source;
+    TextLines lines;
+};
+
+void PrintTo(const SourceCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+const SourceCase sourceCases[] = {
+    {"empty", B(""), {}},
+    {"crlf", B("a\r\nb"), {QStringLiteral("a"), QStringLiteral("b")}},
+    {"final crlf adds no line", B("a\r\nb\r\n"), {QStringLiteral("a"), QStringLiteral("b")}},
+    {"two lf", B("a\n\n"), {QStringLiteral("a"), {}}},
+    {"cr lf mix", B("a\rb\nc"), {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}},
+    {"lone break", B("\n"), {QString()}},
+    {"cr cr lf", B("a\r\r\nb"), {QStringLiteral("a"), {}, QStringLiteral("b")}},
+    {"nul is text", B("a\0b\nc"), {QString::fromUtf16(u"a\0b", 3), QStringLiteral("c")}},
+    {"utf8 mark", B("\xEF\xBB\xBF\xE4\xB8\xAD\xE6\x96\x87\r\nx"), {u(u"中文"), QStringLiteral("x")}},
+    {"utf8 without mark", B("\xE4\xB8\xAD\xE6\x96\x87"), {u(u"中文")}},
+    {"gbk without mark", B("\xD6\xD0\xCE\xC4\r\n\xB0\xA1"), {u(u"中文"), u(u"啊")}},
+    {"gb18030 four bytes", B("\x81\x30\x81\x30\x90\x30\x81\x30\xC4"), {u(u"\u0080\U00010000\uFFFD")}},
+    {"gb18030 bad sequences", B("\x80\x81\x20\xFF\x84\x31\xA5\x30\xD6\xD0"), {u(u"\uFFFD\uFFFD \uFFFD\uFFFD中")}},
+    {"gb18030 cut off four bytes", B("\xD6\xD0\x81\x30"), {u(u"中\uFFFD" "0")}},
+    {"utf16le", B("\xFF\xFE" "a\0\r\0\n\0-N"), {QStringLiteral("a"), u(u"中")}},
+    {"utf16le odd byte ignored", B("\xFF\xFE" "a\0b\0c"), {QStringLiteral("ab")}},
+    {"utf16be", B("\xFE\xFF\0a\0\n\x4E\x2D"), {QStringLiteral("a"), u(u"中")}},
+    {"utf16 mark alone", B("\xFF\xFE"), {}},
+    {"utf16 pair kept", B("\xFF\xFE\x3D\xD8\x00\xDE"), {u(u"😀")}},
+};
+
+class Decode : public testing::TestWithParam<SourceCase>
+{
+};
+
+TEST_P(Decode, GivesTheLines)
+{
+    EXPECT_EQ(splitLines(decodeSource(GetParam().source)), GetParam().lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Decode, testing::ValuesIn(sourceCases), [](const auto &info) {
+    std::string name = info.param.name;
+    for (char &ch : name)
+        if (!std::isalnum(static_cast<unsigned char>(ch)))
+            ch = '_';
+    return name;
+});
+
+TEST(Decode, UnmarkedTextIsUtf8OnlyWhenAllOfItIs)
+{
+    // Valid UTF-8 up to the last two bytes, which only GB18030 reads: the whole text is GB18030.
+    const QByteArray source = B("\xE4\xB8\xAD\xE6\x96\x87\xB0\xA1");
+    QStringDecoder gb18030("GB18030");
+    EXPECT_EQ(decodeSource(source), gb18030.decode(source));
+    EXPECT_EQ(decodeSource(source).size(), 4);
+}
+
+TEST(Decode, RefusesWhatItCannotMap)
+{
+    for (const QByteArray &source : {B("\xEF\xBB\xBF\xC3\x28"), B("\xFF\xFE" "a"), B("\xFE\xFF" "a"),
+                                     B("\xEF\xBB\xBF\xED\xA0\x80"), B("\xEF\xBB\xBF\xC0\xAF"),
+                                     B("\xEF\xBB\xBF" "abc\xE4\xB8")}) {
+        try {
+            decodeSource(source);
+            ADD_FAILURE() << "decoded " << source.toHex().constData();
+        } catch (const Error &e) {
+            EXPECT_EQ(e.message(), u(u"No mapping for the Unicode character exists in the target multi-byte code page"));
+        }
+    }
+}
+
+TEST(LoadSourceFile, ReadsAFileAndNamesFailuresByFullPath)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(u(u"文 本.txt"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("a\r\nb\r\n");
+    file.close();
+    EXPECT_EQ(LoadSourceFile(path), (TextLines{QStringLiteral("a"), QStringLiteral("b")}));
+
+    const auto messageFor = [](const QString &p) -> QString {
+        try {
+            LoadSourceFile(p);
+        } catch (const Error &e) {
+            return e.message();
+        }
+        return {};
+    };
+    QDir::setCurrent(dir.path());
+    EXPECT_EQ(messageFor(QStringLiteral("missing.txt")),
+              QStringLiteral("Cannot open file \"%1\". No such file or directory").arg(dir.filePath(QStringLiteral("missing.txt"))));
+    EXPECT_EQ(messageFor(dir.path()), QStringLiteral("Cannot open file \"%1\". Is a directory").arg(dir.path()));
+}
+
+} // namespace
