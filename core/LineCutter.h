@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -36,32 +37,39 @@ struct UnitTraits<char>
     // does not fit.
     static std::int64_t advance(const char *&p, const char *end, std::int64_t need)
     {
+        // Eight bytes at a time. A byte weighs 1, a continuation byte 0 and the lead
+        // of a four-byte sequence 2; running sums of the weights, one per byte, tell
+        // where the first character that does not fit begins. Continuation bytes of
+        // the last character taken weigh 0 and so are taken with it.
+        constexpr std::uint64_t ones = 0x0101010101010101ull;
+        constexpr std::uint64_t highs = 0x8080808080808080ull;
         std::int64_t taken = 0;
-        // Plain ASCII goes eight bytes at a time: one unit per byte.
-        while (need - taken >= 8 && end - p >= 8) {
+        while (end - p >= 8) {
             std::uint64_t word;
             std::memcpy(&word, p, 8);
-            if (word & 0x8080808080808080ull)
-                break;
-            p += 8;
-            taken += 8;
-        }
-        while (taken < need && p < end) {
-            const unsigned char lead = static_cast<unsigned char>(*p);
-            int length = 1;
-            int weight = 1;
-            if (lead >= 0xF0) {
-                length = 4;
-                weight = 2;
-            } else if (lead >= 0xE0) {
-                length = 3;
-            } else if (lead >= 0xC0) {
-                length = 2;
+            const std::uint64_t continuation = word & ~(word << 1) & highs;
+            const std::uint64_t fourByteLead = word & (word << 1) & (word << 2) & (word << 3) & highs;
+            const std::uint64_t sums = (ones - (continuation >> 7) + (fourByteLead >> 7)) * ones; // each <= 16
+            const std::int64_t room = need - taken;
+            const std::uint64_t over = room >= 16 ? 0 : ((sums | highs) - std::uint64_t(room + 1) * ones) & highs;
+            if (!over) {
+                p += 8;
+                taken += std::int64_t(sums >> 56);
+                continue;
             }
+            const int k = std::countr_zero(over) / 8; // first byte past the room
+            if (k > 0)
+                taken += std::int64_t((sums >> (8 * (k - 1))) & 0xFF);
+            p += k;
+            return taken;
+        }
+        while (p < end) {
+            const unsigned char b = static_cast<unsigned char>(*p);
+            const int weight = ((b & 0xC0) != 0x80) + (b >= 0xF0);
             if (taken + weight > need)
                 break;
-            p += length;
             taken += weight;
+            ++p;
         }
         return taken;
     }

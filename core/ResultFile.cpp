@@ -26,7 +26,7 @@ ResultWriter::ResultWriter(const QString &path)
     , m_buffer(BufferSize)
 {
     auto file = std::make_unique<QSaveFile>(path);
-    if (!file->open(QIODevice::WriteOnly))
+    if (!file->open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw fileCreateError(path, file->errorString());
     m_file = std::move(file);
 }
@@ -50,10 +50,9 @@ std::unique_ptr<ResultWriter> ResultWriter::toStandardOutput()
     return std::unique_ptr<ResultWriter>(new ResultWriter(StandardOutput{}));
 }
 
-void ResultWriter::write(const char *utf8, qsizetype size)
+void ResultWriter::writeLarge(const char *utf8, qsizetype size)
 {
-    if (size > BufferSize - m_used)
-        flush();
+    flush();
     if (size >= BufferSize) {
         if (m_file->write(utf8, size) != size)
             fail();

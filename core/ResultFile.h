@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringEncoder>
 
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -35,7 +36,16 @@ public:
     // A writer whose result goes to standard output on commit().
     static std::unique_ptr<ResultWriter> toStandardOutput();
 
-    void write(const char *utf8, qsizetype size);
+    void write(const char *utf8, qsizetype size)
+    {
+        // Inline: a run writes one short piece after another.
+        if (size <= qsizetype(m_buffer.size()) - m_used) {
+            std::memcpy(m_buffer.data() + m_used, utf8, size_t(size));
+            m_used += size;
+        } else {
+            writeLarge(utf8, size);
+        }
+    }
     void write(const char16_t *utf16, qsizetype size);
     void write(QStringView text) { write(text.utf16(), text.size()); }
     void endLine() { write("\r\n", 2); }
@@ -48,6 +58,7 @@ private:
     struct StandardOutput {};
     explicit ResultWriter(StandardOutput);
 
+    void writeLarge(const char *utf8, qsizetype size);
     void flush();
     [[noreturn]] void fail() const;
 
