@@ -42,11 +42,18 @@ TForm1::TForm1(QWidget *parent)
         return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
     })
 {
-    ui->setupUi(this);
+    // Before the controls exist: changing the flags later would re-create the window
+    // and lose the tab order.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    ui->setupUi(this);
     setFixedSize(506, 508);
-    setFont(songTi(12));
+    // The font goes to every control by name: the platform gives some kinds of
+    // control (the text area among them) a font of their own otherwise.
+    const QFont font = songTi(12);
+    setFont(font);
+    for (QWidget *control : findChildren<QWidget *>())
+        control->setFont(font);
     ui->Label1->setFont(songTi(16));
     ui->StatusBar1->setFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
     ui->Edit_SoftVer->setVisible(false);
@@ -70,8 +77,11 @@ TForm1::TForm1(QWidget *parent)
 
     FormCreate();
 
-    if (const QScreen *screen = this->screen())
-        move(screen->availableGeometry().center() - frameGeometry().center() + pos());
+    if (const QScreen *screen = this->screen()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
 }
 
 TForm1::~TForm1() = default;

@@ -1,0 +1,67 @@
+#include "WindowTest.h"
+
+#include "Error.h"
+#include "StyleManager.h"
+
+#include <QApplication>
+
+namespace {
+
+TEST(ErrorBox, AddsAFullStopUnlessTheTextEndsAtOrBelowOne)
+{
+    const struct
+    {
+        const char *message;
+        const char *shown;
+    } cases[] = {
+        {"abc", "abc."}, {"abc.", "abc."}, {"abc)", "abc)"}, {"abc ", "abc "}, {"abc!", "abc!"},
+        {"Division by zero", "Division by zero."}, {"", ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(vellomar::errorBoxText(QString::fromLatin1(c.message)), QString::fromLatin1(c.shown)) << c.message;
+    EXPECT_EQ(vellomar::errorBoxText(QString::fromUtf16(u"分行字符数必须大于0")),
+              QString::fromUtf16(u"分行字符数必须大于0."));
+}
+
+TEST(ErrorBox, AHandlersErrorIsShownAndTheWindowCarriesOn)
+{
+    TForm1 form;
+    form.show();
+    form.activateWindow();
+    BoxCatcher catcher;
+    vellomar::guarded([] { throw vellomar::Error(QStringLiteral("Something failed")); })();
+    ASSERT_EQ(catcher.boxes.size(), 1u);
+    const ShownBox &box = catcher.boxes.front();
+    EXPECT_EQ(box.title, QStringLiteral("Vellomar"));
+    EXPECT_EQ(box.text, QStringLiteral("Something failed."));
+    EXPECT_EQ(box.icon, QMessageBox::Critical);
+    EXPECT_EQ(box.buttons, QList<QMessageBox::StandardButton>{QMessageBox::Ok});
+    EXPECT_EQ(box.owner, QApplication::activeWindow());
+    EXPECT_TRUE(form.isVisible());
+}
+
+TEST(Style, MissingStyleSaysSoAndStartUpGoesOn)
+{
+    const QString sheet = qApp->styleSheet();
+    BoxCatcher catcher;
+    EXPECT_FALSE(vellomar::StyleManager::trySetStyle(QStringLiteral("Storm"), true));
+    ASSERT_EQ(catcher.boxes.size(), 1u);
+    EXPECT_EQ(catcher.boxes[0].text, QStringLiteral("Style 'Storm' not found"));
+    EXPECT_EQ(catcher.boxes[0].icon, QMessageBox::Critical);
+    EXPECT_EQ(catcher.boxes[0].buttons, QList<QMessageBox::StandardButton>{QMessageBox::Close});
+    EXPECT_EQ(qApp->styleSheet(), sheet);
+
+    TForm1 form;
+    form.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&form));
+}
+
+TEST(Style, SkyIsCarriedAndAppliedByName)
+{
+    BoxCatcher catcher;
+    EXPECT_TRUE(vellomar::StyleManager::trySetStyle(QStringLiteral("Sky"), true));
+    EXPECT_TRUE(catcher.boxes.empty());
+    EXPECT_TRUE(qApp->styleSheet().contains(QStringLiteral("QTabBar::tab")));
+}
+
+} // namespace

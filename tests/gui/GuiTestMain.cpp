@@ -1,0 +1,22 @@
+#include "StyleManager.h"
+
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+#include <grp.h>
+#include <unistd.h>
+
+int main(int argc, char *argv[])
+{
+    // File permissions are part of what the window reports; as root they would not
+    // apply, so the tests run as an ordinary user.
+    if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
+        return 99;
+
+    testing::InitGoogleTest(&argc, argv);
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Vellomar"));
+    vellomar::StyleManager::trySetStyle(QStringLiteral("Sky"), false);
+    return RUN_ALL_TESTS();
+}
