@@ -67,7 +67,7 @@ private:
     Sink m_sink;
 };
 
-constexpr qsizetype ChunkSize = 1 << 20;
+constexpr qsizetype ChunkSize = StreamChunkSize;
 
 class StreamReader
 {

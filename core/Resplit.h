@@ -18,6 +18,10 @@ class ResultWriter;
 // throws the negative-width message.
 TextLines ResplitLines(const TextLines &lines, int width);
 
+// How much of the source ResplitStream reads at a time: small enough to stay in
+// the processor's cache on its way through.
+inline constexpr qsizetype StreamChunkSize = 1 << 16;
+
 struct ResplitSummary
 {
     std::int64_t records = 0; // lines of the source

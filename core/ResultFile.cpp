@@ -12,7 +12,7 @@ namespace vellomar {
 
 namespace {
 
-constexpr qsizetype BufferSize = 1 << 20;
+constexpr qsizetype BufferSize = 1 << 16;
 
 bool isHighSurrogate(char16_t c)
 {

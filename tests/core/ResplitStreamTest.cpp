@@ -14,7 +14,7 @@ using namespace vellomar;
 
 namespace {
 
-constexpr qsizetype Chunk = 1 << 20; // the stream's read size
+constexpr qsizetype Chunk = StreamChunkSize;
 
 QByteArray readAll(const QString &path)
 {
