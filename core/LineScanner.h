@@ -50,6 +50,17 @@ inline const char *findLineBreak(const char *p, const char *end)
 
 inline const char16_t *findLineBreak(const char16_t *p, const char16_t *end)
 {
+#ifdef __SSE2__
+    const __m128i lf = _mm_set1_epi16(u'\n');
+    const __m128i cr = _mm_set1_epi16(u'\r');
+    while (end - p >= 8) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        const int hits = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(units, lf), _mm_cmpeq_epi16(units, cr)));
+        if (hits)
+            return p + std::countr_zero(unsigned(hits)) / 2;
+        p += 8;
+    }
+#endif
     while (p != end && *p != u'\n' && *p != u'\r')
         ++p;
     return p;

@@ -9,6 +9,8 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <optional>
+#include <utility>
 
 namespace vellomar {
 
@@ -28,21 +30,35 @@ QString encodingErrorMessage()
     return QStringLiteral("No mapping for the Unicode character exists in the target multi-byte code page");
 }
 
+namespace {
+
+// The text of strict UTF-8, or nothing when the bytes are not valid UTF-8.
+std::optional<QString> decodeUtf8(QByteArrayView bytes)
+{
+    QString text(bytes.size(), Qt::Uninitialized);
+    const qsizetype units = utf8ToUtf16(bytes.data(), bytes.data() + bytes.size(), reinterpret_cast<char16_t *>(text.data()));
+    if (units < 0)
+        return std::nullopt;
+    text.truncate(units);
+    return text;
+}
+
+} // namespace
+
 QString decodeSource(QByteArrayView bytes)
 {
     const ByteOrderMark mark = detectByteOrderMark(bytes);
     const QByteArrayView body = bytes.sliced(mark.length);
-    const bool validUtf8 = mark.encoding == SourceEncoding::Utf8 || mark.encoding == SourceEncoding::Unmarked
-        ? isValidUtf8(body.data(), body.data() + body.size())
-        : false;
 
     switch (mark.encoding) {
     case SourceEncoding::Utf8:
-        if (!validUtf8)
+    case SourceEncoding::Unmarked: {
+        if (std::optional<QString> text = decodeUtf8(body))
+            return *std::move(text);
+        if (mark.encoding == SourceEncoding::Utf8)
             throw Error(encodingErrorMessage());
-        return QString::fromUtf8(body);
-    case SourceEncoding::Unmarked:
-        return validUtf8 ? QString::fromUtf8(body) : gb18030ToUtf16(body);
+        return gb18030ToUtf16(body);
+    }
     case SourceEncoding::Utf16LE:
     case SourceEncoding::Utf16BE: {
         if (body.size() == 1)
@@ -62,17 +78,14 @@ QString decodeSource(QByteArrayView bytes)
 
 TextLines splitLines(QStringView text)
 {
+    // The whole text is at hand, so every line arrives in one piece.
     TextLines lines;
     QString current;
     BasicLineScanner<char16_t> scanner;
     const char16_t *begin = text.utf16();
     scanner.feed(
-        begin, begin + text.size(),
-        [&current](const char16_t *p, qsizetype n) { current.append(QStringView(p, n)); },
-        [&lines, &current] {
-            lines.append(current);
-            current.clear();
-        });
+        begin, begin + text.size(), [&current](const char16_t *p, qsizetype n) { current = QStringView(p, n).toString(); },
+        [&lines, &current] { lines.append(std::exchange(current, QString())); });
     if (scanner.lineOpen())
         lines.append(current);
     return lines;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QtGlobal>
+
 namespace vellomar {
 
 // The end of the longest prefix of [p, end) made of whole, valid UTF-8 sequences
@@ -7,10 +9,8 @@ namespace vellomar {
 // scan stopped at a bad sequence rather than at a sequence cut off by `end`.
 const char *validUtf8Prefix(const char *p, const char *end, bool &invalid);
 
-inline bool isValidUtf8(const char *p, const char *end)
-{
-    bool invalid = false;
-    return validUtf8Prefix(p, end, invalid) == end;
-}
+// Decodes strict UTF-8 (as above) to UTF-16 into `out`, which has room for one unit
+// per byte. Returns the units written, or -1 when the text is not valid UTF-8.
+qsizetype utf8ToUtf16(const char *p, const char *end, char16_t *out);
 
 } // namespace vellomar

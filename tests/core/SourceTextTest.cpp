@@ -47,6 +47,8 @@ const SourceCase sourceCases[] = {
     {"nul is text", B("a\0b\nc"), {QString::fromUtf16(u"a\0b", 3), QStringLiteral("c")}},
     {"utf8 mark", B("\xEF\xBB\xBF\xE4\xB8\xAD\xE6\x96\x87\r\nx"), {u(u"中文"), QStringLiteral("x")}},
     {"utf8 without mark", B("\xE4\xB8\xAD\xE6\x96\x87"), {u(u"中文")}},
+    {"utf8 of every length", B("a\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x98\x80"), {u(u"aé中😀")}},
+    {"utf8 mark alone", B("\xEF\xBB\xBF"), {}},
     {"gbk without mark", B("\xD6\xD0\xCE\xC4\r\n\xB0\xA1"), {u(u"中文"), u(u"啊")}},
     {"gb18030 four bytes", B("\x81\x30\x81\x30\x90\x30\x81\x30\xC4"), {u(u"\u0080\U00010000\uFFFD")}},
     {"gb18030 bad sequences", B("\x80\x81\x20\xFF\x84\x31\xA5\x30\xD6\xD0"), {u(u"\uFFFD\uFFFD \uFFFD\uFFFD中")}},
