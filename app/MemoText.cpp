@@ -32,7 +32,9 @@ TextLines MemoLines(const QPlainTextEdit &memo)
 void MemoReplaceSel(QPlainTextEdit &memo, const QString &text)
 {
     QTextCursor cursor = memo.textCursor();
+    cursor.beginEditBlock();
     cursor.insertText(text);
+    cursor.endEditBlock();
     memo.setTextCursor(cursor);
 }
 

@@ -12,6 +12,7 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QFontDatabase>
+#include <QIcon>
 #include <QLabel>
 #include <QScreen>
 #include <QUrl>
@@ -57,6 +58,7 @@ TForm1::TForm1(QWidget *parent)
     ui->Label1->setFont(songTi(16));
     ui->StatusBar1->setFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
     ui->Edit_SoftVer->setVisible(false);
+    setWindowIcon(QIcon(QStringLiteral(":/icons/vellomar.png")));
     ui->Label1->setText(QStringLiteral(VELLOMAR_UPDATE_SITE_HOST));
     OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
 

@@ -1,6 +1,7 @@
 #include "WindowTest.h"
 
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -158,6 +159,15 @@ TEST_F(WindowLayout, TextAreaAndFonts)
     EXPECT_EQ(child(form, "Label1")->font().pixelSize(), 16);
     EXPECT_TRUE(child<QLabel>(form, "Label1")->wordWrap());
     EXPECT_NE(child(form, "StatusBar1")->font().pixelSize(), 12);
+}
+
+TEST_F(WindowLayout, IconIs128PixelsWith32BitColour)
+{
+    const QImage icon(QStringLiteral(":/icons/vellomar.png"));
+    EXPECT_EQ(icon.size(), QSize(128, 128));
+    EXPECT_EQ(icon.depth(), 32);
+    EXPECT_TRUE(icon.hasAlphaChannel());
+    EXPECT_TRUE(form.windowIcon().availableSizes().contains(QSize(128, 128)));
 }
 
 TEST_F(WindowLayout, ExitClosesTheWindow)
