@@ -2,6 +2,7 @@
 
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -25,21 +26,40 @@ struct Tables
 
     Tables()
     {
-        QStringDecoder decoder("GB18030", QStringConverter::Flag::Stateless);
-        const auto decodeOne = [&decoder](const char *bytes, int n) -> char16_t {
-            const QString s = decoder.decode(QByteArrayView(bytes, n));
-            return s.size() == 1 && !s[0].isSurrogate() ? s[0].unicode() : Replacement;
-        };
+        QByteArray twoByteCodes;
+        twoByteCodes.reserve(2 * TwoByteCount);
         for (int lead = 0; lead < 126; ++lead) {
             for (int trail = 0; trail < TrailCount; ++trail) {
-                const char bytes[2] = {char(0x81 + lead), char(0x40 + trail + (trail >= 0x3F ? 1 : 0))};
-                twoByte[lead * TrailCount + trail] = decodeOne(bytes, 2);
+                twoByteCodes += char(0x81 + lead);
+                twoByteCodes += char(0x40 + trail + (trail >= 0x3F ? 1 : 0));
             }
         }
+        fill(twoByte.data(), TwoByteCount, twoByteCodes, 2);
+
+        QByteArray fourByteCodes;
+        fourByteCodes.reserve(4 * FourByteBmpCount);
         for (int i = 0; i < FourByteBmpCount; ++i) {
-            const char bytes[4] = {char(0x81 + i / 12600), char(0x30 + i / 1260 % 10),
-                                   char(0x81 + i / 10 % 126), char(0x30 + i % 10)};
-            fourByte[i] = decodeOne(bytes, 4);
+            fourByteCodes += char(0x81 + i / 12600);
+            fourByteCodes += char(0x30 + i / 1260 % 10);
+            fourByteCodes += char(0x81 + i / 10 % 126);
+            fourByteCodes += char(0x30 + i % 10);
+        }
+        fill(fourByte.data(), FourByteBmpCount, fourByteCodes, 4);
+    }
+
+    // Decodes `count` codes of `width` bytes each. All at once when every code gives
+    // one unit, as it does; one by one otherwise, so that a code never shifts another.
+    static void fill(char16_t *table, int count, const QByteArray &codes, int width)
+    {
+        QStringDecoder decoder("GB18030", QStringConverter::Flag::Stateless);
+        const QString all = decoder.decode(codes);
+        if (all.size() == count && !std::any_of(all.begin(), all.end(), [](QChar c) { return c.isSurrogate(); })) {
+            std::copy(all.utf16(), all.utf16() + count, table);
+            return;
+        }
+        for (int i = 0; i < count; ++i) {
+            const QString one = decoder.decode(QByteArrayView(codes.constData() + i * width, width));
+            table[i] = one.size() == 1 && !one[0].isSurrogate() ? one[0].unicode() : Replacement;
         }
     }
 };

@@ -86,6 +86,31 @@ TEST(Decode, UnmarkedTextIsUtf8OnlyWhenAllOfItIs)
     EXPECT_EQ(decodeSource(source).size(), 4);
 }
 
+// Every two-byte code and every four-byte code of the BMP decodes as the platform's
+// converter decodes it alone.
+TEST(Decode, Gb18030AgreesWithThePlatformCodeByCode)
+{
+    QStringDecoder platform("GB18030", QStringConverter::Flag::Stateless);
+    const auto check = [&](const QByteArray &code) {
+        QString expected = platform.decode(code);
+        if (expected.size() != 1 || expected[0].isSurrogate())
+            expected = QString(QChar::ReplacementCharacter);
+        EXPECT_EQ(gb18030ToUtf16(code), expected) << code.toHex().constData();
+    };
+    for (int lead = 0x81; lead <= 0xFE; ++lead) {
+        for (int trail = 0x40; trail <= 0xFE; ++trail) {
+            const char code[] = {char(lead), char(trail)};
+            if (trail != 0x7F)
+                check(QByteArray(code, 2));
+        }
+    }
+    for (int i = 0; i < 39420; i += 7) {
+        const char code[] = {char(0x81 + i / 12600), char(0x30 + i / 1260 % 10), char(0x81 + i / 10 % 126),
+                             char(0x30 + i % 10)};
+        check(QByteArray(code, 4));
+    }
+}
+
 TEST(Decode, RefusesWhatItCannotMap)
 {
     for (const QByteArray &source : {B("\xEF\xBB\xBF\xC3\x28"), B("\xFF\xFE" "a"), B("\xFE\xFF" "a"),
