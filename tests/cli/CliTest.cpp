@@ -1,6 +1,7 @@
 #include "Resplit.h"
 #include "ResultFile.h"
 #include "SourceText.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,19 +31,8 @@ protected:
 
     QString path(const QString &name) const { return dir.filePath(name); }
 
-    QString write(const QString &name, const QByteArray &bytes) const
-    {
-        QFile file(path(name));
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        return file.fileName();
-    }
-
-    static QByteArray read(const QString &file)
-    {
-        QFile f(file);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-    }
+    QString write(const QString &name, const QByteArray &bytes) const { return writeFile(path(name), bytes); }
+    static QByteArray read(const QString &file) { return readFile(file); }
 
     // Runs the program; `unprivileged` drops root in the child, so that file
     // permissions apply as they would for a user.

@@ -2,6 +2,7 @@
 #include "Resplit.h"
 #include "ResultFile.h"
 #include "SourceText.h"
+#include "TestFiles.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -16,13 +17,6 @@ namespace {
 
 constexpr qsizetype Chunk = StreamChunkSize;
 
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-    return file.readAll();
-}
-
 // Runs one source through the streaming path and through the in-memory path the
 // window uses; both must write the same bytes.
 class StreamVsMemory : public testing::Test
@@ -30,14 +24,7 @@ class StreamVsMemory : public testing::Test
 protected:
     QTemporaryDir dir;
 
-    QString writeSource(const QByteArray &bytes)
-    {
-        const QString path = dir.filePath(QStringLiteral("source.txt"));
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        return path;
-    }
+    QString writeSource(const QByteArray &bytes) { return writeFile(dir.filePath(QStringLiteral("source.txt")), bytes); }
 
     QByteArray viaStream(const QByteArray &source, int width, ResplitSummary *summary = nullptr)
     {
@@ -50,7 +37,7 @@ protected:
         writer.commit();
         if (summary)
             *summary = s;
-        return readAll(out);
+        return readFile(out);
     }
 
     QByteArray viaMemory(const QByteArray &source, int width, qsizetype *records = nullptr)
@@ -60,7 +47,7 @@ protected:
             *records = lines.size();
         const QString out = dir.filePath(QStringLiteral("memory.txt"));
         WriteResultFile(out, ResplitLines(lines, width));
-        return readAll(out);
+        return readFile(out);
     }
 
     void expectSame(const QByteArray &source, std::initializer_list<int> widths = {1, 3, 10})

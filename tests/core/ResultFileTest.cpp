@@ -1,5 +1,6 @@
 #include "Error.h"
 #include "ResultFile.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,12 +11,6 @@
 using namespace vellomar;
 
 namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
 
 class ResultFile : public testing::Test
 {
@@ -47,7 +42,7 @@ TEST_F(ResultFile, HoldsEveryLineWithCrLfInUtf8WithoutMark)
     };
     for (const Case &c : cases) {
         WriteResultFile(target, c.lines);
-        EXPECT_EQ(readAll(target), c.bytes);
+        EXPECT_EQ(readFile(target), c.bytes);
     }
 }
 
@@ -57,7 +52,7 @@ TEST_F(ResultFile, WritesALineLargerThanItsBufferWhole)
     for (int i = 0; i < 700'001; ++i)
         line += QString::fromUtf16(i % 2 ? u"😀" : u"中");
     WriteResultFile(target, {line});
-    EXPECT_EQ(readAll(target), line.toUtf8() + "\r\n");
+    EXPECT_EQ(readFile(target), line.toUtf8() + "\r\n");
 }
 
 TEST_F(ResultFile, UnfinishedWriteLeavesTheEarlierResult)
@@ -69,7 +64,7 @@ TEST_F(ResultFile, UnfinishedWriteLeavesTheEarlierResult)
         writer.endLine();
         // destroyed without commit(), as when an error ends a run
     }
-    EXPECT_EQ(readAll(target), QByteArray("old\r\n"));
+    EXPECT_EQ(readFile(target), QByteArray("old\r\n"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1);
 }
 
@@ -81,7 +76,7 @@ TEST_F(ResultFile, DiscardDropsWhatWasWritten)
     writer.discard();
     writer.write("kept", 4);
     writer.commit();
-    EXPECT_EQ(readAll(target), QByteArray("kept"));
+    EXPECT_EQ(readFile(target), QByteArray("kept"));
 }
 
 TEST_F(ResultFile, CannotCreateNamesTheFullPathAndReason)

@@ -1,6 +1,7 @@
 #include "WindowTest.h"
 
 #include "MemoText.h"
+#include "TestFiles.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -34,19 +35,8 @@ protected:
         form.show();
     }
 
-    QString write(const QString &name, const QByteArray &bytes) const
-    {
-        QFile file(dir.filePath(name));
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        return file.fileName();
-    }
-
-    static QByteArray read(const QString &path)
-    {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-    }
+    QString write(const QString &name, const QByteArray &bytes) const { return writeFile(dir.filePath(name), bytes); }
+    static QByteArray read(const QString &path) { return readFile(path); }
 
     void browse(const QString &path)
     {
