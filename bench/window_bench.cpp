@@ -43,13 +43,21 @@ int main(int argc, char *argv[])
     if (!QFile::copy(QString::fromLocal8Bit(argv[1]), source))
         return 1;
 
+    // A first Browse and Process of a small text load the fonts, the dialog and the
+    // converter tables before anything is timed.
+    const QString warmUp = dir.filePath(QStringLiteral("warm-up.txt"));
+    QFile::copy(QString::fromLocal8Bit(argv[1]), warmUp);
+    QFile(warmUp).resize(4096);
+    QString chosen = warmUp;
     TForm1 form;
-    form.setFileChooser([&source](QFileDialog &) { return source; });
+    form.setFileChooser([&chosen](QFileDialog &) { return chosen; });
     form.show();
     auto *memo = form.findChild<QPlainTextEdit *>(QStringLiteral("Memo1"));
-    memo->setPlainText(QString::fromUtf16(u"字体预热\r\n")); // fonts load before anything is timed
+    form.findChild<QPushButton *>(QStringLiteral("Button3"))->click();
+    form.findChild<QPushButton *>(QStringLiteral("Button4"))->click();
     memo->clear();
     QApplication::processEvents();
+    chosen = source;
 
     // Each command, then the text area's own cost of taking the same text whole.
     const double browse = seconds([&] { form.findChild<QPushButton *>(QStringLiteral("Button3"))->click(); });

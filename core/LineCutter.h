@@ -43,6 +43,17 @@ struct UnitTraits<char>
         // the last character taken weigh 0 and so are taken with it.
         constexpr std::uint64_t ones = 0x0101010101010101ull;
         constexpr std::uint64_t highs = 0x8080808080808080ull;
+        // Plain ASCII, one unit a byte, is the common case: when the next `need`
+        // bytes (8 to 16 of them) hold no other, take them at once.
+        if (need >= 8 && need <= 16 && end - p >= need) {
+            std::uint64_t head, tail;
+            std::memcpy(&head, p, 8);
+            std::memcpy(&tail, p + need - 8, 8);
+            if (((head | tail) & highs) == 0) {
+                p += need;
+                return need;
+            }
+        }
         std::int64_t taken = 0;
         while (end - p >= 8) {
             std::uint64_t word;
@@ -103,6 +114,7 @@ struct UnitTraits<char16_t>
 // `width` UTF-16 code units. Pieces go to a sink as they complete:
 //   sink.text(const Unit *, qsizetype)   part of the current piece (may come in parts)
 //   sink.endPiece()                      the current piece is complete
+//   sink.piece(const Unit *, qsizetype)  optional: the last part of a piece, then its end
 // A piece never ends between the two halves of a surrogate pair: it ends before the
 // pair, unless it would then be empty, in which case it holds the pair.
 //
@@ -192,27 +204,36 @@ private:
     template <typename Sink>
     void cut(const Unit *p, const Unit *end, Sink &sink)
     {
+        // State in locals: the sink writes through pointers that could otherwise
+        // be taken to alias the members.
+        std::int64_t filled = m_filled;
+        std::int64_t pieces = m_pieces;
         while (p != end) {
             const Unit *start = p;
-            const std::int64_t taken = Traits::advance(p, end, m_width - m_filled);
-            if (p != start)
-                sink.text(start, p - start);
-            m_filled += taken;
+            std::int64_t taken = Traits::advance(p, end, m_width - filled);
             // advance() stops short of the width at the end of the stretch, or before
             // a pair that would not fit; an empty piece takes that pair whole.
-            if (p != end && m_filled < m_width) {
-                if (m_filled == 0) {
-                    sink.text(p, Traits::pairLength());
+            if (p != end && filled + taken < m_width) {
+                if (filled + taken == 0)
                     p += Traits::pairLength();
-                }
-                m_filled = m_width;
+                taken = m_width - filled;
             }
-            if (m_filled >= m_width) {
+            filled += taken;
+            if (filled < m_width) {
+                sink.text(start, p - start); // the stretch ended mid-piece
+                break;
+            }
+            if constexpr (requires { sink.piece(start, p - start); }) {
+                sink.piece(start, p - start);
+            } else {
+                sink.text(start, p - start);
                 sink.endPiece();
-                ++m_pieces;
-                m_filled = 0;
             }
+            ++pieces;
+            filled = 0;
         }
+        m_filled = filled;
+        m_pieces = pieces;
     }
 
     int m_width;

@@ -60,6 +60,15 @@ private:
         ResultWriter &out;
         void text(const Unit *p, qsizetype n) { out.write(p, n); }
         void endPiece() { out.endLine(); }
+        void piece(const Unit *p, qsizetype n)
+        {
+            if constexpr (sizeof(Unit) == 1) {
+                out.writeLine(p, n);
+            } else {
+                out.write(p, n);
+                out.endLine();
+            }
+        }
     };
 
     BasicLineScanner<Unit> m_scanner;

@@ -46,6 +46,20 @@ public:
             writeLarge(utf8, size);
         }
     }
+    // A line and its CR LF, the common case of a run: one check, one copy.
+    void writeLine(const char *utf8, qsizetype size)
+    {
+        if (size + 2 <= qsizetype(m_buffer.size()) - m_used) {
+            char *out = m_buffer.data() + m_used;
+            copyShort(out, utf8, size);
+            out[size] = '\r';
+            out[size + 1] = '\n';
+            m_used += size + 2;
+        } else {
+            write(utf8, size);
+            endLine();
+        }
+    }
     void write(const char16_t *utf16, qsizetype size);
     void write(QStringView text) { write(text.utf16(), text.size()); }
     void endLine() { write("\r\n", 2); }
@@ -56,6 +70,22 @@ public:
 
 private:
     struct StandardOutput {};
+
+    // Lines are short: up to 32 bytes go as two overlapping copies of fixed size,
+    // which the compiler does inline, rather than through a call.
+    static void copyShort(char *out, const char *in, qsizetype size)
+    {
+        if (size >= 16 && size <= 32) {
+            std::memcpy(out, in, 16);
+            std::memcpy(out + size - 16, in + size - 16, 16);
+        } else if (size >= 8 && size < 16) {
+            std::memcpy(out, in, 8);
+            std::memcpy(out + size - 8, in + size - 8, 8);
+        } else {
+            std::memcpy(out, in, size_t(size));
+        }
+    }
+
     explicit ResultWriter(StandardOutput);
 
     void writeLarge(const char *utf8, qsizetype size);

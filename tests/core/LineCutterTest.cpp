@@ -121,6 +121,7 @@ const char16_t *const stretchTexts[] = {
     u"      \t   x",
     u"一二三四五六七八九十😀😀a😀",
     u"\xD83D\xDE00\xD83D\xDE00\xD83D",
+    u"abcdefgh中ijklmnopq😀rstuvwxyz0123456789ABCDEFGHIJ",
 };
 
 // Where a stretch ends must not matter: inside a pair, inside a blank prefix,
@@ -131,7 +132,7 @@ TEST(LineCutter, StretchBoundariesDoNotChangeThePieces)
         const QString text = u(t);
         const std::u16string units(text.utf16(), text.utf16() + text.size());
         const std::string bytes = text.toStdString();
-        for (int width : {1, 2, 3, 4, 10}) {
+        for (int width : {1, 2, 3, 4, 8, 10, 16}) {
             TextLines expected = ResplitLines({text}, width);
             std::vector<std::u16string> expected16;
             for (const QString &piece : expected)
