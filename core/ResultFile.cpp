@@ -8,6 +8,10 @@
 
 #include <cstring>
 
+#ifdef Q_OS_LINUX
+#include <fcntl.h>
+#endif
+
 namespace vellomar {
 
 namespace {
@@ -56,6 +60,8 @@ void ResultWriter::writeLarge(const char *utf8, qsizetype size)
     if (size >= BufferSize) {
         if (m_file->write(utf8, size) != size)
             fail();
+        m_written += size;
+        startWriteBack();
         return;
     }
     std::memcpy(m_buffer.data() + m_used, utf8, size_t(size));
@@ -84,12 +90,29 @@ void ResultWriter::flush()
 {
     if (m_used > 0 && m_file->write(m_buffer.data(), m_used) != m_used)
         fail();
+    m_written += m_used;
     m_used = 0;
+    startWriteBack();
+}
+
+// The file is synced to disk before it takes the target's place. Handing what is
+// written to the disk as it goes lets that run beside the work instead of after it.
+void ResultWriter::startWriteBack()
+{
+#ifdef Q_OS_LINUX
+    constexpr qint64 Step = 8 << 20;
+    if (m_written - m_writtenBack < Step)
+        return;
+    if (const int fd = m_file->handle(); fd >= 0)
+        ::sync_file_range(fd, m_writtenBack, m_written - m_writtenBack, SYNC_FILE_RANGE_WRITE);
+    m_writtenBack = m_written;
+#endif
 }
 
 void ResultWriter::discard()
 {
     m_used = 0;
+    m_written = m_writtenBack = 0;
     if (!m_file->seek(0) || !m_file->resize(0))
         fail();
 }

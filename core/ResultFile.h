@@ -90,6 +90,7 @@ private:
 
     void writeLarge(const char *utf8, qsizetype size);
     void flush();
+    void startWriteBack();
     [[noreturn]] void fail() const;
 
     QString m_path;
@@ -97,6 +98,8 @@ private:
     bool m_toStandardOutput = false;
     std::vector<char> m_buffer;
     qsizetype m_used = 0;
+    qint64 m_written = 0;     // bytes handed to the file
+    qint64 m_writtenBack = 0; // of those, bytes handed on to the disk
     QStringEncoder m_encoder{QStringEncoder::Utf8, QStringConverter::Flag::Stateless};
 };
 
