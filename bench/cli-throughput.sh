@@ -55,7 +55,11 @@ report() {
     done
 }
 
-out=$work/out.txt
+# vellomar-cli syncs its result to disk before renaming it into place; the other
+# commands leave their output to the page cache. So every table is made twice: with
+# the outputs on disk, and with them in memory (tmpfs), where a sync costs nothing.
+tables() {
+local out=$1
 for f in chinese ascii; do
     in=$work/$f.txt
     report "$in" \
@@ -69,5 +73,17 @@ report "$in" \
     "vellomar-cli -w 10" "'$cli' -q -w 10 -o '$out' '$in'" \
     "iconv -f gb18030 -t utf-8" "iconv -f gb18030 -t utf-8 '$in' >'$out'" \
     "cat" "cat '$in' >'$out'"
+rm -f "$out"
+}
+
+echo "=== outputs on disk ($work)"
+tables "$work/out.txt"
+if [[ -d /dev/shm ]]; then
+    shm=$(mktemp -d /dev/shm/vellomar-bench.XXXXXX)
+    trap 'rm -rf "$work" "$shm"' EXIT
+    echo
+    echo "=== outputs in memory ($shm)"
+    tables "$shm/out.txt"
+fi
 echo
 echo "The cli ratio is each command's time over vellomar-cli's: above 1 means vellomar-cli is faster."

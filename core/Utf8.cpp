@@ -1,5 +1,6 @@
 #include "Utf8.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -78,67 +79,84 @@ constexpr std::array<std::uint64_t, 256> makeRows()
 
 constexpr std::array<std::uint64_t, 256> rows = makeRows();
 
-bool isAscii8(const unsigned char *s)
+bool isAscii16(const unsigned char *s)
 {
-    std::uint64_t word;
-    std::memcpy(&word, s, 8);
-    return (word & 0x8080808080808080ull) == 0;
+    std::uint64_t a, b;
+    std::memcpy(&a, s, 8);
+    std::memcpy(&b, s + 8, 8);
+    return ((a | b) & 0x8080808080808080ull) == 0;
+}
+
+bool isContinuation(unsigned char c)
+{
+    return (c & 0xC0) == 0x80;
+}
+
+std::uint64_t step(std::uint64_t state, unsigned char byte)
+{
+    // Only the low six bits of `state` count; the shift ignores the rest for free.
+    return rows[byte] >> (state & 63);
+}
+
+// Byte by byte from the start: the end of the last whole sequence, and whether a
+// bad sequence stopped the walk.
+const unsigned char *exactPrefix(const unsigned char *s, const unsigned char *e, bool &invalid)
+{
+    std::uint64_t state = Accept * Bits;
+    const unsigned char *good = s;
+    for (; s != e; ++s) {
+        state = step(state, *s) & 63;
+        if (state == Reject * Bits) {
+            invalid = true;
+            break;
+        }
+        if (state == Accept * Bits)
+            good = s + 1;
+    }
+    return good;
 }
 
 } // namespace
 
-const char *validUtf8Prefix(const char *p, const char *end, bool &invalid)
+// Each step of the automaton waits for the last, so the text goes as two halves,
+// split where a sequence starts, whose chains of steps run side by side.
+__attribute__((target_clones("default", "bmi2"))) const char *validUtf8Prefix(const char *p, const char *end,
+                                                                              bool &invalid)
 {
     invalid = false;
     const auto *s = reinterpret_cast<const unsigned char *>(p);
     const auto *e = reinterpret_cast<const unsigned char *>(end);
-    const unsigned char *sequenceStart = s; // start of the sequence under way
-    std::uint64_t state = Accept * Bits;
-    while (s != e) {
-        // Between sequences, runs of ASCII go eight bytes at a time.
-        if (state == Accept * Bits) {
-            while (e - s >= 8 && isAscii8(s))
-                s += 8;
-            sequenceStart = s;
-        }
-        // Then up to 64 bytes through the automaton before looking at the state. Only
-        // the low six bits of `state` count; the shift ignores the rest for free.
-        const unsigned char *stop = e - s > 64 ? s + 64 : e;
-        for (; stop - s >= 8; s += 8) {
-            for (int i = 0; i < 8; ++i)
-                state = rows[s[i]] >> (state & 63);
-        }
-        for (; s != stop; ++s)
-            state = rows[*s] >> (state & 63);
-        state &= 63;
-        if (state == Reject * Bits)
-            break;
-        if (state != Accept * Bits) {
-            // Mid-sequence: remember where that sequence began (at most three back).
-            const unsigned char *lead = s - 1;
-            while ((*lead & 0xC0) == 0x80)
-                --lead;
-            sequenceStart = lead;
-        } else {
-            sequenceStart = s;
-        }
+    while (e - s >= 16 && isAscii16(s))
+        s += 16;
+
+    const unsigned char *mid = s + (e - s) / 2;
+    for (int i = 0; i < 4 && mid != e && isContinuation(*mid); ++i)
+        ++mid;
+    std::uint64_t first = Accept * Bits;
+    std::uint64_t second = Accept * Bits;
+    const std::ptrdiff_t both = std::min(mid - s, e - mid);
+    for (std::ptrdiff_t i = 0; i < both; ++i) {
+        first = step(first, s[i]);
+        second = step(second, mid[i]);
     }
-    if (state == Reject * Bits) {
-        invalid = true;
-        // Report the end of the valid prefix: walk again from a known good point.
-        const auto *q = reinterpret_cast<const unsigned char *>(p);
-        std::uint64_t st = Accept * Bits;
-        const unsigned char *good = q;
-        for (; q != e; ++q) {
-            st = (rows[*q] >> st) & 63;
-            if (st == Reject * Bits)
-                break;
-            if (st == Accept * Bits)
-                good = q + 1;
-        }
-        return reinterpret_cast<const char *>(good);
-    }
-    return reinterpret_cast<const char *>(state == Accept * Bits ? s : sequenceStart);
+    for (const unsigned char *x = s + both; x != mid; ++x)
+        first = step(first, *x);
+    for (const unsigned char *y = mid + both; y != e; ++y)
+        second = step(second, *y);
+    first &= 63;
+    second &= 63;
+
+    // Anything unusual, a bad byte or a first half that does not end where the
+    // second begins, is looked at again one byte at a time.
+    if (first != Accept * Bits || second == Reject * Bits)
+        return reinterpret_cast<const char *>(exactPrefix(reinterpret_cast<const unsigned char *>(p), e, invalid));
+    if (second == Accept * Bits)
+        return end;
+    // Cut off by the end: that sequence waits for the next stretch.
+    const unsigned char *lead = e - 1;
+    while (isContinuation(*lead))
+        --lead;
+    return reinterpret_cast<const char *>(lead);
 }
 
 qsizetype utf8ToUtf16(const char *p, const char *end, char16_t *out)
