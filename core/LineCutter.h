@@ -8,6 +8,10 @@
 #include <cstdint>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace vellomar {
 
 // The message for a width below zero. Zero keeps the arithmetic's own message.
@@ -55,6 +59,35 @@ struct UnitTraits<char>
             }
         }
         std::int64_t taken = 0;
+#ifdef __SSE2__
+        // The same sixteen bytes at a time, the running sums made by shifted adds.
+        while (end - p >= 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+            const __m128i continuation = _mm_cmplt_epi8(bytes, _mm_set1_epi8(-64)); // 80..BF
+            const __m128i fourByteLead = _mm_cmpgt_epi8(bytes, _mm_set1_epi8(-17)); // F0..FF, or ASCII
+            const __m128i ascii = _mm_cmpgt_epi8(bytes, _mm_set1_epi8(-1));
+            __m128i sums = _mm_sub_epi8(_mm_add_epi8(_mm_set1_epi8(1), continuation),
+                                        _mm_andnot_si128(ascii, fourByteLead));
+            sums = _mm_add_epi8(sums, _mm_slli_si128(sums, 1));
+            sums = _mm_add_epi8(sums, _mm_slli_si128(sums, 2));
+            sums = _mm_add_epi8(sums, _mm_slli_si128(sums, 4));
+            sums = _mm_add_epi8(sums, _mm_slli_si128(sums, 8)); // each <= 32
+            const std::int64_t room = need - taken;
+            const int over = room >= 32 ? 0 : _mm_movemask_epi8(_mm_cmpgt_epi8(sums, _mm_set1_epi8(char(room))));
+            alignas(16) unsigned char sum[16];
+            _mm_store_si128(reinterpret_cast<__m128i *>(sum), sums);
+            if (!over) {
+                p += 16;
+                taken += sum[15];
+                continue;
+            }
+            const int k = std::countr_zero(unsigned(over)); // first byte past the room
+            if (k > 0)
+                taken += sum[k - 1];
+            p += k;
+            return taken;
+        }
+#endif
         while (end - p >= 8) {
             std::uint64_t word;
             std::memcpy(&word, p, 8);
