@@ -10,7 +10,15 @@
 
 #include <QIODevice>
 
+#include <array>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace vellomar {
@@ -78,91 +86,215 @@ private:
 
 constexpr qsizetype ChunkSize = StreamChunkSize;
 
-class StreamReader
+// A stretch of decoded source; its storage is made once and used again.
+template <typename Unit>
+struct Chunk
+{
+    std::vector<Unit> data;
+    qsizetype size = 0;
+};
+
+// Reads, checks and decodes the source on a second thread, a few chunks ahead of
+// the caller, who takes them in order. `make` fills a chunk and returns false when
+// the source has ended; what it throws reaches the caller in next().
+template <typename Unit>
+class ChunkPipe
 {
 public:
-    StreamReader(QIODevice &source, const QString &path)
+    using Maker = std::function<bool(Chunk<Unit> &)>;
+
+    ChunkPipe(qsizetype capacity, Maker make)
+        : m_make(std::move(make))
+    {
+        for (auto &chunk : m_chunks) {
+            chunk.data.resize(size_t(capacity));
+            m_free.push_back(&chunk);
+        }
+        m_thread = std::thread([this] { produce(); });
+    }
+
+    ~ChunkPipe()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_changed.notify_all();
+        m_thread.join();
+    }
+
+    ChunkPipe(const ChunkPipe &) = delete;
+    ChunkPipe &operator=(const ChunkPipe &) = delete;
+
+    // The next chunk, valid until the next call; nullptr at the end.
+    const Chunk<Unit> *next()
+    {
+        std::unique_lock lock(m_mutex);
+        if (m_taken) {
+            m_free.push_back(std::exchange(m_taken, nullptr));
+            m_changed.notify_all();
+        }
+        m_changed.wait(lock, [this] { return !m_full.empty() || m_done; });
+        if (!m_full.empty()) {
+            m_taken = m_full.front();
+            m_full.pop_front();
+            return m_taken;
+        }
+        if (m_error)
+            std::rethrow_exception(m_error);
+        return nullptr;
+    }
+
+private:
+    void produce()
+    {
+        for (;;) {
+            Chunk<Unit> *chunk = nullptr;
+            {
+                std::unique_lock lock(m_mutex);
+                m_changed.wait(lock, [this] { return !m_free.empty() || m_stop; });
+                if (m_stop)
+                    return;
+                chunk = m_free.front();
+                m_free.pop_front();
+            }
+            bool more = false;
+            std::exception_ptr error;
+            try {
+                more = m_make(*chunk);
+            } catch (...) {
+                error = std::current_exception();
+            }
+            {
+                const std::lock_guard lock(m_mutex);
+                if (more) {
+                    m_full.push_back(chunk);
+                } else {
+                    m_free.push_back(chunk);
+                    m_error = error;
+                    m_done = true;
+                }
+            }
+            m_changed.notify_all();
+            if (!more)
+                return;
+        }
+    }
+
+    Maker m_make;
+    std::array<Chunk<Unit>, 4> m_chunks;
+    std::deque<Chunk<Unit> *> m_free;
+    std::deque<Chunk<Unit> *> m_full;
+    Chunk<Unit> *m_taken = nullptr;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_done = false;
+    bool m_stop = false;
+    std::exception_ptr m_error;
+    std::thread m_thread;
+};
+
+template <typename Unit>
+void runPipe(qsizetype capacity, typename ChunkPipe<Unit>::Maker make, Pipeline<Unit> &pipeline)
+{
+    ChunkPipe<Unit> pipe(capacity, std::move(make));
+    while (const Chunk<Unit> *chunk = pipe.next())
+        pipeline.feed(chunk->data.data(), chunk->data.data() + chunk->size);
+}
+
+// Reads the source into `to`, behind `carry` bytes kept from the last read.
+class SourceReader
+{
+public:
+    SourceReader(QIODevice &source, const QString &path)
         : m_source(source)
         , m_path(path)
-        , m_buffer(ChunkSize + 4)
     {
     }
 
-    // Reads the next chunk behind `carry` bytes kept from the last one. Returns the
-    // bytes now in the buffer; `last` tells that the input has ended.
-    qsizetype next(qsizetype carry, bool &last)
+    // Returns the bytes now at `to`; `last` tells that the source has ended.
+    qsizetype read(char *to, qsizetype carry, bool &last)
     {
-        if (carry > 0)
-            std::memmove(m_buffer.data(), m_end - carry, size_t(carry));
-        const qint64 n = m_source.read(m_buffer.data() + carry, ChunkSize);
+        std::memcpy(to, m_carried, size_t(carry));
+        const qint64 n = m_source.read(to + carry, ChunkSize);
         if (n < 0)
             throw fileOpenError(m_path, m_source.errorString());
         last = n == 0;
-        m_end = m_buffer.data() + carry + n;
         return carry + n;
     }
 
-    const char *data() const { return m_buffer.data(); }
+    // Keeps the bytes [from, end) for the next read.
+    qsizetype keep(const char *from, const char *end)
+    {
+        std::memcpy(m_carried, from, size_t(end - from));
+        return end - from;
+    }
 
 private:
     QIODevice &m_source;
     const QString &m_path;
-    std::vector<char> m_buffer;
-    const char *m_end = nullptr;
+    char m_carried[4];
 };
 
-enum class Outcome { Done, NotUtf8 };
+struct NotUtf8
+{
+};
 
-Outcome resplitUtf8(StreamReader &reader, Pipeline<char> &pipeline)
+// UTF-8 is checked and passed on as it is, whole sequences only.
+void resplitUtf8(SourceReader &reader, Pipeline<char> &pipeline)
 {
     qsizetype carry = 0;
     bool last = false;
-    while (!last) {
-        const qsizetype size = reader.next(carry, last);
-        const char *begin = reader.data();
+    runPipe<char>(ChunkSize + 4, [&](Chunk<char> &chunk) {
+        if (last)
+            return false;
+        char *begin = chunk.data.data();
+        const qsizetype size = reader.read(begin, carry, last);
         bool invalid = false;
         const char *valid = validUtf8Prefix(begin, begin + size, invalid);
         if (invalid || (last && valid != begin + size))
-            return Outcome::NotUtf8;
-        pipeline.feed(begin, valid);
-        carry = begin + size - valid;
-    }
-    return Outcome::Done;
+            throw NotUtf8{};
+        carry = reader.keep(valid, begin + size);
+        chunk.size = valid - begin;
+        return true;
+    }, pipeline);
 }
 
-void resplitGb18030(StreamReader &reader, Pipeline<char> &pipeline)
+void resplitGb18030(SourceReader &reader, Pipeline<char> &pipeline)
 {
-    std::vector<char> utf8(3 * (ChunkSize + 4));
+    std::vector<char> bytes(ChunkSize + 4);
     qsizetype carry = 0;
     bool last = false;
-    while (!last) {
-        const qsizetype size = reader.next(carry, last);
-        const char *begin = reader.data();
-        qsizetype written = 0;
-        const char *stop = gb18030ToUtf8(begin, begin + size, last, utf8.data(), written);
-        pipeline.feed(utf8.data(), utf8.data() + written);
-        carry = begin + size - stop;
-    }
+    runPipe<char>(3 * (ChunkSize + 4), [&](Chunk<char> &chunk) {
+        if (last)
+            return false;
+        const qsizetype size = reader.read(bytes.data(), carry, last);
+        const char *stop = gb18030ToUtf8(bytes.data(), bytes.data() + size, last, chunk.data.data(), chunk.size);
+        carry = reader.keep(stop, bytes.data() + size);
+        return true;
+    }, pipeline);
 }
 
-void resplitUtf16(StreamReader &reader, bool littleEndian, Pipeline<char16_t> &pipeline)
+void resplitUtf16(SourceReader &reader, bool littleEndian, Pipeline<char16_t> &pipeline)
 {
-    std::vector<char16_t> units(ChunkSize / 2 + 2);
+    std::vector<char> bytes(ChunkSize + 4);
     qsizetype carry = 0;
     qint64 total = 0;
     bool last = false;
-    while (!last) {
-        const qsizetype size = reader.next(carry, last);
+    runPipe<char16_t>(ChunkSize / 2 + 2, [&](Chunk<char16_t> &chunk) {
+        if (last)
+            return false;
+        const qsizetype size = reader.read(bytes.data(), carry, last);
         total += size - carry;
         if (last && total == 1)
             throw Error(encodingErrorMessage());
-        const auto *in = reinterpret_cast<const unsigned char *>(reader.data());
-        const qsizetype count = size / 2;
-        for (qsizetype i = 0; i < count; ++i, in += 2)
-            units[i] = littleEndian ? char16_t(in[0] | in[1] << 8) : char16_t(in[0] << 8 | in[1]);
-        pipeline.feed(units.data(), units.data() + count);
-        carry = size % 2; // an odd final byte is ignored
-    }
+        const auto *in = reinterpret_cast<const unsigned char *>(bytes.data());
+        chunk.size = size / 2;
+        for (qsizetype i = 0; i < chunk.size; ++i, in += 2)
+            chunk.data[size_t(i)] = littleEndian ? char16_t(in[0] | in[1] << 8) : char16_t(in[0] << 8 | in[1]);
+        carry = reader.keep(bytes.data() + size - size % 2, bytes.data() + size); // an odd final byte is ignored
+        return true;
+    }, pipeline);
 }
 
 } // namespace
@@ -180,9 +312,8 @@ TextLines ResplitLines(const TextLines &lines, int width)
 
 ResplitSummary ResplitStream(QIODevice &source, const QString &sourcePath, int width, ResultWriter &out)
 {
-    StreamReader reader(source, sourcePath);
-    const QByteArray head = source.peek(3);
-    const ByteOrderMark mark = detectByteOrderMark(head);
+    SourceReader reader(source, sourcePath);
+    const ByteOrderMark mark = detectByteOrderMark(source.peek(3));
     const auto rewind = [&] {
         if (!source.seek(mark.length))
             throw fileOpenError(sourcePath, source.errorString());
@@ -197,20 +328,20 @@ ResplitSummary ResplitStream(QIODevice &source, const QString &sourcePath, int w
         return pipeline.finish();
     }
     case SourceEncoding::Utf8:
-    case SourceEncoding::Unmarked: {
-        {
+    case SourceEncoding::Unmarked:
+        try {
             Pipeline<char> pipeline(width, out);
-            if (resplitUtf8(reader, pipeline) == Outcome::Done)
-                return pipeline.finish();
+            resplitUtf8(reader, pipeline);
+            return pipeline.finish();
+        } catch (const NotUtf8 &) {
+            if (mark.encoding == SourceEncoding::Utf8)
+                throw Error(encodingErrorMessage());
         }
-        if (mark.encoding == SourceEncoding::Utf8)
-            throw Error(encodingErrorMessage());
         out.discard();
         rewind();
         Pipeline<char> pipeline(width, out);
         resplitGb18030(reader, pipeline);
         return pipeline.finish();
-    }
     }
     Q_UNREACHABLE();
 }
