@@ -48,17 +48,34 @@ struct UnitTraits<char>
         constexpr std::uint64_t ones = 0x0101010101010101ull;
         constexpr std::uint64_t highs = 0x8080808080808080ull;
         // Plain ASCII, one unit a byte, is the common case: when the next `need`
-        // bytes (8 to 16 of them) hold no other, take them at once.
-        if (need >= 8 && need <= 16 && end - p >= need) {
+        // bytes (up to 16 of them) hold no other, take them at once.
+        if (need <= 16 && end - p >= need) {
             std::uint64_t head, tail;
-            std::memcpy(&head, p, 8);
-            std::memcpy(&tail, p + need - 8, 8);
-            if (((head | tail) & highs) == 0) {
+            if (need >= 8) {
+                std::memcpy(&head, p, 8);
+                std::memcpy(&tail, p + need - 8, 8);
+                head |= tail;
+            } else if (end - p >= 8) {
+                std::memcpy(&head, p, 8);
+                head &= (std::uint64_t(1) << (8 * need)) - 1;
+            } else {
+                head = highs;
+            }
+            if ((head & highs) == 0) {
                 p += need;
                 return need;
             }
         }
+        // When all that is left fits, as at the end of most lines, it is only counted:
+        // whole sequences never weigh more than their bytes.
         std::int64_t taken = 0;
+        if (end - p <= need) {
+            for (; p < end; ++p) {
+                const unsigned char b = static_cast<unsigned char>(*p);
+                taken += ((b & 0xC0) != 0x80) + (b >= 0xF0);
+            }
+            return taken;
+        }
 #ifdef __SSE2__
         // The same sixteen bytes at a time, the running sums made by shifted adds.
         while (end - p >= 16) {

@@ -28,6 +28,8 @@ bool isHighSurrogate(char16_t c)
 ResultWriter::ResultWriter(const QString &path)
     : m_path(path)
     , m_buffer(BufferSize)
+    , m_pos(m_buffer.data())
+    , m_end(m_buffer.data() + BufferSize)
 {
     auto file = std::make_unique<QSaveFile>(path);
     if (!file->open(QIODevice::WriteOnly | QIODevice::Unbuffered))
@@ -39,6 +41,8 @@ ResultWriter::ResultWriter(StandardOutput)
     : m_path(QStringLiteral("-"))
     , m_toStandardOutput(true)
     , m_buffer(BufferSize)
+    , m_pos(m_buffer.data())
+    , m_end(m_buffer.data() + BufferSize)
 {
     // Held back in a temporary file: the result is only known to be whole at the end.
     auto file = std::make_unique<QTemporaryFile>();
@@ -64,8 +68,8 @@ void ResultWriter::writeLarge(const char *utf8, qsizetype size)
         startWriteBack();
         return;
     }
-    std::memcpy(m_buffer.data() + m_used, utf8, size_t(size));
-    m_used += size;
+    std::memcpy(m_pos, utf8, size_t(size));
+    m_pos += size;
 }
 
 void ResultWriter::write(const char16_t *utf16, qsizetype size)
@@ -77,10 +81,9 @@ void ResultWriter::write(const char16_t *utf16, qsizetype size)
         qsizetype n = std::min(size, SliceUnits);
         if (n < size && isHighSurrogate(utf16[n - 1]))
             --n;
-        if (m_encoder.requiredSpace(n) > BufferSize - m_used)
+        if (m_encoder.requiredSpace(n) > m_end - m_pos)
             flush();
-        char *end = m_encoder.appendToBuffer(m_buffer.data() + m_used, QStringView(utf16, n));
-        m_used = end - m_buffer.data();
+        m_pos = m_encoder.appendToBuffer(m_pos, QStringView(utf16, n));
         utf16 += n;
         size -= n;
     }
@@ -88,10 +91,11 @@ void ResultWriter::write(const char16_t *utf16, qsizetype size)
 
 void ResultWriter::flush()
 {
-    if (m_used > 0 && m_file->write(m_buffer.data(), m_used) != m_used)
+    const qsizetype used = m_pos - m_buffer.data();
+    if (used > 0 && m_file->write(m_buffer.data(), used) != used)
         fail();
-    m_written += m_used;
-    m_used = 0;
+    m_written += used;
+    m_pos = m_buffer.data();
     startWriteBack();
 }
 
@@ -111,7 +115,7 @@ void ResultWriter::startWriteBack()
 
 void ResultWriter::discard()
 {
-    m_used = 0;
+    m_pos = m_buffer.data();
     m_written = m_writtenBack = 0;
     if (!m_file->seek(0) || !m_file->resize(0))
         fail();

@@ -39,9 +39,9 @@ public:
     void write(const char *utf8, qsizetype size)
     {
         // Inline: a run writes one short piece after another.
-        if (size <= qsizetype(m_buffer.size()) - m_used) {
-            std::memcpy(m_buffer.data() + m_used, utf8, size_t(size));
-            m_used += size;
+        if (size <= m_end - m_pos) {
+            std::memcpy(m_pos, utf8, size_t(size));
+            m_pos += size;
         } else {
             writeLarge(utf8, size);
         }
@@ -49,12 +49,12 @@ public:
     // A line and its CR LF, the common case of a run: one check, one copy.
     void writeLine(const char *utf8, qsizetype size)
     {
-        if (size + 2 <= qsizetype(m_buffer.size()) - m_used) {
-            char *out = m_buffer.data() + m_used;
+        if (size + 2 <= m_end - m_pos) {
+            char *out = m_pos;
             copyShort(out, utf8, size);
             out[size] = '\r';
             out[size + 1] = '\n';
-            m_used += size + 2;
+            m_pos = out + size + 2;
         } else {
             write(utf8, size);
             endLine();
@@ -97,7 +97,8 @@ private:
     std::unique_ptr<QFileDevice> m_file;
     bool m_toStandardOutput = false;
     std::vector<char> m_buffer;
-    qsizetype m_used = 0;
+    char *m_pos = nullptr; // where the next byte goes in m_buffer
+    char *m_end = nullptr; // the end of m_buffer
     qint64 m_written = 0;     // bytes handed to the file
     qint64 m_writtenBack = 0; // of those, bytes handed on to the disk
     QStringEncoder m_encoder{QStringEncoder::Utf8, QStringConverter::Flag::Stateless};
