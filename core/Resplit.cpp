@@ -132,7 +132,7 @@ public:
         std::unique_lock lock(m_mutex);
         if (m_taken) {
             m_free.push_back(std::exchange(m_taken, nullptr));
-            m_changed.notify_all();
+            m_changed.notify_one();
         }
         m_changed.wait(lock, [this] { return !m_full.empty() || m_done; });
         if (!m_full.empty()) {
@@ -175,7 +175,7 @@ private:
                     m_done = true;
                 }
             }
-            m_changed.notify_all();
+            m_changed.notify_one();
             if (!more)
                 return;
         }
