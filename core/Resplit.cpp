@@ -30,12 +30,18 @@ struct PieceCollector
     TextLines pieces;
     QString current;
 
-    void text(const char16_t *p, qsizetype n) { current.append(QStringView(p, n)); }
-    void endPiece()
+    // Most pieces come whole: one allocation of the right size each.
+    void piece(const char16_t *p, qsizetype n)
     {
-        pieces.append(current);
-        current.clear();
+        if (current.isEmpty()) {
+            pieces.append(QString(reinterpret_cast<const QChar *>(p), n));
+        } else {
+            current.append(QStringView(p, n));
+            pieces.append(std::exchange(current, QString()));
+        }
     }
+    void text(const char16_t *p, qsizetype n) { current.append(QStringView(p, n)); }
+    void endPiece() { pieces.append(std::exchange(current, QString())); }
 };
 
 // Source lines in, result lines out, for one kind of code unit.
@@ -303,6 +309,12 @@ TextLines ResplitLines(const TextLines &lines, int width)
 {
     BasicLineCutter<char16_t> cutter(width);
     PieceCollector sink;
+    if (width > 0) {
+        qsizetype units = 0;
+        for (const QString &line : lines)
+            units += line.size();
+        sink.pieces.reserve(units / width + 1);
+    }
     for (const QStringView line : lines)
         cutter.feed(line.utf16(), line.utf16() + line.size(), sink);
     if (!cutter.finish(sink))
