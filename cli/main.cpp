@@ -43,34 +43,39 @@ struct Options
     QStringList files;
 };
 
-// Standard input is copied aside first: an unmarked text may have to be read twice.
-std::unique_ptr<QIODevice> spoolStandardInput()
+// A stream that cannot be read twice (standard input, a pipe) is copied aside
+// first: an unmarked text may have to be read again as GB18030.
+std::unique_ptr<QIODevice> copyAside(QFile &in, const QString &path)
 {
-    QFile in;
     auto spool = std::make_unique<QTemporaryFile>();
-    if (!in.open(stdin, QIODevice::ReadOnly))
-        throw fileOpenError(StandardStream, in.errorString());
     if (!spool->open())
         throw fileCreateError(spool->fileTemplate(), spool->errorString());
     QByteArray buffer(1 << 20, Qt::Uninitialized);
     for (;;) {
         const qint64 n = in.read(buffer.data(), buffer.size());
         if (n < 0)
-            throw fileOpenError(StandardStream, in.errorString());
+            throw fileOpenError(path, in.errorString());
         if (n == 0)
             break;
         if (spool->write(buffer.constData(), n) != n)
             throw fileCreateError(spool->fileName(), spool->errorString());
     }
+    if (!spool->seek(0))
+        throw fileCreateError(spool->fileName(), spool->errorString());
     return spool;
 }
 
 std::unique_ptr<QIODevice> openSource(const QString &path)
 {
-    if (path == StandardStream)
-        return spoolStandardInput();
     auto file = std::make_unique<QFile>();
-    openSourceFile(*file, path);
+    if (path == StandardStream) {
+        if (!file->open(stdin, QIODevice::ReadOnly))
+            throw fileOpenError(path, file->errorString());
+    } else {
+        openSourceFile(*file, path);
+    }
+    if (file->isSequential())
+        return copyAside(*file, path);
     return file;
 }
 

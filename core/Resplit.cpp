@@ -212,6 +212,8 @@ TextLines ResplitLines(const TextLines &lines, int width)
 ResplitSummary ResplitStream(QIODevice &source, const QString &sourcePath, int width, ResultWriter &out)
 {
     SourceReader reader(source, sourcePath);
+    if (!source.seek(0))
+        throw fileOpenError(sourcePath, source.errorString());
     const ByteOrderMark mark = detectByteOrderMark(source.peek(3));
     const auto rewind = [&] {
         if (!source.seek(mark.length))

@@ -90,6 +90,20 @@ TEST_F(Cli, StandardInputToStandardOutput)
     EXPECT_TRUE(r.err.contains(QStringLiteral("(standard input): 2 records, 3 lines")));
 }
 
+TEST_F(Cli, StreamsThatCannotBeReadTwice)
+{
+    // Marks count on standard input too, and a pipe named as FILE reads like a file.
+    const QByteArray utf16 = QByteArray("\xFF\xFE") + QByteArray("a\0b\0\r\0\n\0c\0", 10);
+    const CliRun fromStdin = run({QStringLiteral("-w2"), QStringLiteral("-")}, utf16);
+    EXPECT_EQ(fromStdin.exitCode, 0) << fromStdin.err.toStdString();
+    EXPECT_EQ(fromStdin.out, "ab\r\nc\r\n");
+
+    const QByteArray gbk("\xD6\xD0\xCE\xC4");
+    const CliRun fromPipe = run({QStringLiteral("-o"), QStringLiteral("-"), QStringLiteral("/dev/stdin")}, gbk);
+    EXPECT_EQ(fromPipe.exitCode, 0) << fromPipe.err.toStdString();
+    EXPECT_EQ(fromPipe.out, QString::fromUtf16(u"中文\r\n").toUtf8());
+}
+
 TEST_F(Cli, OutputOption)
 {
     const QString source = write(QStringLiteral("a.txt"), "abc");
