@@ -50,10 +50,21 @@ public:
     {
     }
 
+    // The stretch's lines are first gathered into one run, so that the cutter goes
+    // through it in one go rather than line by line.
     void feed(const Unit *p, const Unit *end)
     {
+        if (m_gathered.size() < size_t(end - p))
+            m_gathered.resize(size_t(end - p));
+        Unit *out = m_gathered.data();
         m_scanner.feed(
-            p, end, [this](const Unit *text, qsizetype n) { m_cutter.feed(text, text + n, m_sink); }, [] {});
+            p, end,
+            [&out](const Unit *text, qsizetype n) {
+                std::memcpy(out, text, size_t(n) * sizeof(Unit));
+                out += n;
+            },
+            [] {});
+        m_cutter.feed(m_gathered.data(), out, m_sink);
     }
 
     ResplitSummary finish()
@@ -83,6 +94,7 @@ private:
     BasicLineScanner<Unit> m_scanner;
     BasicLineCutter<Unit> m_cutter;
     Sink m_sink;
+    std::vector<Unit> m_gathered;
 };
 
 constexpr qsizetype ChunkSize = StreamChunkSize;
