@@ -193,10 +193,8 @@ void resplitUtf16(SourceReader &reader, bool littleEndian, Pipeline<char16_t> &p
         total += size - carry;
         if (last && total == 1)
             throw Error(encodingErrorMessage());
-        const auto *in = reinterpret_cast<const unsigned char *>(bytes.data());
         chunk.size = size / 2;
-        for (qsizetype i = 0; i < chunk.size; ++i, in += 2)
-            chunk.data[size_t(i)] = littleEndian ? char16_t(in[0] | in[1] << 8) : char16_t(in[0] << 8 | in[1]);
+        utf16FromBytes(bytes.data(), chunk.size, littleEndian, chunk.data.data());
         carry = reader.keep(bytes.data() + size - size % 2, bytes.data() + size); // an odd final byte is ignored
         return true;
     }, pipeline);

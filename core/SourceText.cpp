@@ -63,17 +63,20 @@ QString decodeSource(QByteArrayView bytes)
     case SourceEncoding::Utf16BE: {
         if (body.size() == 1)
             throw Error(encodingErrorMessage());
-        const qsizetype units = body.size() / 2;
-        QString text(units, Qt::Uninitialized);
-        auto *out = reinterpret_cast<char16_t *>(text.data());
-        const auto *in = reinterpret_cast<const unsigned char *>(body.data());
-        const bool little = mark.encoding == SourceEncoding::Utf16LE;
-        for (qsizetype i = 0; i < units; ++i, in += 2)
-            out[i] = little ? char16_t(in[0] | in[1] << 8) : char16_t(in[0] << 8 | in[1]);
+        QString text(body.size() / 2, Qt::Uninitialized);
+        utf16FromBytes(body.data(), text.size(), mark.encoding == SourceEncoding::Utf16LE,
+                       reinterpret_cast<char16_t *>(text.data()));
         return text;
     }
     }
     Q_UNREACHABLE();
+}
+
+void utf16FromBytes(const char *bytes, qsizetype units, bool littleEndian, char16_t *out)
+{
+    const auto *in = reinterpret_cast<const unsigned char *>(bytes);
+    for (qsizetype i = 0; i < units; ++i, in += 2)
+        out[i] = littleEndian ? char16_t(in[0] | in[1] << 8) : char16_t(in[0] << 8 | in[1]);
 }
 
 TextLines splitLines(QStringView text)

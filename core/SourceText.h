@@ -27,6 +27,9 @@ ByteOrderMark detectByteOrderMark(QByteArrayView head);
 
 QString encodingErrorMessage();
 
+// Puts `units` UTF-16 code units, read as byte pairs from `bytes`, at `out`.
+void utf16FromBytes(const char *bytes, qsizetype units, bool littleEndian, char16_t *out);
+
 // The text of a whole source file's bytes. Throws the encoding error when the text
 // after a UTF-8 mark is not valid UTF-8 or a UTF-16 mark is followed by one byte;
 // an odd final byte after a UTF-16 mark is otherwise ignored.

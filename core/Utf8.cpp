@@ -161,6 +161,10 @@ __attribute__((target_clones("default", "bmi2"))) const char *validUtf8Prefix(co
 
 qsizetype utf8ToUtf16(const char *p, const char *end, char16_t *out)
 {
+    bool invalid = false;
+    if (validUtf8Prefix(p, end, invalid) != end)
+        return -1;
+    // Valid from here on: the lead byte alone tells each sequence's length.
     const auto *s = reinterpret_cast<const unsigned char *>(p);
     const auto *e = reinterpret_cast<const unsigned char *>(end);
     char16_t *o = out;
@@ -168,33 +172,18 @@ qsizetype utf8ToUtf16(const char *p, const char *end, char16_t *out)
         const unsigned c = *s;
         if (c < 0x80) {
             *o++ = char16_t(c);
-            ++s;
-            continue;
-        }
-        const auto available = e - s;
-        if ((c & 0xF0) == 0xE0 && available >= 3) {
-            const unsigned c1 = s[1], c2 = s[2];
-            if ((c1 & 0xC0) != 0x80 || (c2 & 0xC0) != 0x80 || (c == 0xE0 && c1 < 0xA0) || (c == 0xED && c1 > 0x9F))
-                return -1;
-            *o++ = char16_t((c & 0x0F) << 12 | (c1 & 0x3F) << 6 | (c2 & 0x3F));
-            s += 3;
-        } else if (c >= 0xC2 && c <= 0xDF && available >= 2) {
-            const unsigned c1 = s[1];
-            if ((c1 & 0xC0) != 0x80)
-                return -1;
-            *o++ = char16_t((c & 0x1F) << 6 | (c1 & 0x3F));
+            s += 1;
+        } else if (c < 0xE0) {
+            *o++ = char16_t((c & 0x1F) << 6 | (s[1] & 0x3F));
             s += 2;
-        } else if (c >= 0xF0 && c <= 0xF4 && available >= 4) {
-            const unsigned c1 = s[1], c2 = s[2], c3 = s[3];
-            if ((c1 & 0xC0) != 0x80 || (c2 & 0xC0) != 0x80 || (c3 & 0xC0) != 0x80 || (c == 0xF0 && c1 < 0x90)
-                || (c == 0xF4 && c1 > 0x8F))
-                return -1;
-            const char32_t cp = (c & 0x07) << 18 | (c1 & 0x3F) << 12 | (c2 & 0x3F) << 6 | (c3 & 0x3F);
+        } else if (c < 0xF0) {
+            *o++ = char16_t((c & 0x0F) << 12 | (s[1] & 0x3F) << 6 | (s[2] & 0x3F));
+            s += 3;
+        } else {
+            const char32_t cp = (c & 0x07) << 18 | (s[1] & 0x3F) << 12 | (s[2] & 0x3F) << 6 | (s[3] & 0x3F);
             *o++ = char16_t(0xD800 + ((cp - 0x10000) >> 10));
             *o++ = char16_t(0xDC00 + ((cp - 0x10000) & 0x3FF));
             s += 4;
-        } else {
-            return -1;
         }
     }
     return o - out;
