@@ -55,9 +55,8 @@ report() {
     done
 }
 
-# vellomar-cli syncs its result to disk before renaming it into place; the other
-# commands leave their output to the page cache. So every table is made twice: with
-# the outputs on disk, and with them in memory (tmpfs), where a sync costs nothing.
+# Every table is made twice: with the outputs on disk, where allocating the new
+# output and freeing the one it replaces weigh in, and with them in memory (tmpfs).
 tables() {
 local out=$1
 for f in chinese ascii; do

@@ -87,8 +87,11 @@ QString resplitOne(const QString &path, const Options &options)
     if (target.isEmpty())
         target = path == StandardStream ? StandardStream : ResultFileName(path);
 
+    // A batch leaves write-back to the system rather than wait on the disk for each
+    // result; the replacement itself is atomic all the same.
     const std::unique_ptr<ResultWriter> writer =
-        target == StandardStream ? ResultWriter::toStandardOutput() : std::make_unique<ResultWriter>(target);
+        target == StandardStream ? ResultWriter::toStandardOutput()
+                                 : std::make_unique<ResultWriter>(target, ResultWriter::Sync::LeftToSystem);
     const ResplitSummary summary = ResplitStream(*source, path, options.width, *writer);
     writer->commit();
     return QStringLiteral("%1: %2 records, %3 lines -> %4")

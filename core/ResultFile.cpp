@@ -3,7 +3,7 @@
 #include "Error.h"
 
 #include <QFile>
-#include <QSaveFile>
+#include <QFileInfo>
 #include <QTemporaryFile>
 
 #include <cstring>
@@ -16,8 +16,6 @@ namespace vellomar {
 
 namespace {
 
-constexpr qsizetype BufferSize = 1 << 16;
-
 bool isHighSurrogate(char16_t c)
 {
     return c >= 0xD800 && c <= 0xDBFF;
@@ -25,37 +23,49 @@ bool isHighSurrogate(char16_t c)
 
 } // namespace
 
-ResultWriter::ResultWriter(const QString &path)
+ResultWriter::ResultWriter(const QString &path, Sync sync)
     : m_path(path)
-    , m_buffer(BufferSize)
-    , m_pos(m_buffer.data())
-    , m_end(m_buffer.data() + BufferSize)
+    , m_sync(sync)
 {
-    auto file = std::make_unique<QSaveFile>(path);
-    if (!file->open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        throw fileCreateError(path, file->errorString());
-    m_file = std::move(file);
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile() && !info.isDir()) {
+        // A device or a pipe cannot be replaced, and what reaches it cannot be taken back.
+        m_out = std::make_unique<QFile>(path);
+        if (!m_out->open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+            throw fileCreateError(path, m_out->errorString());
+        openSpool();
+        return;
+    }
+    m_replacing = std::make_unique<ReplacingFile>(path);
+    if (!m_replacing->open())
+        throw fileCreateError(path, m_replacing->errorString());
+    m_file = &m_replacing->device();
 }
 
-ResultWriter::ResultWriter(StandardOutput)
-    : m_path(QStringLiteral("-"))
-    , m_toStandardOutput(true)
-    , m_buffer(BufferSize)
-    , m_pos(m_buffer.data())
-    , m_end(m_buffer.data() + BufferSize)
+ResultWriter::ResultWriter(const QString &path, std::unique_ptr<QFile> out)
+    : m_path(path)
+    , m_out(std::move(out))
 {
-    // Held back in a temporary file: the result is only known to be whole at the end.
-    auto file = std::make_unique<QTemporaryFile>();
-    if (!file->open())
-        throw fileCreateError(file->fileTemplate(), file->errorString());
-    m_file = std::move(file);
+    openSpool();
 }
 
 ResultWriter::~ResultWriter() = default;
 
 std::unique_ptr<ResultWriter> ResultWriter::toStandardOutput()
 {
-    return std::unique_ptr<ResultWriter>(new ResultWriter(StandardOutput{}));
+    auto out = std::make_unique<QFile>();
+    if (!out->open(stdout, QIODevice::WriteOnly))
+        throw fileCreateError(QStringLiteral("-"), out->errorString());
+    return std::unique_ptr<ResultWriter>(new ResultWriter(QStringLiteral("-"), std::move(out)));
+}
+
+void ResultWriter::openSpool()
+{
+    auto spool = std::make_unique<QTemporaryFile>();
+    if (!spool->open())
+        throw fileCreateError(spool->fileTemplate(), spool->errorString());
+    m_spool = std::move(spool);
+    m_file = m_spool.get();
 }
 
 void ResultWriter::writeLarge(const char *utf8, qsizetype size)
@@ -99,13 +109,14 @@ void ResultWriter::flush()
     startWriteBack();
 }
 
-// The file is synced to disk before it takes the target's place. Handing what is
-// written to the disk as it goes lets that run beside the work instead of after it.
+// What is written is handed on to the disk as it goes, so that the disk works beside
+// the run rather than after it: before a sync, and before the rename, where the file
+// system pushes out whatever of a replacing file is still only in memory.
 void ResultWriter::startWriteBack()
 {
 #ifdef Q_OS_LINUX
     constexpr qint64 Step = 8 << 20;
-    if (m_written - m_writtenBack < Step)
+    if (!m_replacing || m_written - m_writtenBack < Step)
         return;
     if (const int fd = m_file->handle(); fd >= 0)
         ::sync_file_range(fd, m_writtenBack, m_written - m_writtenBack, SYNC_FILE_RANGE_WRITE);
@@ -124,21 +135,20 @@ void ResultWriter::discard()
 void ResultWriter::commit()
 {
     flush();
-    if (!m_toStandardOutput) {
-        if (!static_cast<QSaveFile &>(*m_file).commit())
-            fail();
+    if (m_replacing) {
+        if (!m_replacing->commit(m_sync))
+            throw fileCreateError(m_path, m_replacing->errorString());
         return;
     }
-    QFile out;
-    if (!out.open(stdout, QIODevice::WriteOnly) || !m_file->seek(0))
+    if (!m_spool->seek(0))
         fail();
-    while (!m_file->atEnd()) {
-        const qint64 n = m_file->read(m_buffer.data(), BufferSize);
-        if (n < 0 || out.write(m_buffer.data(), n) != n)
-            throw fileCreateError(m_path, n < 0 ? m_file->errorString() : out.errorString());
+    while (!m_spool->atEnd()) {
+        const qint64 n = m_spool->read(m_buffer.data(), BufferSize);
+        if (n < 0 || m_out->write(m_buffer.data(), n) != n)
+            throw fileCreateError(m_path, n < 0 ? m_spool->errorString() : m_out->errorString());
     }
-    if (!out.flush())
-        throw fileCreateError(m_path, out.errorString());
+    if (!m_out->flush())
+        throw fileCreateError(m_path, m_out->errorString());
 }
 
 void ResultWriter::fail() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ReplacingFile.h"
 #include "TextLines.h"
 
 #include <QString>
@@ -8,8 +9,6 @@
 #include <cstring>
 #include <memory>
 #include <vector>
-
-class QFileDevice;
 
 namespace vellomar {
 
@@ -22,13 +21,16 @@ inline QString ResultFileName(const QString &srcFileName)
 }
 
 // Writes a result: UTF-8 without a mark, lines ended by CR LF, an unpaired surrogate
-// as U+FFFD. A file is written beside its target under a temporary name and takes
-// the target's place only on commit(), so a failed run leaves an earlier result as
-// it was. Failures throw "Cannot create file" with the target path.
+// as U+FFFD. A regular file is replaced in one step on commit() (see ReplacingFile),
+// so a failed run leaves an earlier result as it was. Standard output, and a target
+// that is a device or a pipe, get the result only once it is whole, on commit().
+// Failures throw "Cannot create file" with the target path.
 class ResultWriter
 {
 public:
-    explicit ResultWriter(const QString &path);
+    using Sync = ReplacingFile::Sync;
+
+    explicit ResultWriter(const QString &path, Sync sync = Sync::ToDisk);
     ~ResultWriter();
     ResultWriter(const ResultWriter &) = delete;
     ResultWriter &operator=(const ResultWriter &) = delete;
@@ -69,8 +71,6 @@ public:
     void commit();
 
 private:
-    struct StandardOutput {};
-
     // Lines are short: up to 32 bytes go as two overlapping copies of fixed size,
     // which the compiler does inline, rather than through a call.
     static void copyShort(char *out, const char *in, qsizetype size)
@@ -86,25 +86,32 @@ private:
         }
     }
 
-    explicit ResultWriter(StandardOutput);
+    ResultWriter(const QString &path, std::unique_ptr<QFile> out);
 
+    void openSpool();
     void writeLarge(const char *utf8, qsizetype size);
     void flush();
     void startWriteBack();
     [[noreturn]] void fail() const;
 
     QString m_path;
-    std::unique_ptr<QFileDevice> m_file;
-    bool m_toStandardOutput = false;
-    std::vector<char> m_buffer;
-    char *m_pos = nullptr; // where the next byte goes in m_buffer
-    char *m_end = nullptr; // the end of m_buffer
+    Sync m_sync = Sync::LeftToSystem;
+    std::unique_ptr<ReplacingFile> m_replacing;
+    // Where a result waits until it is whole, and where it then goes.
+    std::unique_ptr<QFileDevice> m_spool;
+    std::unique_ptr<QFile> m_out;
+    QFileDevice *m_file = nullptr; // what is being written: the new file or the spool
+    static constexpr qsizetype BufferSize = 1 << 16;
+    std::vector<char> m_buffer = std::vector<char>(BufferSize);
+    char *m_pos = m_buffer.data();              // where the next byte goes in m_buffer
+    char *m_end = m_buffer.data() + BufferSize; // the end of m_buffer
     qint64 m_written = 0;     // bytes handed to the file
     qint64 m_writtenBack = 0; // of those, bytes handed on to the disk
     QStringEncoder m_encoder{QStringEncoder::Utf8, QStringConverter::Flag::Stateless};
 };
 
-// Writes `lines` to `path` as a result file.
+// Writes `lines` to `path` as a result file, synced to disk before it replaces any
+// earlier one.
 void WriteResultFile(const QString &path, const TextLines &lines);
 
 } // namespace vellomar

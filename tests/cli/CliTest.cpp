@@ -192,6 +192,16 @@ TEST_F(Cli, PermissionsAreReported)
         << unwritable.err.toStdString();
     EXPECT_EQ(read(ResultFileName(source)), "earlier");
     QFile::setPermissions(path(QStringLiteral("ro")), QFileDevice::Permissions(0x7777));
+
+    // A result made read-only is kept, though its folder would allow replacing it.
+    const QString kept = write(QStringLiteral("kept.txt"), "abc");
+    write(QString::fromUtf16(u"kept.txt处理后.txt"), "earlier");
+    QFile::setPermissions(ResultFileName(kept), QFileDevice::ReadOwner | QFileDevice::ReadOther);
+    const CliRun readOnly = run({kept}, {}, true);
+    EXPECT_EQ(readOnly.exitCode, 1);
+    EXPECT_EQ(readOnly.err, QStringLiteral("vellomar-cli: Cannot create file \"%1\". Permission denied\n")
+                                .arg(ResultFileName(kept)));
+    EXPECT_EQ(read(ResultFileName(kept)), "earlier");
 }
 
 TEST_F(Cli, UnusualButValidInput)

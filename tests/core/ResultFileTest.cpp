@@ -4,9 +4,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <thread>
 
 using namespace vellomar;
 
@@ -65,7 +70,54 @@ TEST_F(ResultFile, UnfinishedWriteLeavesTheEarlierResult)
         // destroyed without commit(), as when an error ends a run
     }
     EXPECT_EQ(readFile(target), QByteArray("old\r\n"));
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+TEST_F(ResultFile, ReplacesTheFileBehindALinkAndKeepsItsPermissions)
+{
+    for (const ResultWriter::Sync sync : {ResultWriter::Sync::ToDisk, ResultWriter::Sync::LeftToSystem}) {
+        WriteResultFile(target, {QStringLiteral("old")});
+        const auto permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup;
+        QFile::setPermissions(target, permissions);
+        const QString link = dir.filePath(QStringLiteral("link.txt"));
+        QFile::remove(link);
+        ASSERT_TRUE(QFile::link(target, link));
+
+        ResultWriter writer(link, sync);
+        writer.write("new", 3);
+        EXPECT_EQ(readFile(target), QByteArray("old\r\n")); // untouched until the commit
+        writer.commit();
+
+        EXPECT_EQ(readFile(target), QByteArray("new"));
+        EXPECT_TRUE(QFileInfo(link).isSymLink());
+        // Qt's "user" bits are those of whoever asks, so they are left out.
+        EXPECT_EQ(QFile::permissions(target) & ~QFileDevice::Permissions(0x0F00), permissions);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 2);
+    }
+}
+
+// A pipe or a device cannot be replaced: it gets the result in place, and only once
+// the result is whole, since what was sent cannot be taken back.
+TEST_F(ResultFile, WritesIntoAPipeOnlyOnCommit)
+{
+    const QString pipe = dir.filePath(QStringLiteral("pipe"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    QByteArray received;
+    std::thread reader([&] {
+        QFile in(pipe);
+        if (in.open(QIODevice::ReadOnly))
+            received = in.readAll();
+    });
+    {
+        ResultWriter writer(pipe);
+        writer.write("dropped", 7);
+        writer.discard();
+        writer.writeLine("kept", 4);
+        writer.commit();
+    }
+    reader.join();
+    EXPECT_EQ(received, QByteArray("kept\r\n"));
+    EXPECT_FALSE(QFileInfo(pipe).isFile());
 }
 
 TEST_F(ResultFile, DiscardDropsWhatWasWritten)
@@ -82,12 +134,23 @@ TEST_F(ResultFile, DiscardDropsWhatWasWritten)
 TEST_F(ResultFile, CannotCreateNamesTheFullPathAndReason)
 {
     QDir::setCurrent(dir.path());
-    try {
-        WriteResultFile(QStringLiteral("nofolder/x.txt"), {});
-        FAIL() << "created";
-    } catch (const Error &e) {
-        EXPECT_EQ(e.message(), QStringLiteral("Cannot create file \"%1\". No such file or directory")
-                                   .arg(dir.filePath(QStringLiteral("nofolder/x.txt"))));
+    QDir(dir.path()).mkdir(QStringLiteral("folder"));
+    const struct
+    {
+        QString path;
+        QString reason;
+    } cases[] = {
+        {QStringLiteral("nofolder/x.txt"), QStringLiteral("No such file or directory")},
+        {QStringLiteral("folder"), QStringLiteral("Is a directory")},
+    };
+    for (const auto &c : cases) {
+        try {
+            WriteResultFile(c.path, {});
+            ADD_FAILURE() << "created " << c.path.toStdString();
+        } catch (const Error &e) {
+            EXPECT_EQ(e.message(),
+                      QStringLiteral("Cannot create file \"%1\". %2").arg(dir.filePath(c.path), c.reason));
+        }
     }
 }
 

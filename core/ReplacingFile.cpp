@@ -1,0 +1,144 @@
+#include "ReplacingFile.h"
+
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vellomar {
+
+namespace {
+
+QByteArray nativeName(const QString &path)
+{
+    return QFile::encodeName(path);
+}
+
+// A name beside `path` that nobody is likely to use: ".<file name>.<6 letters>".
+QString temporaryNameFor(const QString &path)
+{
+    static constexpr char Letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    const QFileInfo info(path);
+    QString name = info.absolutePath() + QStringLiteral("/.") + info.fileName() + u'.';
+    for (int i = 0; i < 6; ++i)
+        name += QLatin1Char(Letters[QRandomGenerator::global()->bounded(int(sizeof Letters) - 1)]);
+    return name;
+}
+
+// Tries `attempt` on fresh temporary names until one is not taken. Returns 0, or
+// the system's error number.
+template <typename Attempt>
+int onFreshName(const QString &path, QString &name, Attempt attempt)
+{
+    int error = EEXIST;
+    for (int tries = 0; tries < 100 && error == EEXIST; ++tries) {
+        name = temporaryNameFor(path);
+        if (attempt(nativeName(name)) == 0)
+            return 0;
+        error = errno;
+    }
+    name.clear();
+    return error;
+}
+
+} // namespace
+
+ReplacingFile::ReplacingFile(const QString &target)
+    : m_target(target)
+{
+}
+
+ReplacingFile::~ReplacingFile()
+{
+    m_device.close();
+    if (m_fd >= 0)
+        ::close(m_fd);
+    if (!m_committed && !m_tempName.isEmpty())
+        ::unlink(nativeName(m_tempName).constData());
+}
+
+bool ReplacingFile::fail(int error)
+{
+    m_error = qt_error_string(error);
+    return false;
+}
+
+bool ReplacingFile::open()
+{
+    QFileInfo info(m_target);
+    for (int hops = 0; hops < 40 && info.isSymLink(); ++hops)
+        info.setFile(info.symLinkTarget());
+    m_final = info.absoluteFilePath();
+    const QByteArray finalName = nativeName(m_final);
+
+    struct stat earlier {};
+    const bool replacing = ::stat(finalName.constData(), &earlier) == 0;
+    if (!replacing && errno != ENOENT)
+        return fail(errno);
+    if (replacing && S_ISDIR(earlier.st_mode))
+        return fail(EISDIR);
+    // A result the user made read-only stays as it is.
+    if (replacing && ::access(finalName.constData(), W_OK) != 0)
+        return fail(errno);
+
+    // Until the earlier permissions are copied, only the owner may look in.
+    const mode_t mode = replacing ? 0600 : 0666;
+#ifdef O_TMPFILE
+    // Naming the file later goes through /proc, so without it a temporary name is used.
+    if (::access("/proc/self/fd", X_OK) == 0) {
+        m_fd = ::open(nativeName(info.absolutePath()).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+        if (m_fd < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+            return fail(errno);
+    }
+#endif
+    if (m_fd < 0) {
+        const int error = onFreshName(m_final, m_tempName, [&](const QByteArray &name) {
+            m_fd = ::open(name.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, mode);
+            return m_fd < 0 ? -1 : 0;
+        });
+        if (error != 0)
+            return fail(error);
+    }
+    if (replacing && ::fchmod(m_fd, earlier.st_mode & 07777) != 0)
+        return fail(errno);
+    if (!m_device.open(m_fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::DontCloseHandle)) {
+        m_error = m_device.errorString();
+        return false;
+    }
+    return true;
+}
+
+// Gives a file made without a name a temporary one, so that rename() can move it.
+// Returns 0, or the system's error number.
+int ReplacingFile::linkUnderTemporaryName()
+{
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(m_fd);
+    return onFreshName(m_final, m_tempName, [&](const QByteArray &name) {
+        return ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW);
+    });
+}
+
+bool ReplacingFile::commit(Sync sync)
+{
+    m_device.close();
+    if (sync == Sync::ToDisk && ::fdatasync(m_fd) != 0)
+        return fail(errno);
+    if (m_tempName.isEmpty()) {
+        if (const int error = linkUnderTemporaryName())
+            return fail(error);
+    }
+    // Some file systems only report a failed write on close.
+    const int closed = ::close(m_fd);
+    m_fd = -1;
+    if (closed != 0)
+        return fail(errno);
+    if (::rename(nativeName(m_tempName).constData(), nativeName(m_final).constData()) != 0)
+        return fail(errno);
+    m_committed = true;
+    return true;
+}
+
+} // namespace vellomar

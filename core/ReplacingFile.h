@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QFile>
+#include <QString>
+
+namespace vellomar {
+
+// Replaces a regular file in one step. The new content goes to a file in the
+// target's folder that has no name yet (or, where the file system cannot do that,
+// a hidden temporary name) and is renamed over the target on commit(). Until then
+// the target is untouched, and readers only ever see the earlier file or the whole
+// new one. Destroyed without commit(), it leaves nothing behind.
+//
+// A symbolic link is followed: the file it points to is replaced, the link stays.
+// The earlier file's permission bits carry over; a new file gets 0666 less umask.
+class ReplacingFile
+{
+public:
+    explicit ReplacingFile(const QString &target);
+    ~ReplacingFile();
+    ReplacingFile(const ReplacingFile &) = delete;
+    ReplacingFile &operator=(const ReplacingFile &) = delete;
+
+    // False when the file cannot be made; errorString() gives the system's reason.
+    bool open();
+    // Where the content is written, once open() has succeeded.
+    QFile &device() { return m_device; }
+
+    enum class Sync { ToDisk, LeftToSystem };
+    // Puts the content in the target's place. With Sync::ToDisk it is on the disk
+    // first, so it survives a power cut right after; either way the step is atomic.
+    bool commit(Sync sync);
+
+    QString errorString() const { return m_error; }
+
+private:
+    bool fail(int error);
+    int linkUnderTemporaryName();
+
+    QString m_target;   // as given
+    QString m_final;    // the file replaced: symbolic links followed
+    QString m_tempName; // the new file's name, while it has one of its own
+    int m_fd = -1;
+    bool m_committed = false;
+    QFile m_device;
+    QString m_error;
+};
+
+} // namespace vellomar
