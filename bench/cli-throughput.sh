@@ -2,13 +2,13 @@
 # Measures vellomar-cli against tr, fold, cat and iconv on generated 200 MB texts.
 # Usage: bench/cli-throughput.sh [build-dir] [megabytes]
 # Needs a Release build (scripts/run makes one) with the benchmarks enabled, and
-# /usr/bin/time (Debian package "time").
+# /usr/bin/time and bc (Debian packages "time" and "bc"). RUNS sets the rounds (5).
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${1:-$root/build/bench}
 size=${2:-200}
-runs=${RUNS:-3}
+runs=${RUNS:-5}
 
 if [[ ! -x $build/cli/vellomar-cli || ! -x $build/bench/vellomar-make-text ]]; then
     cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELLOMAR_BUILD_TESTS=OFF \
@@ -23,35 +23,40 @@ trap 'rm -rf "$work"' EXIT
 "$build/bench/vellomar-make-text" ascii "$size" 2 >"$work/ascii.txt"
 iconv -f utf-8 -t gb18030 "$work/chinese.txt" >"$work/gb18030.txt"
 
-# Median wall seconds and largest peak RSS (KiB) over $runs runs of a shell command.
-measure() {
-    local cmd=$1 times=() peak=0
-    for ((i = 0; i < runs; i++)); do
-        /usr/bin/time -f '%e %M' -o "$work/time" bash -c "$cmd"
-        read -r t m <"$work/time"
-        times+=("$t")
-        ((m > peak)) && peak=$m
-    done
-    local median
-    median=$(printf '%s\n' "${times[@]}" | sort -n | sed -n "$(((runs + 1) / 2))p")
-    echo "$median $peak"
-}
-
+# Runs the commands of one table in rounds, each command once a round, so that a
+# drift in the machine's speed weighs on all of them alike. A command's ratio is the
+# median over the rounds of its time over vellomar-cli's (the first command's) time
+# in the same round.
 report() {
     local file=$1
     shift
+    local names=() cmds=()
+    while (($#)); do
+        names+=("$1")
+        cmds+=("$2")
+        shift 2
+    done
     local bytes
     bytes=$(stat -c %s "$file")
     printf '\n%s (%d MB)\n' "$(basename "$file")" $((bytes / 1000000))
     printf '  %-34s %9s %9s %12s %10s\n' command seconds MB/s "peak RSS" "cli ratio"
-    local cli_s=
-    while (($#)); do
-        local name=$1 cmd=$2
-        shift 2
-        read -r s kib < <(measure "$cmd")
-        [[ -z $cli_s ]] && cli_s=$s
-        printf '  %-34s %9.3f %9.0f %9d KiB %9.2fx\n' "$name" "$s" \
-            "$(echo "$bytes / 1000000 / $s" | bc -l)" "$kib" "$(echo "$s / $cli_s" | bc -l)"
+    local peaks=() r c t m cli_t
+    rm -f "$work"/seconds.* "$work"/ratio.*
+    for ((r = 0; r < runs; r++)); do
+        for ((c = 0; c < ${#cmds[@]}; c++)); do
+            /usr/bin/time -f '%e %M' -o "$work/time" bash -c "${cmds[c]}"
+            read -r t m <"$work/time"
+            ((c == 0)) && cli_t=$t
+            echo "$t" >>"$work/seconds.$c"
+            echo "$t / $cli_t" | bc -l >>"$work/ratio.$c"
+            ((m > ${peaks[c]:-0})) && peaks[c]=$m
+        done
+    done
+    for ((c = 0; c < ${#cmds[@]}; c++)); do
+        t=$(sort -n "$work/seconds.$c" | sed -n "$(((runs + 1) / 2))p")
+        printf '  %-34s %9.3f %9.0f %9d KiB %9.2fx\n' "${names[c]}" "$t" \
+            "$(echo "$bytes / 1000000 / $t" | bc -l)" "${peaks[c]}" \
+            "$(sort -g "$work/ratio.$c" | sed -n "$(((runs + 1) / 2))p")"
     done
 }
 
@@ -85,4 +90,5 @@ if [[ -d /dev/shm ]]; then
     tables "$shm/out.txt"
 fi
 echo
-echo "The cli ratio is each command's time over vellomar-cli's: above 1 means vellomar-cli is faster."
+echo "The cli ratio is the median over the rounds of each command's time over"
+echo "vellomar-cli's in the same round: above 1 means vellomar-cli is faster."
