@@ -2,7 +2,7 @@
 
 #include "SingleInstance.h"
 #include "StyleManager.h"
-#include "Unit1.h"
+#include "MainWindow.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -22,8 +22,8 @@ int runApplication(int argc, char *argv[])
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/vellomar.png")));
     StyleManager::trySetStyle(QStringLiteral("Sky"), true);
 
-    TForm1 form;
-    form.show();
+    MainWindow window;
+    window.show();
     app.exec();
     return 0;
 }

@@ -1,13 +1,17 @@
-// Times the window's Browse and Process on one source file, offscreen:
-//   vellomar-window-bench <file>            the commands, clicked
-//   vellomar-window-bench --widget <file>   the text area's own cost of taking the
-//                                           same texts, set straight into it
-// Each mode runs in a fresh process, so that both fill the text area for the first
-// time. Prints the figures and the process's peak resident memory.
+// Times the window's commands on one source file, offscreen, with the process's
+// peak resident memory:
+//   vellomar-window-bench <file>              Browse, Process and Undo, as clicked
+//   vellomar-window-bench --baseline <file>   a QPlainTextEdit taking the same texts:
+//                                             the loaded text set into it, the result
+//                                             put in as one undoable replacement of
+//                                             the whole, then undone
+// Each mode runs in a fresh process, so that both fill their text area for the first
+// time.
 
+#include "MainWindow.h"
 #include "Resplit.h"
 #include "SourceText.h"
-#include "Unit1.h"
+#include "TextArea.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -15,6 +19,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTextCursor>
 
 #include <cstdio>
 #include <functional>
@@ -28,7 +33,7 @@ double seconds(const std::function<void()> &work)
     timer.start();
     work();
     QApplication::processEvents();
-    return timer.nsecsElapsed() / 1e9;
+    return double(timer.nsecsElapsed()) / 1e9;
 }
 
 long peakMiB()
@@ -38,9 +43,11 @@ long peakMiB()
     return usage.ru_maxrss / 1024;
 }
 
-void click(TForm1 &form, const char *button)
+void clickAndWait(vellomar::MainWindow &window, const char *button)
 {
-    form.findChild<QPushButton *>(QString::fromLatin1(button))->click();
+    window.findChild<QPushButton *>(QString::fromLatin1(button))->click();
+    while (window.isBusy())
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
 } // namespace
@@ -52,9 +59,9 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vellomar"));
     const QStringList args = QApplication::arguments();
-    const bool widgetOnly = args.size() == 3 && args[1] == QLatin1String("--widget");
-    if (args.size() != 2 && !widgetOnly) {
-        std::fprintf(stderr, "usage: vellomar-window-bench [--widget] <file>\n");
+    const bool baseline = args.size() == 3 && args[1] == QLatin1String("--baseline");
+    if (args.size() != 2 && !baseline) {
+        std::fprintf(stderr, "usage: vellomar-window-bench [--baseline] <file>\n");
         return 2;
     }
     const QString input = args.back();
@@ -62,6 +69,32 @@ int main(int argc, char *argv[])
     const QString source = dir.filePath(QStringLiteral("source.txt"));
     if (!QFile::copy(input, source))
         return 1;
+    const QString name = QFileInfo(input).fileName();
+
+    if (baseline) {
+        QPlainTextEdit edit;
+        edit.setLineWrapMode(QPlainTextEdit::NoWrap);
+        edit.resize(494, 324);
+        edit.show();
+        edit.setPlainText(QStringLiteral("warm-up"));
+        QApplication::processEvents();
+        QString loaded = QString::fromUtf8(vellomar::readSourceText(source).utf8);
+        QString processed = QString::fromUtf8(vellomar::resplitUtf8Text(loaded.toUtf8(), 10).utf8);
+        const double browse = seconds([&] { edit.setPlainText(loaded); });
+        loaded.clear();
+        const double process = seconds([&] {
+            QTextCursor cursor = edit.textCursor();
+            cursor.beginEditBlock();
+            cursor.select(QTextCursor::Document);
+            cursor.insertText(processed);
+            cursor.endEditBlock();
+        });
+        processed.clear();
+        const double undo = seconds([&] { edit.undo(); });
+        std::printf("%-18s baseline: browse %6.2f s  process %6.2f s  undo %6.2f s  peak %5ld MiB\n", qPrintable(name),
+                    browse, process, undo, peakMiB());
+        return 0;
+    }
 
     // A first Browse and Process of a small text load the fonts, the dialog and the
     // converter tables before anything is timed.
@@ -69,30 +102,19 @@ int main(int argc, char *argv[])
     QFile::copy(input, warmUp);
     QFile(warmUp).resize(4096);
     QString chosen = warmUp;
-    TForm1 form;
-    form.setFileChooser([&chosen](QFileDialog &) { return chosen; });
-    form.show();
-    auto *memo = form.findChild<QPlainTextEdit *>(QStringLiteral("Memo1"));
-    click(form, "Button3");
-    click(form, "Button4");
-    memo->clear();
+    vellomar::MainWindow window;
+    window.setFileChooser([&chosen](QFileDialog &) { return chosen; });
+    window.show();
+    clickAndWait(window, "browseButton");
+    clickAndWait(window, "processButton");
     QApplication::processEvents();
 
-    const QString name = QFileInfo(input).fileName();
-    if (widgetOnly) {
-        const vellomar::TextLines lines = vellomar::LoadSourceFile(source);
-        const QString loaded = vellomar::lineListText(lines);
-        const QString processed = vellomar::lineListText(vellomar::ResplitLines(lines, 10));
-        const double browse = seconds([&] { memo->setPlainText(loaded); });
-        const double process = seconds([&] { memo->setPlainText(processed); });
-        std::printf("%-18s widget:  browse text %6.2f s  process text %6.2f s  peak %5ld MiB\n", qPrintable(name),
-                    browse, process, peakMiB());
-        return 0;
-    }
     chosen = source;
-    const double browse = seconds([&] { click(form, "Button3"); });
-    const double process = seconds([&] { click(form, "Button4"); });
-    std::printf("%-18s %6.1f MB  browse %6.2f s  process %6.2f s  peak %5ld MiB\n", qPrintable(name),
-                QFileInfo(source).size() / 1e6, browse, process, peakMiB());
+    auto *textArea = window.findChild<vellomar::TextArea *>(QStringLiteral("textArea"));
+    const double browse = seconds([&] { clickAndWait(window, "browseButton"); });
+    const double process = seconds([&] { clickAndWait(window, "processButton"); });
+    const double undo = seconds([&] { textArea->undo(); });
+    std::printf("%-18s %6.1f MB  browse %6.2f s  process %6.2f s  undo %6.2f s  peak %5ld MiB\n", qPrintable(name),
+                double(QFileInfo(source).size()) / 1e6, browse, process, undo, peakMiB());
     return 0;
 }

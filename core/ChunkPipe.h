@@ -20,6 +20,7 @@ struct Chunk
 {
     std::vector<Unit> data;
     qsizetype size = 0;
+    qint64 sourceEnd = 0; // how far into the source this chunk reaches
 };
 
 // Makes chunks on a second thread, a few ahead of the caller, who takes them in

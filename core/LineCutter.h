@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Error.h"
+#include "Utf16.h"
 
 #include <QString>
 
@@ -141,8 +142,8 @@ template <>
 struct UnitTraits<char16_t>
 {
     static bool isBlankUnit(char16_t c) { return c <= 0x20; }
-    static bool isHigh(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-    static bool isLow(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+    static bool isHigh(char16_t c) { return isHighSurrogate(c); }
+    static bool isLow(char16_t c) { return isLowSurrogate(c); }
     static int pairLength() { return 2; }
 
     static std::int64_t advance(const char16_t *&p, const char16_t *end, std::int64_t need)

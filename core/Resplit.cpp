@@ -1,13 +1,10 @@
 #include "Resplit.h"
 
-#include "ChunkPipe.h"
 #include "Error.h"
-#include "Gb18030.h"
 #include "LineCutter.h"
 #include "LineScanner.h"
 #include "ResultFile.h"
-#include "SourceText.h"
-#include "Utf8.h"
+#include "SourceDecoder.h"
 
 #include <QIODevice>
 
@@ -39,12 +36,33 @@ struct PieceCollector
     void endPiece() { pieces.append(std::exchange(current, QString())); }
 };
 
+// A result kept in memory, in the form a ResultWriter writes.
+class ByteOutput
+{
+public:
+    explicit ByteOutput(QByteArray &bytes)
+        : m_bytes(bytes)
+    {
+    }
+    void write(const char *utf8, qsizetype size) { m_bytes.append(utf8, size); }
+    void writeLine(const char *utf8, qsizetype size)
+    {
+        m_bytes.append(utf8, size);
+        endLine();
+    }
+    void endLine() { m_bytes.append("\r\n", 2); }
+    void discard() { m_bytes.clear(); }
+
+private:
+    QByteArray &m_bytes;
+};
+
 // Source lines in, result lines out, for one kind of code unit.
-template <typename Unit>
+template <typename Unit, typename Out>
 class Pipeline
 {
 public:
-    Pipeline(int width, ResultWriter &out)
+    Pipeline(int width, Out &out)
         : m_cutter(width)
         , m_sink{out}
     {
@@ -77,7 +95,7 @@ public:
 private:
     struct Sink
     {
-        ResultWriter &out;
+        Out &out;
         void text(const Unit *p, qsizetype n) { out.write(p, n); }
         void endPiece() { out.endLine(); }
         void piece(const Unit *p, qsizetype n)
@@ -97,108 +115,18 @@ private:
     std::vector<Unit> m_gathered;
 };
 
-constexpr qsizetype ChunkSize = StreamChunkSize;
-
-template <typename Unit>
-void runPipe(qsizetype capacity, typename ChunkPipe<Unit>::Maker make, Pipeline<Unit> &pipeline)
+struct StreamJob
 {
-    ChunkPipe<Unit> pipe(capacity, std::move(make));
-    while (const Chunk<Unit> *chunk = pipe.next())
-        pipeline.feed(chunk->data.data(), chunk->data.data() + chunk->size);
-}
+    int width;
+    ResultWriter &out;
 
-// Reads the source into `to`, behind `carry` bytes kept from the last read.
-class SourceReader
-{
-public:
-    SourceReader(QIODevice &source, const QString &path)
-        : m_source(source)
-        , m_path(path)
+    template <typename Unit>
+    Pipeline<Unit, ResultWriter> make()
     {
+        return {width, out};
     }
-
-    // Returns the bytes now at `to`; `last` tells that the source has ended.
-    qsizetype read(char *to, qsizetype carry, bool &last)
-    {
-        std::memcpy(to, m_carried, size_t(carry));
-        const qint64 n = m_source.read(to + carry, ChunkSize);
-        if (n < 0)
-            throw fileOpenError(m_path, m_source.errorString());
-        last = n == 0;
-        return carry + n;
-    }
-
-    // Keeps the bytes [from, end) for the next read.
-    qsizetype keep(const char *from, const char *end)
-    {
-        std::memcpy(m_carried, from, size_t(end - from));
-        return end - from;
-    }
-
-private:
-    QIODevice &m_source;
-    const QString &m_path;
-    char m_carried[4];
+    void restart() { out.discard(); }
 };
-
-struct NotUtf8
-{
-};
-
-// UTF-8 is checked and passed on as it is, whole sequences only.
-void resplitUtf8(SourceReader &reader, Pipeline<char> &pipeline)
-{
-    qsizetype carry = 0;
-    bool last = false;
-    runPipe<char>(ChunkSize + 4, [&](Chunk<char> &chunk) {
-        if (last)
-            return false;
-        char *begin = chunk.data.data();
-        const qsizetype size = reader.read(begin, carry, last);
-        bool invalid = false;
-        const char *valid = validUtf8Prefix(begin, begin + size, invalid);
-        if (invalid || (last && valid != begin + size))
-            throw NotUtf8{};
-        carry = reader.keep(valid, begin + size);
-        chunk.size = valid - begin;
-        return true;
-    }, pipeline);
-}
-
-void resplitGb18030(SourceReader &reader, Pipeline<char> &pipeline)
-{
-    std::vector<char> bytes(ChunkSize + 4);
-    qsizetype carry = 0;
-    bool last = false;
-    runPipe<char>(3 * (ChunkSize + 4), [&](Chunk<char> &chunk) {
-        if (last)
-            return false;
-        const qsizetype size = reader.read(bytes.data(), carry, last);
-        const char *stop = gb18030ToUtf8(bytes.data(), bytes.data() + size, last, chunk.data.data(), chunk.size);
-        carry = reader.keep(stop, bytes.data() + size);
-        return true;
-    }, pipeline);
-}
-
-void resplitUtf16(SourceReader &reader, bool littleEndian, Pipeline<char16_t> &pipeline)
-{
-    std::vector<char> bytes(ChunkSize + 4);
-    qsizetype carry = 0;
-    qint64 total = 0;
-    bool last = false;
-    runPipe<char16_t>(ChunkSize / 2 + 2, [&](Chunk<char16_t> &chunk) {
-        if (last)
-            return false;
-        const qsizetype size = reader.read(bytes.data(), carry, last);
-        total += size - carry;
-        if (last && total == 1)
-            throw Error(encodingErrorMessage());
-        chunk.size = size / 2;
-        utf16FromBytes(bytes.data(), chunk.size, littleEndian, chunk.data.data());
-        carry = reader.keep(bytes.data() + size - size % 2, bytes.data() + size); // an odd final byte is ignored
-        return true;
-    }, pipeline);
-}
 
 } // namespace
 
@@ -219,42 +147,38 @@ TextLines ResplitLines(const TextLines &lines, int width)
     return std::move(sink.pieces);
 }
 
-ResplitSummary ResplitStream(QIODevice &source, const QString &sourcePath, int width, ResultWriter &out)
+ResplitSummary ResplitStream(QIODevice &source, const QString &sourcePath, int width, ResultWriter &out,
+                             Progress *progress)
 {
-    SourceReader reader(source, sourcePath);
-    if (!source.seek(0))
-        throw fileOpenError(sourcePath, source.errorString());
-    const ByteOrderMark mark = detectByteOrderMark(source.peek(3));
-    const auto rewind = [&] {
-        if (!source.seek(mark.length))
-            throw fileOpenError(sourcePath, source.errorString());
-    };
-    rewind();
+    StreamJob job{width, out};
+    return detail::decodeSourceStream(source, sourcePath, job, progress);
+}
 
-    switch (mark.encoding) {
-    case SourceEncoding::Utf16LE:
-    case SourceEncoding::Utf16BE: {
-        Pipeline<char16_t> pipeline(width, out);
-        resplitUtf16(reader, mark.encoding == SourceEncoding::Utf16LE, pipeline);
-        return pipeline.finish();
+ResplitText resplitUtf8Text(QByteArrayView text, int width, Progress *progress)
+{
+    ResplitText result;
+    // Room for the text and a line end for every piece, less the breaks it loses.
+    if (width > 0)
+        result.utf8.reserve(text.size() + 2 * (text.size() / width + 1));
+    ByteOutput out(result.utf8);
+    Pipeline<char, ByteOutput> pipeline(width, out);
+    if (progress)
+        progress->startStage(text.size());
+    // In slices, so that the work can report and stop; a slice ends between
+    // characters, as the cutter takes each stretch as whole characters.
+    constexpr qsizetype SliceSize = 1 << 20;
+    const char *p = text.data();
+    const char *const end = p + text.size();
+    while (p != end) {
+        const char *sliceEnd = end - p > SliceSize ? p + SliceSize : end;
+        while (sliceEnd != end && (static_cast<unsigned char>(*sliceEnd) & 0xC0) == 0x80)
+            ++sliceEnd;
+        pipeline.feed(p, sliceEnd);
+        p = sliceEnd;
+        reportProgress(progress, p - text.data());
     }
-    case SourceEncoding::Utf8:
-    case SourceEncoding::Unmarked:
-        try {
-            Pipeline<char> pipeline(width, out);
-            resplitUtf8(reader, pipeline);
-            return pipeline.finish();
-        } catch (const NotUtf8 &) {
-            if (mark.encoding == SourceEncoding::Utf8)
-                throw Error(encodingErrorMessage());
-        }
-        out.discard();
-        rewind();
-        Pipeline<char> pipeline(width, out);
-        resplitGb18030(reader, pipeline);
-        return pipeline.finish();
-    }
-    Q_UNREACHABLE();
+    result.pieces = pipeline.finish().pieces;
+    return result;
 }
 
 } // namespace vellomar

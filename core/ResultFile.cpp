@@ -1,6 +1,7 @@
 #include "ResultFile.h"
 
 #include "Error.h"
+#include "Utf16.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -13,15 +14,6 @@
 #endif
 
 namespace vellomar {
-
-namespace {
-
-bool isHighSurrogate(char16_t c)
-{
-    return c >= 0xD800 && c <= 0xDBFF;
-}
-
-} // namespace
 
 ResultWriter::ResultWriter(const QString &path, Sync sync)
     : m_path(path)
@@ -163,6 +155,21 @@ void WriteResultFile(const QString &path, const TextLines &lines)
         writer.write(line);
         writer.endLine();
     }
+    writer.commit();
+}
+
+void writeResultBytes(const QString &path, QByteArrayView bytes, Progress *progress)
+{
+    if (progress)
+        progress->startStage(bytes.size());
+    ResultWriter writer(path);
+    constexpr qsizetype SliceSize = 4 << 20;
+    for (qsizetype at = 0; at < bytes.size(); at += SliceSize) {
+        writer.write(bytes.data() + at, qMin(SliceSize, bytes.size() - at));
+        reportProgress(progress, qMin(at + SliceSize, bytes.size()));
+    }
+    if (progress)
+        progress->checkCancelled();
     writer.commit();
 }
 

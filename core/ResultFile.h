@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Progress.h"
 #include "ReplacingFile.h"
 #include "TextLines.h"
 
@@ -113,5 +114,11 @@ private:
 // Writes `lines` to `path` as a result file, synced to disk before it replaces any
 // earlier one.
 void WriteResultFile(const QString &path, const TextLines &lines);
+
+// Writes a whole result, already in its written form, to `path`, synced to disk
+// before it replaces any earlier one. With a `progress`, reports the bytes written;
+// a cancel stops it with Cancelled before the replacement, which leaves any earlier
+// result as it was.
+void writeResultBytes(const QString &path, QByteArrayView bytes, Progress *progress = nullptr);
 
 } // namespace vellomar

@@ -3,10 +3,12 @@
 #include "Error.h"
 #include "Gb18030.h"
 #include "LineScanner.h"
+#include "SourceDecoder.h"
 #include "Utf8.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QStringEncoder>
 
 #include <cerrno>
 #include <optional>
@@ -115,6 +117,75 @@ void openSourceFile(QFile &file, const QString &path)
         return;
     // Qt words a directory in its own way; give the system's reason like for the rest.
     throw fileOpenError(path, QFileInfo(path).isDir() ? qt_error_string(EISDIR) : file.errorString());
+}
+
+namespace {
+
+// Builds the line-list form of a source's lines: every line followed by CR LF.
+template <typename Unit>
+class LineListBuilder
+{
+public:
+    explicit LineListBuilder(QByteArray &text)
+        : m_text(text)
+    {
+    }
+
+    void feed(const Unit *p, const Unit *end)
+    {
+        m_scanner.feed(p, end, [this](const Unit *text, qsizetype n) { append(text, n); },
+                       [this] { m_text.append("\r\n", 2); });
+    }
+
+    LoadedText finish()
+    {
+        if (m_scanner.lineOpen())
+            m_text.append("\r\n", 2);
+        return {std::move(m_text), m_scanner.recordCount()};
+    }
+
+private:
+    void append(const Unit *text, qsizetype n)
+    {
+        if constexpr (sizeof(Unit) == 1) {
+            m_text.append(text, n);
+        } else {
+            // A pair always comes whole; a lone half becomes U+FFFD, as in a result.
+            const qsizetype used = m_text.size();
+            m_text.resize(used + m_encoder.requiredSpace(n));
+            char *end = m_encoder.appendToBuffer(m_text.data() + used, QStringView(text, n));
+            m_text.truncate(end - m_text.constData());
+        }
+    }
+
+    QByteArray &m_text;
+    BasicLineScanner<Unit> m_scanner;
+    QStringEncoder m_encoder{QStringEncoder::Utf8, QStringConverter::Flag::Stateless};
+};
+
+struct LoadJob
+{
+    QByteArray text;
+
+    template <typename Unit>
+    LineListBuilder<Unit> make()
+    {
+        return LineListBuilder<Unit>(text);
+    }
+    void restart() { text.clear(); }
+};
+
+} // namespace
+
+LoadedText readSourceText(const QString &path, Progress *progress)
+{
+    QFile file;
+    openSourceFile(file, path);
+    LoadJob job;
+    // UTF-8 keeps its size; the line ends may grow by a byte each, and GB18030 and
+    // UTF-16 by half.
+    job.text.reserve(file.size() + file.size() / 2 + 2);
+    return detail::decodeSourceStream(file, path, job, progress);
 }
 
 TextLines LoadSourceFile(const QString &path)

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "Progress.h"
 #include "TextLines.h"
 
 #include <QByteArrayView>
 #include <QString>
+
+#include <cstdint>
 
 class QFile;
 
@@ -46,5 +49,16 @@ void openSourceFile(QFile &file, const QString &path);
 
 // Reads a whole source file into lines.
 TextLines LoadSourceFile(const QString &path);
+
+// A source's text as the window shows it: its lines in line-list form, in UTF-8.
+struct LoadedText
+{
+    QByteArray utf8;
+    std::int64_t records = 0; // the lines of the source
+};
+
+// Reads the source file at `path` into its line-list form. With a `progress`,
+// reports the bytes read and stops with Cancelled when asked to.
+LoadedText readSourceText(const QString &path, Progress *progress = nullptr);
 
 } // namespace vellomar

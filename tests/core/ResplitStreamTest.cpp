@@ -1,5 +1,6 @@
 #include "Error.h"
 #include "Resplit.h"
+#include "SourceDecoder.h"
 #include "ResultFile.h"
 #include "SourceText.h"
 #include "TestFiles.h"
@@ -15,7 +16,7 @@ using namespace vellomar;
 
 namespace {
 
-constexpr qsizetype Chunk = StreamChunkSize;
+constexpr qsizetype Chunk = detail::SourceChunkSize;
 
 // Runs one source through the streaming path and through the in-memory path the
 // window uses; both must write the same bytes.

@@ -1,18 +1,21 @@
 #include "WindowTest.h"
 
-#include "MemoText.h"
 #include "TestFiles.h"
+#include "TextArea.h"
 
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
-#include <QPlainTextEdit>
+#include <QProcess>
+#include <QProgressDialog>
+#include <QSemaphore>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 
-using vellomar::MemoLines;
-using vellomar::TextLines;
+using vellomar::BackgroundTask;
+using vellomar::TextArea;
 
 namespace {
 
@@ -28,11 +31,11 @@ protected:
     {
         ASSERT_TRUE(dir.isValid());
         QDir::setCurrent(dir.path());
-        form.setFileChooser([this](QFileDialog &dialog) {
+        window.setFileChooser([this](QFileDialog &dialog) {
             filters = dialog.nameFilters();
             return chosen;
         });
-        form.show();
+        window.show();
     }
 
     QString write(const QString &name, const QByteArray &bytes) const { return writeFile(dir.filePath(name), bytes); }
@@ -41,23 +44,24 @@ protected:
     void browse(const QString &path)
     {
         chosen = path;
-        click(form, "Button3");
+        clickAndWait(window, "browseButton");
     }
 
     void process(const QString &width)
     {
-        edit2()->setText(width);
-        click(form, "Button4");
+        widthEdit()->setText(width);
+        clickAndWait(window, "processButton");
     }
 
-    QPlainTextEdit *memo() const { return child<QPlainTextEdit>(form, "Memo1"); }
-    QLineEdit *edit1() const { return child<QLineEdit>(form, "Edit1"); }
-    QLineEdit *edit2() const { return child<QLineEdit>(form, "Edit2"); }
+    TextArea *textArea() const { return child<TextArea>(window, "textArea"); }
+    QLineEdit *pathEdit() const { return child<QLineEdit>(window, "pathEdit"); }
+    QLineEdit *widthEdit() const { return child<QLineEdit>(window, "widthEdit"); }
+    QByteArray text() const { return textArea()->utf8Text().toByteArray(); }
 
     QString lastBoxText() const { return catcher.boxes.empty() ? QString() : catcher.boxes.back().text; }
 
     QTemporaryDir dir;
-    TForm1 form;
+    MainWindow window;
     BoxCatcher catcher;
     QString chosen;
     QStringList filters;
@@ -65,18 +69,19 @@ protected:
 
 TEST_F(BrowseProcess, BrowseShowsTheLinesAndTheirCount)
 {
-    const QString path = write(u(u"三 行.txt"), QString::fromUtf16(u"一\r\n二\n三").toUtf8());
+    const QString path = write(u(u"三 行.txt"), u(u"一\r\n二\n三").toUtf8());
     browse(path);
     EXPECT_EQ(filters, QStringList{QStringLiteral("txt(*.txt)")});
-    EXPECT_EQ(MemoLines(*memo()), (TextLines{u(u"一"), u(u"二"), u(u"三")}));
-    EXPECT_EQ(memo()->toPlainText(), u(u"一\n二\n三\n"));
-    EXPECT_EQ(form.statusText(0), QStringLiteral("总记录:3"));
-    EXPECT_EQ(edit1()->text(), path);
+    EXPECT_EQ(text(), u(u"一\r\n二\r\n三\r\n").toUtf8());
+    EXPECT_EQ(textArea()->lineCount(), 3);
+    EXPECT_EQ(window.recordCountText(), QStringLiteral("总记录:3"));
+    EXPECT_EQ(pathEdit()->text(), path);
     EXPECT_TRUE(catcher.boxes.empty());
 
     browse(write(QStringLiteral("empty.txt"), {}));
-    EXPECT_EQ(memo()->toPlainText(), QString());
-    EXPECT_EQ(form.statusText(0), QStringLiteral("总记录:0"));
+    EXPECT_EQ(text(), QByteArray());
+    EXPECT_EQ(textArea()->lineCount(), 0);
+    EXPECT_EQ(window.recordCountText(), QStringLiteral("总记录:0"));
 }
 
 TEST_F(BrowseProcess, CancelAndFailedLoadChangeNothing)
@@ -90,10 +95,10 @@ TEST_F(BrowseProcess, CancelAndFailedLoadChangeNothing)
     browse(write(QStringLiteral("bad.txt"), "\xEF\xBB\xBF\xC3\x28"));
     EXPECT_EQ(lastBoxText(), u(u"No mapping for the Unicode character exists in the target multi-byte code page."));
 
-    EXPECT_EQ(edit1()->text(), good);
-    EXPECT_EQ(form.srcFileName(), good);
-    EXPECT_EQ(memo()->toPlainText(), QStringLiteral("abc\n"));
-    EXPECT_EQ(form.statusText(0), QStringLiteral("总记录:1"));
+    EXPECT_EQ(pathEdit()->text(), good);
+    EXPECT_EQ(window.sourcePath(), good);
+    EXPECT_EQ(text(), "abc\r\n");
+    EXPECT_EQ(window.recordCountText(), QStringLiteral("总记录:1"));
 
     process(QStringLiteral("10")); // the result still goes beside the text shown
     EXPECT_EQ(read(good + u(u"处理后.txt")), "abc\r\n");
@@ -105,18 +110,18 @@ TEST_F(BrowseProcess, ProcessCutsShowsCountsAndWritesBesideTheSource)
     browse(path);
     process(QStringLiteral("10"));
     const QByteArray expected = "abcdefghij\r\nklmnopqrst\r\nuvwxy\r\n";
-    EXPECT_EQ(MemoLines(*memo()), (TextLines{QStringLiteral("abcdefghij"), QStringLiteral("klmnopqrst"), QStringLiteral("uvwxy")}));
-    EXPECT_EQ(form.statusText(1), QStringLiteral("处理完成共:3"));
-    EXPECT_EQ(form.statusText(0), QStringLiteral("总记录:3"));
+    EXPECT_EQ(text(), expected);
+    EXPECT_EQ(window.lineCountText(), QStringLiteral("处理完成共:3"));
+    EXPECT_EQ(window.recordCountText(), QStringLiteral("总记录:3"));
     EXPECT_EQ(read(path + u(u"处理后.txt")), expected);
 
     QFile::remove(path + u(u"处理后.txt"));
     process(QStringLiteral("10")); // same width again: same lines, written again
-    EXPECT_EQ(form.statusText(1), QStringLiteral("处理完成共:3"));
+    EXPECT_EQ(window.lineCountText(), QStringLiteral("处理完成共:3"));
     EXPECT_EQ(read(path + u(u"处理后.txt")), expected);
 
     process(QStringLiteral("  12"));
-    EXPECT_EQ(form.statusText(1), QStringLiteral("处理完成共:3"));
+    EXPECT_EQ(window.lineCountText(), QStringLiteral("处理完成共:3"));
     EXPECT_EQ(read(path + u(u"处理后.txt")), "abcdefghijkl\r\nmnopqrstuvwx\r\ny\r\n");
     EXPECT_TRUE(catcher.boxes.empty());
 }
@@ -140,8 +145,8 @@ TEST_F(BrowseProcess, RefusedWidthChangesNothing)
     for (const auto &c : cases) {
         process(QString::fromLatin1(c.width));
         EXPECT_EQ(lastBoxText(), u(c.message));
-        EXPECT_EQ(memo()->toPlainText(), QStringLiteral("abcdefghijklmnopqrstuvwxy\n"));
-        EXPECT_EQ(form.statusText(1), QString());
+        EXPECT_EQ(text(), "abcdefghijklmnopqrstuvwxy\r\n");
+        EXPECT_EQ(window.lineCountText(), QString());
         EXPECT_FALSE(QFile::exists(result));
     }
     EXPECT_EQ(catcher.boxes.size(), std::size(cases));
@@ -149,34 +154,52 @@ TEST_F(BrowseProcess, RefusedWidthChangesNothing)
 
 TEST_F(BrowseProcess, TypedTextWithoutBrowseGoesToTheCurrentFolder)
 {
-    memo()->setFocus();
-    QTest::keyClicks(memo(), QStringLiteral("abc"));
-    QTest::keyClick(memo(), Qt::Key_Return);
-    QTest::keyClicks(memo(), QStringLiteral("de"));
+    textArea()->setFocus();
+    QTest::keyClicks(textArea(), QStringLiteral("abc"));
+    QTest::keyClick(textArea(), Qt::Key_Return);
+    QTest::keyClicks(textArea(), QStringLiteral("de"));
+    QTest::keyClick(textArea(), Qt::Key_Return, Qt::ShiftModifier); // ends a line too
+    QTest::keyClicks(textArea(), QStringLiteral("f"));
+    EXPECT_EQ(text(), "abc\r\nde\r\nf");
     process(QStringLiteral("2"));
-    EXPECT_EQ(form.statusText(1), QStringLiteral("处理完成共:3"));
-    EXPECT_EQ(read(dir.filePath(u(u"处理后.txt"))), "ab\r\ncd\r\ne\r\n");
+    EXPECT_EQ(window.lineCountText(), QStringLiteral("处理完成共:3"));
+    EXPECT_EQ(read(dir.filePath(u(u"处理后.txt"))), "ab\r\ncd\r\nef\r\n");
 }
 
-TEST_F(BrowseProcess, PastedBreaksOfEveryKindEndLines)
+TEST_F(BrowseProcess, OnlyCrAndLfEndLinesAndEveryOtherCharacterStays)
 {
-    memo()->insertPlainText(QStringLiteral("ab\r\ncd\ref\ngh"));
-    EXPECT_EQ(MemoLines(*memo()), (TextLines{QStringLiteral("ab"), QStringLiteral("cd"), QStringLiteral("ef"), QStringLiteral("gh")}));
+    // U+2028, U+2029, U+FDD0 and U+0085 are characters like any other.
+    textArea()->insert(u(u"ab\r\ncd\ref\ngh\u2028i\u2029j\uFDD0k\u0085"));
+    EXPECT_EQ(textArea()->lineCount(), 4);
     process(QStringLiteral("3"));
-    EXPECT_EQ(MemoLines(*memo()), (TextLines{QStringLiteral("abc"), QStringLiteral("def"), QStringLiteral("gh")}));
+    EXPECT_EQ(text(), u(u"abc\r\ndef\r\ngh\u2028\r\ni\u2029j\r\n\uFDD0k\u0085\r\n").toUtf8());
+    EXPECT_EQ(window.lineCountText(), QStringLiteral("处理完成共:5"));
+}
+
+TEST_F(BrowseProcess, TabMovesOnLikeAPlainTextBox)
+{
+    textArea()->setFocus();
+    ASSERT_TRUE(waitFor([this] { return textArea()->hasFocus(); }));
+    QTest::keyClick(textArea(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("toolsButton"));
+    EXPECT_EQ(text(), QByteArray());
+    textArea()->setFocus();
+    QTest::keyClick(textArea(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("widthEdit"));
+    EXPECT_EQ(text(), QByteArray());
 }
 
 TEST_F(BrowseProcess, EmptyOrBlankTextGivesAnEmptyResult)
 {
     process(QStringLiteral("10"));
-    EXPECT_EQ(form.statusText(1), QStringLiteral("处理完成共:0"));
+    EXPECT_EQ(window.lineCountText(), QStringLiteral("处理完成共:0"));
     EXPECT_EQ(read(dir.filePath(u(u"处理后.txt"))), QByteArray());
 
-    memo()->setPlainText(QStringLiteral("  \t\n \n"));
+    textArea()->setText(QStringLiteral("  \t\r\n \r\n"));
     process(QStringLiteral("0")); // blank: no division, no error
     EXPECT_TRUE(catcher.boxes.empty());
-    EXPECT_EQ(memo()->toPlainText(), QString());
-    EXPECT_EQ(form.statusText(1), QStringLiteral("处理完成共:0"));
+    EXPECT_EQ(text(), QByteArray());
+    EXPECT_EQ(window.lineCountText(), QStringLiteral("处理完成共:0"));
 }
 
 TEST_F(BrowseProcess, UnwritableFolderReportsAfterTheTextAreaChanged)
@@ -187,23 +210,166 @@ TEST_F(BrowseProcess, UnwritableFolderReportsAfterTheTextAreaChanged)
     QFile::setPermissions(dir.filePath(QStringLiteral("ro")), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     process(QStringLiteral("4"));
     EXPECT_EQ(lastBoxText(), QStringLiteral("Cannot create file \"%1\". Permission denied.").arg(path + u(u"处理后.txt")));
-    EXPECT_EQ(MemoLines(*memo()), (TextLines{QStringLiteral("abcd"), QStringLiteral("ef")}));
-    EXPECT_EQ(form.statusText(1), QStringLiteral("处理完成共:2"));
+    EXPECT_EQ(text(), "abcd\r\nef\r\n");
+    EXPECT_EQ(window.lineCountText(), QStringLiteral("处理完成共:2"));
     QFile::setPermissions(dir.filePath(QStringLiteral("ro")), QFileDevice::Permissions(0x7700));
 }
 
-TEST_F(BrowseProcess, UndoBringsBackThePreviousTextInOneStep)
+TEST_F(BrowseProcess, UndoBringsBackThePreviousTextInOneStepAndBrowseClearsIt)
 {
     browse(write(QStringLiteral("a.txt"), "abc\r\ndef\r\n"));
-    memo()->moveCursor(QTextCursor::End);
-    QTest::keyClicks(memo(), QStringLiteral("gh"));
-    const QString before = memo()->toPlainText();
+    EXPECT_FALSE(textArea()->isUndoAvailable());
+    textArea()->setFocus();
+    textArea()->SendScintilla(TextArea::SCI_DOCUMENTEND);
+    QTest::keyClicks(textArea(), QStringLiteral("gh"));
+    const QByteArray before = text();
     process(QStringLiteral("2"));
-    EXPECT_EQ(memo()->toPlainText(), QStringLiteral("ab\ncd\nef\ngh\n"));
-    memo()->undo();
-    EXPECT_EQ(memo()->toPlainText(), before);
-    memo()->redo();
-    EXPECT_EQ(memo()->toPlainText(), QStringLiteral("ab\ncd\nef\ngh\n"));
+    EXPECT_EQ(text(), "ab\r\ncd\r\nef\r\ngh\r\n");
+    textArea()->undo();
+    EXPECT_EQ(text(), before);
+    textArea()->redo();
+    EXPECT_EQ(text(), "ab\r\ncd\r\nef\r\ngh\r\n");
+
+    browse(write(QStringLiteral("b.txt"), "xyz"));
+    EXPECT_FALSE(textArea()->isUndoAvailable());
+    textArea()->undo();
+    EXPECT_EQ(text(), "xyz\r\n");
+}
+
+// The window writes, for the text of a file, the bytes that vellomar-cli writes for
+// that file.
+TEST_F(BrowseProcess, ResultIsByteForByteTheCommandLines)
+{
+    QStringEncoder gb18030("GB18030");
+    const QString chinese = u(u"中文，标点。\u3000空格\r\n第二行😀");
+    const struct
+    {
+        const char *name;
+        QByteArray source;
+        int width;
+    } cases[] = {
+        {"utf-8 with mark", "\xEF\xBB\xBF" + chinese.toUtf8(), 4},
+        {"utf-8 without mark", chinese.toUtf8(), 3},
+        {"gb18030", gb18030.encode(chinese), 5},
+        {"utf-16le", QByteArray("\xFF\xFE") + QByteArray(reinterpret_cast<const char *>(chinese.utf16()), chinese.size() * 2), 2},
+        {"cr and lf mixes", "ab\r\ncd\ref\n\ngh\n\r\rij", 3},
+        {"line and paragraph separators", u(u"a\u2028b\u2029c\u0085d").toUtf8(), 2},
+        {"nul", QByteArray("ab\0cd\r\nef", 9), 2},
+        {"pair at the cut", u(u"ab😀cd").toUtf8(), 3},
+        {"lone surrogate in utf-16", QByteArray("\xFF\xFE" "a\0\x00\xD8" "b\0", 8), 1},
+        {"blank text", " \t\r\n  \r\n", 10},
+        {"empty", "", 10},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString source = write(QStringLiteral("source.txt"), c.source);
+        const QString cliResult = dir.filePath(QStringLiteral("cli.txt"));
+        QProcess cli;
+        cli.start(QStringLiteral(VELLOMAR_CLI), {QStringLiteral("-q"), QStringLiteral("-w"), QString::number(c.width),
+                                                 QStringLiteral("-o"), cliResult, source});
+        ASSERT_TRUE(cli.waitForFinished());
+        ASSERT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().constData();
+
+        browse(source);
+        process(QString::number(c.width));
+        EXPECT_EQ(read(source + u(u"处理后.txt")), read(cliResult));
+        EXPECT_EQ(text(), read(cliResult));
+    }
+    EXPECT_TRUE(catcher.boxes.empty());
+}
+
+// Holds each piece of the window's work until the test lets it go.
+class HeldWork : public BrowseProcess
+{
+protected:
+    void SetUp() override
+    {
+        BrowseProcess::SetUp();
+        BackgroundTask::setWorkerHook([this] { gate.acquire(); });
+    }
+    void TearDown() override
+    {
+        gate.release(100);
+        waitFor([this] { return !window.isBusy(); });
+        BackgroundTask::setWorkerHook({});
+    }
+
+    // Waits for the progress dialog and presses its Cancel.
+    void cancelInTheProgressDialog()
+    {
+        QProgressDialog *dialog = nullptr;
+        ASSERT_TRUE(waitFor([&] {
+            dialog = window.findChild<QProgressDialog *>(QStringLiteral("progressDialog"));
+            return dialog && dialog->isVisible();
+        }));
+        ASSERT_NE(QApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::BusyCursor);
+        QTest::mouseClick(dialog->findChild<QPushButton *>(), Qt::LeftButton);
+        gate.release();
+        ASSERT_TRUE(waitFor([this] { return !window.isBusy(); }));
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    }
+
+    QSemaphore gate;
+};
+
+TEST_F(HeldWork, CancelledBrowseLeavesEverythingAsItWas)
+{
+    const QString first = write(QStringLiteral("first.txt"), "one\r\ntwo");
+    chosen = first;
+    click(window, "browseButton");
+    gate.release();
+    ASSERT_TRUE(waitFor([this] { return !window.isBusy(); }));
+    QTest::keyClicks(textArea(), QStringLiteral("x"));
+
+    chosen = write(QStringLiteral("second.txt"), "three");
+    click(window, "browseButton");
+    EXPECT_TRUE(window.isBusy());
+    cancelInTheProgressDialog();
+
+    EXPECT_EQ(text(), "xone\r\ntwo\r\n");
+    EXPECT_EQ(window.recordCountText(), QStringLiteral("总记录:2"));
+    EXPECT_EQ(pathEdit()->text(), first);
+    EXPECT_EQ(window.sourcePath(), first);
+    textArea()->undo();
+    EXPECT_EQ(text(), "one\r\ntwo\r\n");
+    EXPECT_TRUE(catcher.boxes.empty());
+}
+
+TEST_F(HeldWork, CancelledProcessLeavesEverythingAsItWasAndNoSecondRunsMeanwhile)
+{
+    const QString source = write(QStringLiteral("a.txt"), "abcdef");
+    const QString result = write(u(u"a.txt处理后.txt"), "earlier result");
+    chosen = source;
+    click(window, "browseButton");
+    gate.release();
+    ASSERT_TRUE(waitFor([this] { return !window.isBusy(); }));
+    QTest::keyClicks(textArea(), QStringLiteral("x"));
+
+    widthEdit()->setText(QStringLiteral("2"));
+    click(window, "processButton");
+    EXPECT_TRUE(window.isBusy());
+    // Clicks and keys meanwhile are not taken, nor kept for later.
+    click(window, "processButton");
+    click(window, "browseButton");
+    QTest::keyClicks(textArea(), QStringLiteral("y"));
+    cancelInTheProgressDialog();
+
+    EXPECT_EQ(text(), "xabcdef\r\n");
+    EXPECT_EQ(window.lineCountText(), QString());
+    EXPECT_EQ(read(result), "earlier result");
+    textArea()->undo();
+    EXPECT_EQ(text(), "abcdef\r\n");
+
+    // Work that is let go ends as usual, once.
+    textArea()->redo();
+    int runs = 0;
+    BackgroundTask::setWorkerHook([&runs] { ++runs; });
+    clickAndWait(window, "processButton");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(read(result), "xa\r\nbc\r\nde\r\nf\r\n");
+    EXPECT_TRUE(catcher.boxes.empty());
 }
 
 class UrlCatcher : public QObject
@@ -220,9 +386,9 @@ TEST_F(BrowseProcess, WebLinksOpenTheSitesOverHttps)
     UrlCatcher catcher;
     QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
     QDesktopServices::setUrlHandler(QStringLiteral("http"), &catcher, "open");
-    click(form, "Button2");
-    click(form, "Button5");
-    click(form, "Button2");
+    click(window, "updateButton");
+    click(window, "toolsButton");
+    click(window, "updateButton");
     QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
     QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
     const QStringList urls = {catcher.urls.value(0).toString(), catcher.urls.value(1).toString(),
@@ -230,7 +396,7 @@ TEST_F(BrowseProcess, WebLinksOpenTheSitesOverHttps)
     EXPECT_EQ(urls, (QStringList{QStringLiteral("https://update.example.com/?v=xxxxxx1.0"),
                                  QStringLiteral("https://tools.example.com/?v=xxxxxx1.0"),
                                  QStringLiteral("https://update.example.com/?v=xxxxxx1.0")}));
-    EXPECT_EQ(form.statusText(0), QString());
+    EXPECT_EQ(window.recordCountText(), QString());
 }
 
 } // namespace

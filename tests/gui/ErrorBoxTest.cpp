@@ -25,7 +25,7 @@ TEST(ErrorBox, AddsAFullStopUnlessTheTextEndsAtOrBelowOne)
 
 TEST(ErrorBox, AHandlersErrorIsShownAndTheWindowCarriesOn)
 {
-    TForm1 form;
+    MainWindow form;
     form.show();
     form.activateWindow();
     BoxCatcher catcher;
@@ -51,7 +51,7 @@ TEST(Style, MissingStyleSaysSoAndStartUpGoesOn)
     EXPECT_EQ(catcher.boxes[0].buttons, QList<QMessageBox::StandardButton>{QMessageBox::Close});
     EXPECT_EQ(qApp->styleSheet(), sheet);
 
-    TForm1 form;
+    MainWindow form;
     form.show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&form));
 }

@@ -4,7 +4,7 @@
 // the sample in a temporary folder.
 
 #include "StyleManager.h"
-#include "Unit1.h"
+#include "MainWindow.h"
 
 #include <QApplication>
 #include <QFile>
@@ -25,11 +25,14 @@ int main(int argc, char *argv[])
     if (!QFile::copy(args[1], sample))
         return 1;
 
-    TForm1 form;
+    vellomar::MainWindow form;
     form.setFileChooser([&sample](QFileDialog &) { return sample; });
     form.show();
-    form.findChild<QPushButton *>(QStringLiteral("Button3"))->click();
-    form.findChild<QPushButton *>(QStringLiteral("Button4"))->click();
+    for (const char *button : {"browseButton", "processButton"}) {
+        form.findChild<QPushButton *>(QString::fromLatin1(button))->click();
+        while (form.isBusy())
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
     QApplication::processEvents();
     return form.grab().save(args[2]) ? 0 : 1;
 }

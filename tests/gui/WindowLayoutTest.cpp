@@ -1,10 +1,11 @@
 #include "WindowTest.h"
 
+#include "TextArea.h"
+
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -22,23 +23,23 @@ struct ControlRow
 };
 
 const ControlRow controls[] = {
-    {"StatusBar1", "QStatusBar", "Form1", {0, 489, 506, 19}, nullptr, true},
-    {"Button1", "QPushButton", "Form1", {407, 458, 75, 25}, u"退出", true},
-    {"Edit_SoftVer", "QLineEdit", "Form1", {8, 462, 121, 20}, u"1.0", false},
-    {"Button2", "QPushButton", "Form1", {317, 458, 75, 25}, u"软件更新", true},
-    {"PageControl1", "QTabWidget", "Form1", {0, 0, 506, 452}, nullptr, true},
-    {"TabSheet1", "QWidget", "PageControl1", {}, nullptr, true},
-    {"GroupBox1", "QGroupBox", "TabSheet1", {0, 0, 498, 81}, u"", true},
-    {"Label2", "QLabel", "GroupBox1", {24, 56, 60, 12}, u"分行字符数", true},
-    {"Edit1", "QLineEdit", "GroupBox1", {24, 21, 225, 20}, u"", true},
-    {"Button3", "QPushButton", "GroupBox1", {255, 19, 75, 25}, u"浏览", true},
-    {"Button4", "QPushButton", "GroupBox1", {344, 19, 75, 25}, u"处理", true},
-    {"Edit2", "QLineEdit", "GroupBox1", {90, 53, 63, 20}, u"10", true},
-    {"GroupBox2", "QGroupBox", "TabSheet1", {0, 81, 498, 340}, u"", true},
-    {"Memo1", "QPlainTextEdit", "GroupBox2", {2, 14, 494, 324}, u"", true},
-    {"TabSheet2", "QWidget", "PageControl1", {}, nullptr, false},
-    {"Label1", "QLabel", "TabSheet2", {184, 176, 152, 16}, u"update.example.com", false},
-    {"Button5", "QPushButton", "Form1", {188, 458, 112, 25}, u"在线文本工具", true},
+    {"statusBar", "QStatusBar", "MainWindow", {0, 489, 506, 19}, nullptr, true},
+    {"exitButton", "QPushButton", "MainWindow", {407, 458, 75, 25}, u"退出", true},
+    {"versionEdit", "QLineEdit", "MainWindow", {8, 462, 121, 20}, u"1.0", false},
+    {"updateButton", "QPushButton", "MainWindow", {317, 458, 75, 25}, u"软件更新", true},
+    {"pages", "QTabWidget", "MainWindow", {0, 0, 506, 452}, nullptr, true},
+    {"mainPage", "QWidget", "pages", {}, nullptr, true},
+    {"commandGroup", "QGroupBox", "mainPage", {0, 0, 498, 81}, u"", true},
+    {"widthLabel", "QLabel", "commandGroup", {24, 56, 60, 12}, u"分行字符数", true},
+    {"pathEdit", "QLineEdit", "commandGroup", {24, 21, 225, 20}, u"", true},
+    {"browseButton", "QPushButton", "commandGroup", {255, 19, 75, 25}, u"浏览", true},
+    {"processButton", "QPushButton", "commandGroup", {344, 19, 75, 25}, u"处理", true},
+    {"widthEdit", "QLineEdit", "commandGroup", {90, 53, 63, 20}, u"10", true},
+    {"textGroup", "QGroupBox", "mainPage", {0, 81, 498, 340}, u"", true},
+    {"textArea", "vellomar::TextArea", "textGroup", {2, 14, 494, 324}, u"", true},
+    {"aboutPage", "QWidget", "pages", {}, nullptr, false},
+    {"updateSiteLabel", "QLabel", "aboutPage", {184, 176, 152, 16}, u"update.example.com", false},
+    {"toolsButton", "QPushButton", "MainWindow", {188, 458, 112, 25}, u"在线文本工具", true},
 };
 
 QString textOf(QWidget *w)
@@ -51,8 +52,8 @@ QString textOf(QWidget *w)
         return l->text();
     if (auto *g = qobject_cast<QGroupBox *>(w))
         return g->title();
-    if (auto *m = qobject_cast<QPlainTextEdit *>(w))
-        return m->toPlainText();
+    if (auto *t = qobject_cast<vellomar::TextArea *>(w))
+        return t->text();
     return {};
 }
 
@@ -62,7 +63,7 @@ QString namedParent(QWidget *w, const QWidget &form)
 {
     for (QWidget *p = w->parentWidget(); p; p = p->parentWidget()) {
         if (p == &form)
-            return QStringLiteral("Form1");
+            return QStringLiteral("MainWindow");
         for (const ControlRow &row : controls)
             if (p->objectName() == QLatin1String(row.name))
                 return p->objectName();
@@ -78,12 +79,12 @@ protected:
         form.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     }
-    TForm1 form;
+    MainWindow form;
 };
 
 TEST_F(WindowLayout, EveryControlAsTheTableHasIt)
 {
-    EXPECT_EQ(form.objectName(), QStringLiteral("Form1"));
+    EXPECT_EQ(form.objectName(), QStringLiteral("MainWindow"));
     for (const ControlRow &row : controls) {
         SCOPED_TRACE(row.name);
         QWidget *w = child(form, row.name);
@@ -103,32 +104,32 @@ TEST_F(WindowLayout, EveryControlAsTheTableHasIt)
 
 TEST_F(WindowLayout, TabOrder)
 {
-    const QStringList expected = {QStringLiteral("Button1"), QStringLiteral("Edit_SoftVer"), QStringLiteral("Button2"),
-                                  QStringLiteral("PageControl1"), QStringLiteral("Edit1"), QStringLiteral("Button3"),
-                                  QStringLiteral("Button4"), QStringLiteral("Edit2"), QStringLiteral("Memo1"),
-                                  QStringLiteral("Button5")};
+    const QStringList expected = {QStringLiteral("exitButton"), QStringLiteral("versionEdit"), QStringLiteral("updateButton"),
+                                  QStringLiteral("pages"), QStringLiteral("pathEdit"), QStringLiteral("browseButton"),
+                                  QStringLiteral("processButton"), QStringLiteral("widthEdit"), QStringLiteral("textArea"),
+                                  QStringLiteral("toolsButton")};
     QStringList chain;
-    QWidget *w = child(form, "Button1");
+    QWidget *w = child(form, "exitButton");
     do {
         if (expected.contains(w->objectName()) && !chain.contains(w->objectName()))
             chain.append(w->objectName());
         w = w->nextInFocusChain();
-    } while (w != child(form, "Button1"));
+    } while (w != child(form, "exitButton"));
     EXPECT_EQ(chain, expected);
 }
 
 TEST_F(WindowLayout, CaptionsEntryAndEmptyStatusBar)
 {
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Vellomar1.0"));
-    auto *pages = child<QTabWidget>(form, "PageControl1");
+    auto *pages = child<QTabWidget>(form, "pages");
     EXPECT_EQ(pages->currentIndex(), 0);
     EXPECT_EQ(pages->tabText(0), QStringLiteral("Vellomar"));
     EXPECT_EQ(pages->tabText(1), QString::fromUtf16(u"关于"));
-    EXPECT_EQ(child<QLineEdit>(form, "Edit2")->text(), QStringLiteral("10"));
-    EXPECT_EQ(form.statusText(0), QString());
-    EXPECT_EQ(form.statusText(1), QString());
-    EXPECT_EQ(child(form, "StatusPanel0")->width(), 200);
-    EXPECT_GT(child(form, "StatusPanel1")->width(), 250); // the rest of the bar, not 50
+    EXPECT_EQ(child<QLineEdit>(form, "widthEdit")->text(), QStringLiteral("10"));
+    EXPECT_EQ(form.recordCountText(), QString());
+    EXPECT_EQ(form.lineCountText(), QString());
+    EXPECT_EQ(child(form, "recordCountPanel")->width(), 200);
+    EXPECT_GT(child(form, "lineCountPanel")->width(), 250); // the rest of the bar, not 50
 }
 
 TEST_F(WindowLayout, FixedSizeCentredWithoutMaximise)
@@ -145,20 +146,26 @@ TEST_F(WindowLayout, FixedSizeCentredWithoutMaximise)
 
 TEST_F(WindowLayout, TextAreaAndFonts)
 {
-    auto *memo = child<QPlainTextEdit>(form, "Memo1");
-    EXPECT_EQ(memo->lineWrapMode(), QPlainTextEdit::NoWrap);
-    EXPECT_EQ(memo->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-    EXPECT_EQ(memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    // A plain text box: no margins, no highlighting, no wrapping, both scroll bars.
+    auto *textArea = child<vellomar::TextArea>(form, "textArea");
+    EXPECT_EQ(textArea->wrapMode(), QsciScintilla::WrapNone);
+    EXPECT_EQ(textArea->lexer(), nullptr);
+    for (int margin = 0; margin < 5; ++margin)
+        EXPECT_EQ(textArea->marginWidth(margin), 0) << margin;
+    EXPECT_TRUE(textArea->isUtf8());
+    EXPECT_EQ(textArea->eolMode(), QsciScintilla::EolWindows);
+    EXPECT_EQ(textArea->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    EXPECT_EQ(textArea->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     EXPECT_EQ(form.font().families().value(0), QString::fromUtf16(u"宋体"));
     EXPECT_EQ(form.font().pixelSize(), 12);
     for (const ControlRow &row : controls) {
-        if (qstrcmp(row.name, "Label1") != 0 && qstrcmp(row.name, "StatusBar1") != 0) {
+        if (qstrcmp(row.name, "updateSiteLabel") != 0 && qstrcmp(row.name, "statusBar") != 0) {
             EXPECT_EQ(child(form, row.name)->font().pixelSize(), 12) << row.name;
         }
     }
-    EXPECT_EQ(child(form, "Label1")->font().pixelSize(), 16);
-    EXPECT_TRUE(child<QLabel>(form, "Label1")->wordWrap());
-    EXPECT_NE(child(form, "StatusBar1")->font().pixelSize(), 12);
+    EXPECT_EQ(child(form, "updateSiteLabel")->font().pixelSize(), 16);
+    EXPECT_TRUE(child<QLabel>(form, "updateSiteLabel")->wordWrap());
+    EXPECT_NE(child(form, "statusBar")->font().pixelSize(), 12);
 }
 
 TEST_F(WindowLayout, IconIs128PixelsWith32BitColour)
@@ -172,7 +179,7 @@ TEST_F(WindowLayout, IconIs128PixelsWith32BitColour)
 
 TEST_F(WindowLayout, ExitClosesTheWindow)
 {
-    click(form, "Button1");
+    click(form, "exitButton");
     EXPECT_FALSE(form.isVisible());
 }
 

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "BackgroundTask.h"
 #include "ErrorBox.h"
-#include "Unit1.h"
+#include "MainWindow.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -44,15 +47,38 @@ public:
     std::vector<ShownBox> boxes;
 };
 
+using vellomar::MainWindow;
+
 template <typename T = QWidget>
-T *child(const QWidget &form, const char *name)
+T *child(const QWidget &window, const char *name)
 {
-    T *w = form.findChild<T *>(QString::fromLatin1(name));
+    T *w = window.findChild<T *>(QString::fromLatin1(name));
     EXPECT_NE(w, nullptr) << name;
     return w;
 }
 
-inline void click(const QWidget &form, const char *button)
+inline void click(const QWidget &window, const char *button)
 {
-    QTest::mouseClick(child<QPushButton>(form, button), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(window, button), Qt::LeftButton);
+}
+
+// Lets the window's events run until `done` holds; false when it did not within
+// the time.
+template <typename Condition>
+bool waitFor(Condition done, int timeoutMs = 10000)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+    }
+    return true;
+}
+
+// Clicks a command's button and waits until the work it started has ended.
+inline void clickAndWait(const MainWindow &window, const char *button)
+{
+    click(window, button);
+    EXPECT_TRUE(waitFor([&window] { return !window.isBusy(); })) << button << " did not end";
 }

@@ -1,0 +1,205 @@
+#include "MainWindow.h"
+
+#include "ui_MainWindow.h"
+
+#include "BackgroundTask.h"
+#include "Error.h"
+#include "ErrorBox.h"
+#include "IntegerConversion.h"
+#include "Resplit.h"
+#include "ResultFile.h"
+#include "SiteHosts.h"
+#include "SourceText.h"
+
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QIcon>
+#include <QLabel>
+#include <QScreen>
+#include <QUrl>
+
+#include <optional>
+
+namespace vellomar {
+
+namespace {
+
+// SimSun first, as the layout was drawn for it; the CJK families that Linux systems
+// tend to have follow, so the Chinese texts render anywhere.
+QFont songTi(int pixelSize)
+{
+    QFont font;
+    font.setFamilies({QStringLiteral("宋体"), QStringLiteral("SimSun"), QStringLiteral("Noto Sans CJK SC"),
+                      QStringLiteral("Noto Serif CJK SC"), QStringLiteral("WenQuanYi Zen Hei"),
+                      QStringLiteral("WenQuanYi Micro Hei")});
+    font.setPixelSize(pixelSize);
+    return font;
+}
+
+} // namespace
+
+MainWindow::MainWindow(QWidget *parent)
+    : QWidget(parent)
+    , m_ui(std::make_unique<Ui::MainWindow>())
+    , m_openDialog(new QFileDialog(this))
+    , m_chooseFile([](QFileDialog &dialog) {
+        return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
+    })
+    , m_task(new BackgroundTask(this))
+{
+    // Before the controls exist: changing the flags later would re-create the window
+    // and lose the tab order.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    m_ui->setupUi(this);
+    setFixedSize(506, 508);
+    // The font goes to every control by name: the platform gives some kinds of
+    // control (the text area among them) a font of their own otherwise.
+    const QFont font = songTi(12);
+    setFont(font);
+    for (QWidget *control : findChildren<QWidget *>())
+        control->setFont(font);
+    m_ui->textArea->setTextFont(font);
+    m_ui->updateSiteLabel->setFont(songTi(16));
+    m_ui->statusBar->setFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
+    m_ui->versionEdit->setVisible(false);
+    setWindowIcon(QIcon(QStringLiteral(":/icons/vellomar.png")));
+    m_ui->updateSiteLabel->setText(QStringLiteral(VELLOMAR_UPDATE_SITE_HOST));
+    m_openDialog->setObjectName(QStringLiteral("openDialog"));
+
+    m_ui->statusBar->setSizeGripEnabled(false);
+    m_recordCountPanel = new QLabel(m_ui->statusBar);
+    m_recordCountPanel->setObjectName(QStringLiteral("recordCountPanel"));
+    m_recordCountPanel->setFixedWidth(200);
+    m_lineCountPanel = new QLabel(m_ui->statusBar);
+    m_lineCountPanel->setObjectName(QStringLiteral("lineCountPanel"));
+    m_ui->statusBar->addWidget(m_recordCountPanel);
+    m_ui->statusBar->addWidget(m_lineCountPanel, 1);
+
+    connect(m_ui->exitButton, &QPushButton::clicked, this, &QWidget::close);
+    connect(m_ui->updateButton, &QPushButton::clicked, this, guarded([this] { openUpdatePage(); }));
+    connect(m_ui->browseButton, &QPushButton::clicked, this, guarded([this] { browse(); }));
+    connect(m_ui->processButton, &QPushButton::clicked, this, guarded([this] { process(); }));
+    connect(m_ui->toolsButton, &QPushButton::clicked, this, guarded([this] { openToolsPage(); }));
+    connect(m_task, &BackgroundTask::finished, this, [this] {
+        if (m_closeWhenIdle)
+            close();
+    });
+
+    setWindowTitle(m_programName + m_ui->versionEdit->text());
+    m_ui->pages->setTabText(0, m_programName);
+
+    if (const QScreen *screen = this->screen()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::setFileChooser(FileChooser chooser)
+{
+    m_chooseFile = std::move(chooser);
+}
+
+QString MainWindow::recordCountText() const
+{
+    return m_recordCountPanel->text();
+}
+
+QString MainWindow::lineCountText() const
+{
+    return m_lineCountPanel->text();
+}
+
+bool MainWindow::isBusy() const
+{
+    return m_task->isBusy();
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    // Work under way is cancelled first; the window closes once it has stopped.
+    if (m_task->isBusy()) {
+        m_closeWhenIdle = true;
+        m_task->cancel();
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
+}
+
+void MainWindow::openUpdatePage() const
+{
+    openSite(QStringLiteral(VELLOMAR_UPDATE_SITE_HOST));
+}
+
+void MainWindow::openToolsPage() const
+{
+    openSite(QStringLiteral(VELLOMAR_TOOLS_SITE_HOST));
+}
+
+// Over https: the update page leads to downloads, which a cleartext page would let
+// anyone on the way change.
+void MainWindow::openSite(const QString &host) const
+{
+    QDesktopServices::openUrl(QUrl(QStringLiteral("https://") + host + QStringLiteral("/?v=") + m_productCode
+                                   + m_ui->versionEdit->text()));
+}
+
+void MainWindow::browse()
+{
+    m_openDialog->setNameFilter(QStringLiteral("txt(*.txt)"));
+    const QString path = m_chooseFile(*m_openDialog);
+    if (path.isEmpty())
+        return;
+    auto loaded = std::make_shared<LoadedText>();
+    m_task->start(QStringLiteral("正在读取 %1").arg(QFileInfo(path).fileName()), 1,
+                  [path, loaded](Progress &progress) { *loaded = readSourceText(path, &progress); },
+                  [this, path, loaded] {
+                      // The path is taken only once its file has loaded, so that a failed
+                      // load leaves the next result going where the shown text came from.
+                      m_ui->pathEdit->setText(path);
+                      m_sourcePath = path;
+                      m_ui->textArea->loadUtf8(std::exchange(loaded->utf8, QByteArray()));
+                      m_recordCountPanel->setText(QStringLiteral("总记录:") + QString::number(loaded->records));
+                  });
+}
+
+void MainWindow::process()
+{
+    const int width = StrToInt(m_ui->widthEdit->text());
+    // The text area takes no input while the work runs, so its text stays put.
+    const QByteArrayView text = m_ui->textArea->utf8Text();
+    const QString resultPath = ResultFileName(m_sourcePath);
+    struct Outcome
+    {
+        ResplitText result;
+        std::optional<QString> writeError;
+    };
+    auto outcome = std::make_shared<Outcome>();
+    m_task->start(
+        QStringLiteral("正在处理"), 2,
+        [text, width, resultPath, outcome](Progress &progress) {
+            outcome->result = resplitUtf8Text(text, width, &progress);
+            // A result that cannot be written is still shown, then the error.
+            try {
+                writeResultBytes(resultPath, outcome->result.utf8, &progress);
+            } catch (const Error &e) {
+                outcome->writeError = e.message();
+            }
+        },
+        [this, outcome] {
+            m_ui->textArea->replaceAllUtf8(outcome->result.utf8);
+            outcome->result.utf8.clear();
+            m_lineCountPanel->setText(QStringLiteral("处理完成共:") + QString::number(m_ui->textArea->lineCount()));
+            if (outcome->writeError)
+                throw Error(*outcome->writeError);
+        });
+}
+
+} // namespace vellomar

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QFileDialog;
+class QLabel;
+
+namespace vellomar {
+
+class BackgroundTask;
+
+namespace Ui {
+class MainWindow;
+}
+
+// The main window: loads a text, re-divides it into lines of the width asked for,
+// shows the new lines and writes them beside the source.
+class MainWindow : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit MainWindow(QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    // Runs the open dialog and gives the chosen path, or an empty text when the user
+    // cancelled. Tests put their own here.
+    using FileChooser = std::function<QString(QFileDialog &)>;
+    void setFileChooser(FileChooser chooser);
+
+    QString recordCountText() const;
+    QString lineCountText() const;
+    const QString &sourcePath() const { return m_sourcePath; }
+    // True while Browse or Process works; it ends with finished().
+    bool isBusy() const;
+    BackgroundTask &backgroundTask() const { return *m_task; }
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void browse();
+    void process();
+    void openUpdatePage() const;
+    void openToolsPage() const;
+    void openSite(const QString &host) const;
+
+    std::unique_ptr<Ui::MainWindow> m_ui;
+    QLabel *m_recordCountPanel;
+    QLabel *m_lineCountPanel;
+    QFileDialog *m_openDialog;
+    FileChooser m_chooseFile;
+    BackgroundTask *m_task;
+    bool m_closeWhenIdle = false;
+
+    const QString m_productCode = QStringLiteral("xxxxxx");
+    const QString m_programName = QStringLiteral("Vellomar");
+    QString m_sourcePath; // the result goes beside it; empty before the first Browse
+};
+
+} // namespace vellomar

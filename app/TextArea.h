@@ -1,0 +1,40 @@
+#pragma once
+
+#include <Qsci/qsciscintilla.h>
+
+#include <QByteArrayView>
+
+namespace vellomar {
+
+// The window's text area: a plain, editable multi-line text box. It keeps its text
+// as UTF-8, which the text engine works on in place. Lines end in CR, LF or CR LF;
+// every other character, U+2028 and U+2029 among them, is text. Enter and
+// Shift+Enter type CR LF; Tab and Shift+Tab move on to the next control.
+class TextArea : public QsciScintilla
+{
+    Q_OBJECT
+
+public:
+    explicit TextArea(QWidget *parent = nullptr);
+
+    // The font of the text, the size taken in pixels as the other controls have it.
+    void setTextFont(const QFont &font);
+
+    // The lines of the text; a final empty line is not counted, so an empty text
+    // has none.
+    qsizetype lineCount() const;
+
+    // The whole text, valid until it next changes.
+    QByteArrayView utf8Text() const;
+
+    // Makes `utf8` the whole text, with nothing to undo.
+    void loadUtf8(QByteArrayView utf8);
+
+    // Makes `utf8` the whole text as one edit that undo takes back in one step.
+    void replaceAllUtf8(QByteArrayView utf8);
+
+protected:
+    bool focusNextPrevChild(bool next) override;
+};
+
+} // namespace vellomar
