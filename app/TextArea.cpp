@@ -17,6 +17,12 @@ const char *nonNull(QByteArrayView text)
 TextArea::TextArea(QWidget *parent)
     : QsciScintilla(parent)
 {
+    // A document without styling: a plain text box draws all its text alike, and
+    // needs no style byte beside every byte of text. The encoding and the line ends
+    // belong to the document, so they follow.
+    const long document = SendScintilla(SCI_CREATEDOCUMENT, 0UL, long(SC_DOCUMENTOPTION_STYLES_NONE));
+    SendScintilla(SCI_SETDOCPOINTER, 0UL, reinterpret_cast<void *>(document));
+    SendScintilla(SCI_RELEASEDOCUMENT, 0UL, reinterpret_cast<void *>(document));
     setUtf8(true);
     setEolMode(EolWindows);
     // Typed and pasted text alike: a pasted LF or CR ends a line as it is.
@@ -32,6 +38,21 @@ TextArea::TextArea(QWidget *parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setAutoIndent(false);
     setBraceMatching(NoBraceMatch);
+    QAccessible::installActivationObserver(this);
+    accessibilityActiveChanged(QAccessible::isActive());
+}
+
+TextArea::~TextArea()
+{
+    QAccessible::removeActivationObserver(this);
+}
+
+// Each change of the text is told to assistive tools with its whole text, copied and
+// converted: for a large text that costs more than the change itself. Nothing else
+// here listens to changes, so they are told only while such a tool listens.
+void TextArea::accessibilityActiveChanged(bool active)
+{
+    SendScintilla(SCI_SETMODEVENTMASK, active ? long(SC_MODEVENTMASKALL) : 0L);
 }
 
 void TextArea::setTextFont(const QFont &font)
@@ -62,6 +83,9 @@ void TextArea::loadUtf8(QByteArrayView utf8)
     // Without undo collection the old text is dropped, not kept for an undo.
     SendScintilla(SCI_SETUNDOCOLLECTION, 0UL);
     SendScintilla(SCI_CLEARALL);
+    // Room to spare, so that a result a little longer than the text, as re-dividing
+    // tends to give, takes the text's place without moving it all.
+    SendScintilla(SCI_ALLOCATE, static_cast<unsigned long>(utf8.size() + utf8.size() / 8 + 1));
     SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(utf8.size()), nonNull(utf8));
     SendScintilla(SCI_SETUNDOCOLLECTION, 1UL);
     SendScintilla(SCI_EMPTYUNDOBUFFER);

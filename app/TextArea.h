@@ -2,6 +2,7 @@
 
 #include <Qsci/qsciscintilla.h>
 
+#include <QAccessible>
 #include <QByteArrayView>
 
 namespace vellomar {
@@ -10,12 +11,13 @@ namespace vellomar {
 // as UTF-8, which the text engine works on in place. Lines end in CR, LF or CR LF;
 // every other character, U+2028 and U+2029 among them, is text. Enter and
 // Shift+Enter type CR LF; Tab and Shift+Tab move on to the next control.
-class TextArea : public QsciScintilla
+class TextArea : public QsciScintilla, private QAccessible::ActivationObserver
 {
     Q_OBJECT
 
 public:
     explicit TextArea(QWidget *parent = nullptr);
+    ~TextArea() override;
 
     // The font of the text, the size taken in pixels as the other controls have it.
     void setTextFont(const QFont &font);
@@ -35,6 +37,9 @@ public:
 
 protected:
     bool focusNextPrevChild(bool next) override;
+
+private:
+    void accessibilityActiveChanged(bool active) override;
 };
 
 } // namespace vellomar

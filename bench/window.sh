@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
-# Times Browse and Process in the window, offscreen, on generated Chinese texts of
-# 2, 20 and 100 MB in UTF-8 and GB18030, beside the text area's own cost.
+# Times Browse, Process and Undo in the window, offscreen, on generated Chinese texts
+# of 2, 20 and 100 MB in UTF-8 and GB18030, and its peak memory, beside a baseline:
+# a QPlainTextEdit taking the same texts (the loaded text set into it, the result put
+# in as one undoable replacement, then undone). Each run is a fresh process; the
+# figures are medians of three, and the ratios are to the baseline in the same run.
 # Usage: bench/window.sh [build-dir] [sizes in MB...]
 set -euo pipefail
 
@@ -10,31 +13,38 @@ shift || true
 sizes=("$@")
 [[ ${#sizes[@]} -eq 0 ]] && sizes=(2 20 100)
 
-if [[ ! -x $build/bench/vellomar-window-bench ]]; then
-    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELLOMAR_BUILD_TESTS=OFF >/dev/null
-    cmake --build "$build" --target vellomar-window-bench vellomar-make-text >/dev/null
-fi
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELLOMAR_BUILD_TESTS=OFF >/dev/null
+cmake --build "$build" --target vellomar-window-bench vellomar-make-text >/dev/null
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+
+# Prints "browse process undo peak" of one run.
+figures() {
+    QT_QPA_PLATFORM=offscreen "$build/bench/vellomar-window-bench" "$@" 2>/dev/null |
+        sed -E 's/.*browse +([0-9.]+) s +process +([0-9.]+) s +undo +([0-9.]+) s +peak +([0-9]+) MiB.*/\1 \2 \3 \4/'
+}
+median() { printf '%s\n' "$@" | sort -g | sed -n 2p; }
+ratio() { echo "$1 / $2" | bc -l; }
+
+printf '%-16s %27s   %27s   %25s   %s\n' "" "browse s (x baseline)" "process s (x baseline)" \
+    "undo s (x baseline)" "peak MiB (x baseline, x file)"
 for mb in "${sizes[@]}"; do
     "$build/bench/vellomar-make-text" chinese "$mb" "$mb" >"$work/utf8-$mb.txt"
     iconv -f utf-8 -t gb18030 "$work/utf8-$mb.txt" >"$work/gb18030-$mb.txt"
     for f in "$work/utf8-$mb.txt" "$work/gb18030-$mb.txt"; do
-        # Three runs of each, alternating, and the medians: this machine is noisy.
-        bs=() ps=() wbs=() wps=()
-        for _ in 1 2 3; do
-            commands=$(QT_QPA_PLATFORM=offscreen "$build/bench/vellomar-window-bench" "$f" 2>/dev/null)
-            widget=$(QT_QPA_PLATFORM=offscreen "$build/bench/vellomar-window-bench" --widget "$f" 2>/dev/null)
-            echo "$commands"
-            echo "$widget"
-            read -r b p < <(echo "$commands" | sed -E 's/.*browse +([0-9.]+) s +process +([0-9.]+) s.*/\1 \2/')
-            read -r wb wp < <(echo "$widget" | sed -E 's/.*browse text +([0-9.]+) s +process text +([0-9.]+) s.*/\1 \2/')
-            bs+=("$b") ps+=("$p") wbs+=("$wb") wps+=("$wp")
+        b=() p=() u=() m=() bb=() bp=() bu=() bm=()
+        for _ in 1 2 3; do # alternating, as this machine is noisy
+            read -r x y z w < <(figures "$f")
+            b+=("$x") p+=("$y") u+=("$z") m+=("$w")
+            read -r x y z w < <(figures --baseline "$f")
+            bb+=("$x") bp+=("$y") bu+=("$z") bm+=("$w")
         done
-        median() { printf '%s\n' "$@" | sort -n | sed -n 2p; }
-        b=$(median "${bs[@]}") p=$(median "${ps[@]}") wb=$(median "${wbs[@]}") wp=$(median "${wps[@]}")
-        printf '%-18s medians: browse %.2f s / widget %.2f s = %.2fx   process %.2f s / widget %.2f s = %.2fx\n' \
-            "$(basename "$f")" "$b" "$wb" "$(echo "$b / $wb" | bc -l)" "$p" "$wp" "$(echo "$p / $wp" | bc -l)"
+        B=$(median "${b[@]}") P=$(median "${p[@]}") U=$(median "${u[@]}") M=$(median "${m[@]}")
+        BB=$(median "${bb[@]}") BP=$(median "${bp[@]}") BU=$(median "${bu[@]}") BM=$(median "${bm[@]}")
+        size_mib=$(echo "$(stat -c %s "$f") / 1048576" | bc -l)
+        printf '%-16s %6.2f / %6.2f = %5.2fx   %6.2f / %6.2f = %5.2fx   %5.2f / %6.2f = %5.2fx   %5d / %5d = %4.2fx, %4.1fx\n' \
+            "$(basename "$f")" "$B" "$BB" "$(ratio "$B" "$BB")" "$P" "$BP" "$(ratio "$P" "$BP")" \
+            "$U" "$BU" "$(ratio "$U" "$BU")" "$M" "$BM" "$(ratio "$M" "$BM")" "$(ratio "$M" "$size_mib")"
     done
 done

@@ -36,6 +36,17 @@ double seconds(const std::function<void()> &work)
     return double(timer.nsecsElapsed()) / 1e9;
 }
 
+long currentMiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong() / 1024;
+    return -1;
+}
+
 long peakMiB()
 {
     rusage usage{};
@@ -111,9 +122,15 @@ int main(int argc, char *argv[])
 
     chosen = source;
     auto *textArea = window.findChild<vellomar::TextArea *>(QStringLiteral("textArea"));
+    const long before = peakMiB();
     const double browse = seconds([&] { clickAndWait(window, "browseButton"); });
+    const long afterBrowse = peakMiB();
+    const long nowAfterBrowse = currentMiB();
     const double process = seconds([&] { clickAndWait(window, "processButton"); });
+    const long afterProcess = peakMiB();
     const double undo = seconds([&] { textArea->undo(); });
+    std::fprintf(stderr, "peak before %ld, after browse %ld (now %ld), after process %ld (now %ld) MiB\n", before,
+                 afterBrowse, nowAfterBrowse, afterProcess, currentMiB());
     std::printf("%-18s %6.1f MB  browse %6.2f s  process %6.2f s  undo %6.2f s  peak %5ld MiB\n", qPrintable(name),
                 double(QFileInfo(source).size()) / 1e6, browse, process, undo, peakMiB());
     return 0;

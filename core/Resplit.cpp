@@ -36,25 +36,40 @@ struct PieceCollector
     void endPiece() { pieces.append(std::exchange(current, QString())); }
 };
 
-// A result kept in memory, in the form a ResultWriter writes.
+// A result kept in memory, in the form a ResultWriter writes. The room for the
+// longest possible result is set aside at the start and written through a pointer:
+// pieces are short and many. Only what is written takes memory.
 class ByteOutput
 {
 public:
-    explicit ByteOutput(QByteArray &bytes)
+    ByteOutput(QByteArray &bytes, qsizetype room)
         : m_bytes(bytes)
     {
+        m_bytes.resize(room);
+        m_pos = m_bytes.data();
     }
-    void write(const char *utf8, qsizetype size) { m_bytes.append(utf8, size); }
+    void write(const char *utf8, qsizetype size)
+    {
+        std::memcpy(m_pos, utf8, size_t(size));
+        m_pos += size;
+    }
     void writeLine(const char *utf8, qsizetype size)
     {
-        m_bytes.append(utf8, size);
+        write(utf8, size);
         endLine();
     }
-    void endLine() { m_bytes.append("\r\n", 2); }
-    void discard() { m_bytes.clear(); }
+    void endLine()
+    {
+        m_pos[0] = '\r';
+        m_pos[1] = '\n';
+        m_pos += 2;
+    }
+    void discard() { m_pos = m_bytes.data(); }
+    void finish() { m_bytes.truncate(m_pos - m_bytes.constData()); }
 
 private:
     QByteArray &m_bytes;
+    char *m_pos;
 };
 
 // Source lines in, result lines out, for one kind of code unit.
@@ -157,10 +172,8 @@ ResplitSummary ResplitStream(QIODevice &source, const QString &sourcePath, int w
 ResplitText resplitUtf8Text(QByteArrayView text, int width, Progress *progress)
 {
     ResplitText result;
-    // Room for the text and a line end for every piece, less the breaks it loses.
-    if (width > 0)
-        result.utf8.reserve(text.size() + 2 * (text.size() / width + 1));
-    ByteOutput out(result.utf8);
+    // A piece holds at least one byte, and each gains a line end.
+    ByteOutput out(result.utf8, width > 0 ? 3 * text.size() : 0);
     Pipeline<char, ByteOutput> pipeline(width, out);
     if (progress)
         progress->startStage(text.size());
@@ -178,6 +191,7 @@ ResplitText resplitUtf8Text(QByteArrayView text, int width, Progress *progress)
         reportProgress(progress, p - text.data());
     }
     result.pieces = pipeline.finish().pieces;
+    out.finish();
     return result;
 }
 

@@ -172,7 +172,7 @@ struct LoadJob
     {
         return LineListBuilder<Unit>(text);
     }
-    void restart() { text.clear(); }
+    void restart() { text.resize(0); } // keeps the room reserved for the text
 };
 
 } // namespace
@@ -182,9 +182,10 @@ LoadedText readSourceText(const QString &path, Progress *progress)
     QFile file;
     openSourceFile(file, path);
     LoadJob job;
-    // UTF-8 keeps its size; the line ends may grow by a byte each, and GB18030 and
-    // UTF-16 by half.
-    job.text.reserve(file.size() + file.size() / 2 + 2);
+    // Room for the text in one piece, so that it never moves while it grows: at
+    // most two bytes of UTF-8 for each byte of the source (a lone LF becomes CR LF).
+    // Only what is written takes memory.
+    job.text.reserve(2 * file.size() + 2);
     return detail::decodeSourceStream(file, path, job, progress);
 }
 
