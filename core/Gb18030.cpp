@@ -156,26 +156,4 @@ const char *gb18030ToUtf8(const char *p, const char *end, bool last, char *out, 
     return stop;
 }
 
-QString gb18030ToUtf16(QByteArrayView bytes)
-{
-    QString text(bytes.size(), Qt::Uninitialized);
-    char16_t *o = reinterpret_cast<char16_t *>(text.data());
-    decode(
-        bytes.data(), bytes.data() + bytes.size(), true,
-        [&o](const char *ascii, qsizetype n) {
-            for (qsizetype i = 0; i < n; ++i)
-                *o++ = char16_t(ascii[i]);
-        },
-        [&o](char32_t cp) {
-            if (cp >= 0x10000) {
-                *o++ = char16_t(0xD800 + ((cp - 0x10000) >> 10));
-                *o++ = char16_t(0xDC00 + ((cp - 0x10000) & 0x3FF));
-            } else {
-                *o++ = char16_t(cp);
-            }
-        });
-    text.truncate(o - reinterpret_cast<const char16_t *>(text.constData()));
-    return text;
-}
-
 } // namespace vellomar

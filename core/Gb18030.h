@@ -15,6 +15,4 @@ namespace vellomar {
 // end of what was decoded; `written` receives the bytes written.
 const char *gb18030ToUtf8(const char *p, const char *end, bool last, char *out, qsizetype &written);
 
-QString gb18030ToUtf16(QByteArrayView bytes);
-
 } // namespace vellomar

@@ -48,45 +48,26 @@ inline const char *findLineBreak(const char *p, const char *end)
     return p;
 }
 
-inline const char16_t *findLineBreak(const char16_t *p, const char16_t *end)
-{
-#ifdef __SSE2__
-    const __m128i lf = _mm_set1_epi16(u'\n');
-    const __m128i cr = _mm_set1_epi16(u'\r');
-    while (end - p >= 8) {
-        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-        const int hits = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(units, lf), _mm_cmpeq_epi16(units, cr)));
-        if (hits)
-            return p + std::countr_zero(unsigned(hits)) / 2;
-        p += 8;
-    }
-#endif
-    while (p != end && *p != u'\n' && *p != u'\r')
-        ++p;
-    return p;
-}
-
 } // namespace detail
 
 // Splits text, handed over in any number of stretches, into lines. CR LF, a lone CR
 // and a lone LF each end a line; a final line without a break is a line; a break at
 // the very end adds no empty line after it. Every other unit, NUL included, is text.
-//   onText(const Unit *, qsizetype)   part of the current line's text
+//   onText(const char *, qsizetype)   part of the current line's text
 //   onBreak()                         the current line ends
-template <typename Unit>
-class BasicLineScanner
+class LineScanner
 {
 public:
     template <typename OnText, typename OnBreak>
-    void feed(const Unit *p, const Unit *end, OnText &&onText, OnBreak &&onBreak)
+    void feed(const char *p, const char *end, OnText &&onText, OnBreak &&onBreak)
     {
         if (m_afterCR && p != end) {
             m_afterCR = false;
-            if (*p == Unit('\n'))
+            if (*p == '\n')
                 ++p;
         }
         while (p != end) {
-            const Unit *brk = detail::findLineBreak(p, end);
+            const char *brk = detail::findLineBreak(p, end);
             if (brk != p) {
                 onText(p, brk - p);
                 m_lineOpen = true;
@@ -97,10 +78,10 @@ public:
             m_lineOpen = false;
             onBreak();
             p = brk + 1;
-            if (*brk == Unit('\r')) {
+            if (*brk == '\r') {
                 if (p == end)
                     m_afterCR = true;
-                else if (*p == Unit('\n'))
+                else if (*p == '\n')
                     ++p;
             }
         }

@@ -17,25 +17,6 @@ namespace vellomar {
 
 namespace {
 
-struct PieceCollector
-{
-    TextLines pieces;
-    QString current;
-
-    // Most pieces come whole: one allocation of the right size each.
-    void piece(const char16_t *p, qsizetype n)
-    {
-        if (current.isEmpty()) {
-            pieces.append(QString(reinterpret_cast<const QChar *>(p), n));
-        } else {
-            current.append(QStringView(p, n));
-            pieces.append(std::exchange(current, QString()));
-        }
-    }
-    void text(const char16_t *p, qsizetype n) { current.append(QStringView(p, n)); }
-    void endPiece() { pieces.append(std::exchange(current, QString())); }
-};
-
 // A result kept in memory, in the form a ResultWriter writes. The room for the
 // longest possible result is set aside at the start and written through a pointer:
 // pieces are short and many. Only what is written takes memory.
@@ -72,8 +53,8 @@ private:
     char *m_pos;
 };
 
-// Source lines in, result lines out, for one kind of code unit.
-template <typename Unit, typename Out>
+// Source lines in, result lines out.
+template <typename Out>
 class Pipeline
 {
 public:
@@ -85,15 +66,15 @@ public:
 
     // The stretch's lines are first gathered into one run, so that the cutter goes
     // through it in one go rather than line by line.
-    void feed(const Unit *p, const Unit *end)
+    void feed(const char *p, const char *end)
     {
         if (m_gathered.size() < size_t(end - p))
             m_gathered.resize(size_t(end - p));
-        Unit *out = m_gathered.data();
+        char *out = m_gathered.data();
         m_scanner.feed(
             p, end,
-            [&out](const Unit *text, qsizetype n) {
-                std::memcpy(out, text, size_t(n) * sizeof(Unit));
+            [&out](const char *text, qsizetype n) {
+                std::memcpy(out, text, size_t(n));
                 out += n;
             },
             [] {});
@@ -111,23 +92,15 @@ private:
     struct Sink
     {
         Out &out;
-        void text(const Unit *p, qsizetype n) { out.write(p, n); }
+        void text(const char *p, qsizetype n) { out.write(p, n); }
         void endPiece() { out.endLine(); }
-        void piece(const Unit *p, qsizetype n)
-        {
-            if constexpr (sizeof(Unit) == 1) {
-                out.writeLine(p, n);
-            } else {
-                out.write(p, n);
-                out.endLine();
-            }
-        }
+        void piece(const char *p, qsizetype n) { out.writeLine(p, n); }
     };
 
-    BasicLineScanner<Unit> m_scanner;
-    BasicLineCutter<Unit> m_cutter;
+    LineScanner m_scanner;
+    LineCutter m_cutter;
     Sink m_sink;
-    std::vector<Unit> m_gathered;
+    std::vector<char> m_gathered;
 };
 
 struct StreamJob
@@ -135,32 +108,11 @@ struct StreamJob
     int width;
     ResultWriter &out;
 
-    template <typename Unit>
-    Pipeline<Unit, ResultWriter> make()
-    {
-        return {width, out};
-    }
+    Pipeline<ResultWriter> make() { return {width, out}; }
     void restart() { out.discard(); }
 };
 
 } // namespace
-
-TextLines ResplitLines(const TextLines &lines, int width)
-{
-    BasicLineCutter<char16_t> cutter(width);
-    PieceCollector sink;
-    if (width > 0) {
-        qsizetype units = 0;
-        for (const QString &line : lines)
-            units += line.size();
-        sink.pieces.reserve(units / width + 1);
-    }
-    for (const QStringView line : lines)
-        cutter.feed(line.utf16(), line.utf16() + line.size(), sink);
-    if (!cutter.finish(sink))
-        return {};
-    return std::move(sink.pieces);
-}
 
 ResplitSummary ResplitStream(QIODevice &source, const QString &sourcePath, int width, ResultWriter &out,
                              Progress *progress)
@@ -174,7 +126,7 @@ ResplitText resplitUtf8Text(QByteArrayView text, int width, Progress *progress)
     ResplitText result;
     // A piece holds at least one byte, and each gains a line end.
     ByteOutput out(result.utf8, width > 0 ? 3 * text.size() : 0);
-    Pipeline<char, ByteOutput> pipeline(width, out);
+    Pipeline<ByteOutput> pipeline(width, out);
     if (progress)
         progress->startStage(text.size());
     // In slices, so that the work can report and stop; a slice ends between

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "Progress.h"
-#include "TextLines.h"
 
 #include <QByteArray>
 #include <QString>
@@ -13,12 +12,6 @@ class QIODevice;
 namespace vellomar {
 
 class ResultWriter;
-
-// Joins `lines` into one run and cuts it into pieces of `width` UTF-16 code units.
-// A blank run (empty, or only units up to U+0020) gives no pieces whatever the
-// width; otherwise a width of 0 throws "Division by zero" and a width below 0
-// throws the negative-width message.
-TextLines ResplitLines(const TextLines &lines, int width);
 
 struct ResplitSummary
 {

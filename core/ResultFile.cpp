@@ -1,7 +1,6 @@
 #include "ResultFile.h"
 
 #include "Error.h"
-#include "Utf16.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -74,23 +73,6 @@ void ResultWriter::writeLarge(const char *utf8, qsizetype size)
     m_pos += size;
 }
 
-void ResultWriter::write(const char16_t *utf16, qsizetype size)
-{
-    // A UTF-16 unit needs at most 3 bytes of UTF-8; large texts go in slices that
-    // fit the buffer and do not part a surrogate pair.
-    constexpr qsizetype SliceUnits = BufferSize / 3 - 1;
-    while (size > 0) {
-        qsizetype n = std::min(size, SliceUnits);
-        if (n < size && isHighSurrogate(utf16[n - 1]))
-            --n;
-        if (m_encoder.requiredSpace(n) > m_end - m_pos)
-            flush();
-        m_pos = m_encoder.appendToBuffer(m_pos, QStringView(utf16, n));
-        utf16 += n;
-        size -= n;
-    }
-}
-
 void ResultWriter::flush()
 {
     const qsizetype used = m_pos - m_buffer.data();
@@ -146,16 +128,6 @@ void ResultWriter::commit()
 void ResultWriter::fail() const
 {
     throw fileCreateError(m_path, m_file->errorString());
-}
-
-void WriteResultFile(const QString &path, const TextLines &lines)
-{
-    ResultWriter writer(path);
-    for (const QString &line : lines) {
-        writer.write(line);
-        writer.endLine();
-    }
-    writer.commit();
 }
 
 void writeResultBytes(const QString &path, QByteArrayView bytes, Progress *progress)

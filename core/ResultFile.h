@@ -2,10 +2,8 @@
 
 #include "Progress.h"
 #include "ReplacingFile.h"
-#include "TextLines.h"
 
 #include <QString>
-#include <QStringEncoder>
 
 #include <cstring>
 #include <memory>
@@ -21,9 +19,9 @@ inline QString ResultFileName(const QString &srcFileName)
     return srcFileName + OutputSuffix;
 }
 
-// Writes a result: UTF-8 without a mark, lines ended by CR LF, an unpaired surrogate
-// as U+FFFD. A regular file is replaced in one step on commit() (see ReplacingFile),
-// so a failed run leaves an earlier result as it was. Standard output, and a target
+// Writes a result: UTF-8 without a mark, lines ended by CR LF. A regular file is
+// replaced in one step on commit() (see ReplacingFile), so a failed run leaves an
+// earlier result as it was. Standard output, and a target
 // that is a device or a pipe, get the result only once it is whole, on commit().
 // Failures throw "Cannot create file" with the target path.
 class ResultWriter
@@ -63,8 +61,6 @@ public:
             endLine();
         }
     }
-    void write(const char16_t *utf16, qsizetype size);
-    void write(QStringView text) { write(text.utf16(), text.size()); }
     void endLine() { write("\r\n", 2); }
 
     // Drops everything written so far.
@@ -108,12 +104,7 @@ private:
     char *m_end = m_buffer.data() + BufferSize; // the end of m_buffer
     qint64 m_written = 0;     // bytes handed to the file
     qint64 m_writtenBack = 0; // of those, bytes handed on to the disk
-    QStringEncoder m_encoder{QStringEncoder::Utf8, QStringConverter::Flag::Stateless};
 };
-
-// Writes `lines` to `path` as a result file, synced to disk before it replaces any
-// earlier one.
-void WriteResultFile(const QString &path, const TextLines &lines);
 
 // Writes a whole result, already in its written form, to `path`, synced to disk
 // before it replaces any earlier one. With a `progress`, reports the bytes written;

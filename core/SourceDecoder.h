@@ -9,6 +9,7 @@
 #include "Utf8.h"
 
 #include <QIODevice>
+#include <QStringEncoder>
 
 #include <cstring>
 #include <vector>
@@ -112,36 +113,40 @@ void decodeGb18030(SourceReader &reader, Consumer &consumer, Progress *progress)
     }, consumer, progress);
 }
 
-// A chunk never ends in the high half of a pair unless the source does: the half is
-// kept for the next chunk, so that a pair always reaches the consumer whole.
+// UTF-16 becomes UTF-8 here, on the reading thread. A pair always comes whole: the
+// high half at the end of a read waits for the next one. A half without its other
+// half becomes U+FFFD.
 template <typename Consumer>
 void decodeUtf16(SourceReader &reader, bool littleEndian, Consumer &consumer, Progress *progress)
 {
     std::vector<char> bytes(SourceChunkSize + 4);
+    std::vector<char16_t> units(SourceChunkSize / 2 + 2);
+    QStringEncoder toUtf8(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
     qsizetype carry = 0;
     qint64 total = 0;
     bool last = false;
-    runPipe<char16_t>(SourceChunkSize / 2 + 2, [&](Chunk<char16_t> &chunk) {
+    runPipe<char>(3 * (SourceChunkSize / 2 + 2), [&](Chunk<char> &chunk) {
         if (last)
             return false;
         const qsizetype size = reader.read(bytes.data(), carry, last);
         total += size - carry;
         if (last && total == 1)
             throw Error(encodingErrorMessage());
-        qsizetype units = size / 2; // an odd final byte is ignored
-        utf16FromBytes(bytes.data(), units, littleEndian, chunk.data.data());
-        if (!last && units > 0 && isHighSurrogate(chunk.data[size_t(units - 1)]))
-            --units;
-        chunk.size = units;
-        carry = reader.keep(bytes.data() + 2 * units, bytes.data() + (last ? 2 * units : size));
+        qsizetype count = size / 2; // an odd final byte is ignored
+        utf16FromBytes(bytes.data(), count, littleEndian, units.data());
+        if (!last && count > 0 && isHighSurrogate(units[size_t(count - 1)]))
+            --count;
+        char *end = toUtf8.appendToBuffer(chunk.data.data(), QStringView(units.data(), count));
+        chunk.size = end - chunk.data.data();
+        carry = reader.keep(bytes.data() + 2 * count, bytes.data() + (last ? 2 * count : size));
         chunk.sourceEnd = reader.position();
         return true;
     }, consumer, progress);
 }
 
-// Reads `source` from its start and hands its text, without the mark, to a consumer:
-// UTF-8 bytes for a UTF-8 or GB18030 source, UTF-16 units for a UTF-16 one. `job`
-// makes the consumer, as job.make<Unit>(), and job.restart() drops what a consumer
+// Reads `source` from its start and hands its text, without the mark, to a consumer
+// as valid UTF-8, in stretches of whole characters: consumer.feed(begin, end). `job`
+// makes the consumer, as job.make(), and job.restart() drops what a consumer
 // received before an unmarked source proved not to be UTF-8, when it is read again
 // as GB18030. Returns what the consumer's finish() gives. `source` must be seekable.
 template <typename Job>
@@ -162,14 +167,14 @@ auto decodeSourceStream(QIODevice &source, const QString &path, Job &job, Progre
     switch (mark.encoding) {
     case SourceEncoding::Utf16LE:
     case SourceEncoding::Utf16BE: {
-        auto consumer = job.template make<char16_t>();
+        auto consumer = job.make();
         decodeUtf16(reader, mark.encoding == SourceEncoding::Utf16LE, consumer, progress);
         return consumer.finish();
     }
     case SourceEncoding::Utf8:
     case SourceEncoding::Unmarked:
         try {
-            auto consumer = job.template make<char>();
+            auto consumer = job.make();
             decodeUtf8(reader, consumer, progress);
             return consumer.finish();
         } catch (const NotUtf8 &) {
@@ -178,7 +183,7 @@ auto decodeSourceStream(QIODevice &source, const QString &path, Job &job, Progre
         }
         job.restart();
         rewind();
-        auto consumer = job.template make<char>();
+        auto consumer = job.make();
         decodeGb18030(reader, consumer, progress);
         return consumer.finish();
     }

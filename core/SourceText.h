@@ -1,7 +1,6 @@
 #pragma once
 
 #include "Progress.h"
-#include "TextLines.h"
 
 #include <QByteArrayView>
 #include <QString>
@@ -30,25 +29,8 @@ ByteOrderMark detectByteOrderMark(QByteArrayView head);
 
 QString encodingErrorMessage();
 
-// Puts `units` UTF-16 code units, read as byte pairs from `bytes`, at `out`.
-void utf16FromBytes(const char *bytes, qsizetype units, bool littleEndian, char16_t *out);
-
-// The text of a whole source file's bytes. Throws the encoding error when the text
-// after a UTF-8 mark is not valid UTF-8 or a UTF-16 mark is followed by one byte;
-// an odd final byte after a UTF-16 mark is otherwise ignored.
-QString decodeSource(QByteArrayView bytes);
-
-// Cuts text into lines at CR LF, a lone CR or a lone LF.
-TextLines splitLines(QStringView text);
-
-// Every line followed by CR LF, the last one included; no lines give the empty text.
-QString lineListText(const TextLines &lines);
-
 // Opens `path` for reading or throws "Cannot open file" with the full path and reason.
 void openSourceFile(QFile &file, const QString &path);
-
-// Reads a whole source file into lines.
-TextLines LoadSourceFile(const QString &path);
 
 // A source's text as the window shows it: its lines in line-list form, in UTF-8.
 struct LoadedText

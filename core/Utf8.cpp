@@ -159,34 +159,4 @@ __attribute__((target_clones("default", "bmi2"))) const char *validUtf8Prefix(co
     return reinterpret_cast<const char *>(lead);
 }
 
-qsizetype utf8ToUtf16(const char *p, const char *end, char16_t *out)
-{
-    bool invalid = false;
-    if (validUtf8Prefix(p, end, invalid) != end)
-        return -1;
-    // Valid from here on: the lead byte alone tells each sequence's length.
-    const auto *s = reinterpret_cast<const unsigned char *>(p);
-    const auto *e = reinterpret_cast<const unsigned char *>(end);
-    char16_t *o = out;
-    while (s != e) {
-        const unsigned c = *s;
-        if (c < 0x80) {
-            *o++ = char16_t(c);
-            s += 1;
-        } else if (c < 0xE0) {
-            *o++ = char16_t((c & 0x1F) << 6 | (s[1] & 0x3F));
-            s += 2;
-        } else if (c < 0xF0) {
-            *o++ = char16_t((c & 0x0F) << 12 | (s[1] & 0x3F) << 6 | (s[2] & 0x3F));
-            s += 3;
-        } else {
-            const char32_t cp = (c & 0x07) << 18 | (s[1] & 0x3F) << 12 | (s[2] & 0x3F) << 6 | (s[3] & 0x3F);
-            *o++ = char16_t(0xD800 + ((cp - 0x10000) >> 10));
-            *o++ = char16_t(0xDC00 + ((cp - 0x10000) & 0x3FF));
-            s += 4;
-        }
-    }
-    return o - out;
-}
-
 } // namespace vellomar

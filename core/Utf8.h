@@ -9,8 +9,4 @@ namespace vellomar {
 // scan stopped at a bad sequence rather than at a sequence cut off by `end`.
 const char *validUtf8Prefix(const char *p, const char *end, bool &invalid);
 
-// Decodes strict UTF-8 (as above) to UTF-16 into `out`, which has room for one unit
-// per byte. Returns the units written, or -1 when the text is not valid UTF-8.
-qsizetype utf8ToUtf16(const char *p, const char *end, char16_t *out);
-
 } // namespace vellomar

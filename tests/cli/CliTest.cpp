@@ -57,9 +57,7 @@ protected:
     // What the window writes for the same file and width.
     QByteArray windowResult(const QString &source, int width) const
     {
-        const QString out = path(QStringLiteral("window-result"));
-        WriteResultFile(out, ResplitLines(LoadSourceFile(source), width));
-        return read(out);
+        return resplitUtf8Text(readSourceText(source).utf8, width).utf8;
     }
 };
 

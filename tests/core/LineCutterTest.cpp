@@ -1,8 +1,13 @@
 #include "Error.h"
 #include "LineCutter.h"
 #include "LineScanner.h"
+#include "ReferenceModel.h"
 #include "Resplit.h"
-#include "SourceText.h"
+#include "ResultFile.h"
+#include "TestFiles.h"
+
+#include <QBuffer>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -20,9 +25,9 @@ QString u(const char16_t *text)
 struct CutCase
 {
     const char *name;
-    TextLines lines;
+    QStringList lines;
     int width;
-    TextLines pieces;            // when no error
+    QStringList pieces;            // when no error
     std::optional<QString> error;
 };
 
@@ -56,28 +61,53 @@ const CutCase cutCases[] = {
     {"pair not split", {u(u"a😀b")}, 2, {u(u"a"), u(u"😀"), u(u"b")}, {}},
     {"pair moves to next piece", {u(u"ab😀c")}, 3, {u(u"ab"), u(u"😀c")}, {}},
     {"pair whole at width 1", {u(u"😀😀")}, 1, {u(u"😀"), u(u"😀")}, {}},
-    {"pair across lines", {u(u"a\xD83D"), u(u"\xDE00" u"b")}, 2, {u(u"a"), u(u"😀"), u(u"b")}, {}},
-    {"lone surrogates count 1", {u(u"a\xD800\xDC00\xDC00")}, 2, {u(u"a"), u(u"\xD800\xDC00"), u(u"\xDC00")}, {}},
-    {"lone high then letter", {u(u"a\xD800" u"b")}, 2, {u(u"a\xD800"), u(u"b")}, {}},
 };
 
 class Resplit : public testing::TestWithParam<CutCase>
 {
+protected:
+    template <typename Run>
+    void expectOutcome(Run run, const QByteArray &expected, std::int64_t pieces)
+    {
+        const CutCase &c = GetParam();
+        try {
+            const auto [bytes, count] = run();
+            EXPECT_FALSE(c.error) << "no error";
+            EXPECT_EQ(bytes, expected);
+            EXPECT_EQ(count, pieces);
+        } catch (const Error &e) {
+            EXPECT_EQ(e.message(), c.error.value_or(QStringLiteral("<none>")));
+        }
+    }
+
+    QTemporaryDir dir;
 };
 
+// Both ways in: the window's, on its text area's UTF-8, and vellomar-cli's, here from
+// a UTF-16 source.
 TEST_P(Resplit, GivesThePiecesOrTheError)
 {
     const CutCase &c = GetParam();
-    if (c.error) {
-        try {
-            ResplitLines(c.lines, c.width);
-            FAIL() << "no error";
-        } catch (const Error &e) {
-            EXPECT_EQ(e.message(), *c.error);
-        }
-    } else {
-        EXPECT_EQ(ResplitLines(c.lines, c.width), c.pieces);
-    }
+    const QByteArray expected = reference::resultBytes(c.pieces);
+    QString joined;
+    for (const QString &line : c.lines)
+        joined += line + QStringLiteral("\r\n");
+
+    expectOutcome([&] {
+        const ResplitText result = resplitUtf8Text(joined.toUtf8(), c.width);
+        return std::pair(result.utf8, result.pieces);
+    }, expected, c.pieces.size());
+
+    expectOutcome([&] {
+        QBuffer source;
+        source.setData(QByteArray("\xFF\xFE") + QByteArray(reinterpret_cast<const char *>(joined.utf16()), joined.size() * 2));
+        source.open(QIODevice::ReadOnly);
+        const QString out = dir.filePath(QStringLiteral("out.txt"));
+        ResultWriter writer(out);
+        const ResplitSummary summary = ResplitStream(source, QStringLiteral("source"), c.width, writer);
+        writer.commit();
+        return std::pair(readFile(out), summary.pieces);
+    }, expected, c.pieces.size());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Resplit, testing::ValuesIn(cutCases),
@@ -89,12 +119,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, Resplit, testing::ValuesIn(cutCases),
                              return name;
                          });
 
-template <typename Unit>
 struct Collector
 {
-    std::basic_string<Unit> current;
-    std::vector<std::basic_string<Unit>> pieces;
-    void text(const Unit *p, qsizetype n) { current.append(p, size_t(n)); }
+    std::string current;
+    std::vector<std::string> pieces;
+    void text(const char *p, qsizetype n) { current.append(p, size_t(n)); }
     void endPiece()
     {
         pieces.push_back(current);
@@ -103,11 +132,10 @@ struct Collector
 };
 
 // Cuts `text` handed over as two stretches split at `at`.
-template <typename Unit>
-std::vector<std::basic_string<Unit>> cutSplit(const std::basic_string<Unit> &text, size_t at, int width)
+std::vector<std::string> cutSplit(const std::string &text, size_t at, int width)
 {
-    BasicLineCutter<Unit> cutter(width);
-    Collector<Unit> sink;
+    LineCutter cutter(width);
+    Collector sink;
     cutter.feed(text.data(), text.data() + at, sink);
     cutter.feed(text.data() + at, text.data() + text.size(), sink);
     if (!cutter.finish(sink))
@@ -120,35 +148,24 @@ const char16_t *const stretchTexts[] = {
     u"abcdefghijklmnopqrstuvwxy",
     u"      \t   x",
     u"一二三四五六七八九十😀😀a😀",
-    u"\xD83D\xDE00\xD83D\xDE00\xD83D",
     u"abcdefgh中ijklmnopq😀rstuvwxyz0123456789ABCDEFGHIJ",
 };
 
-// Where a stretch ends must not matter: inside a pair, inside a blank prefix,
-// anywhere in UTF-16 or between whole UTF-8 sequences.
+// Where a stretch ends must not matter, between any two characters, inside a blank
+// prefix or not.
 TEST(LineCutter, StretchBoundariesDoNotChangeThePieces)
 {
     for (const char16_t *t : stretchTexts) {
         const QString text = u(t);
-        const std::u16string units(text.utf16(), text.utf16() + text.size());
         const std::string bytes = text.toStdString();
         for (int width : {1, 2, 3, 4, 8, 10, 16}) {
-            TextLines expected = ResplitLines({text}, width);
-            std::vector<std::u16string> expected16;
-            for (const QString &piece : expected)
-                expected16.emplace_back(piece.utf16(), piece.utf16() + piece.size());
-            for (size_t at = 0; at <= units.size(); ++at)
-                EXPECT_EQ(cutSplit(units, at, width), expected16) << "utf-16 split at " << at << " width " << width;
-
-            if (text.isValidUtf16()) {
-                std::vector<std::string> expected8;
-                for (const QString &piece : expected)
-                    expected8.push_back(piece.toStdString());
-                for (size_t at = 0; at <= bytes.size(); ++at) {
-                    if ((bytes[at] & 0xC0) == 0x80)
-                        continue; // the UTF-8 cutter takes whole sequences
-                    EXPECT_EQ(cutSplit(bytes, at, width), expected8) << "utf-8 split at " << at << " width " << width;
-                }
+            std::vector<std::string> expected;
+            for (const QString &piece : reference::resplit({text}, width))
+                expected.push_back(piece.toStdString());
+            for (size_t at = 0; at <= bytes.size(); ++at) {
+                if ((bytes[at] & 0xC0) == 0x80)
+                    continue; // stretches hold whole characters
+                EXPECT_EQ(cutSplit(bytes, at, width), expected) << "split at " << at << " width " << width;
             }
         }
     }
@@ -156,26 +173,25 @@ TEST(LineCutter, StretchBoundariesDoNotChangeThePieces)
 
 TEST(LineCutter, ZeroWidthFailsBeforeAnyPieceReachesTheSink)
 {
-    BasicLineCutter<char16_t> cutter(0);
-    Collector<char16_t> sink;
-    const std::u16string blank = u"    ";
+    LineCutter cutter(0);
+    Collector sink;
+    const std::string blank = "    ";
     cutter.feed(blank.data(), blank.data() + blank.size(), sink);
-    const std::u16string text = u" x";
+    const std::string text = " x";
     EXPECT_THROW(cutter.feed(text.data(), text.data() + text.size(), sink), Error);
     EXPECT_TRUE(sink.pieces.empty() && sink.current.empty());
 }
 
 TEST(LineScanner, StretchBoundariesDoNotChangeTheLines)
 {
-    const std::u16string text = u"a\r\nb\rc\n\r\n\rd\r\n\ne";
-    const TextLines whole = splitLines(QStringView(text));
-    ASSERT_EQ(whole, (TextLines{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), {}, {},
-                                QStringLiteral("d"), {}, QStringLiteral("e")}));
+    const std::string text = "a\r\nb\rc\n\r\n\rd\r\n\ne";
+    const QStringList whole = {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), {}, {},
+                               QStringLiteral("d"), {}, QStringLiteral("e")};
     for (size_t at = 0; at <= text.size(); ++at) {
-        BasicLineScanner<char16_t> scanner;
-        TextLines lines;
+        LineScanner scanner;
+        QStringList lines;
         QString current;
-        const auto onText = [&](const char16_t *p, qsizetype n) { current.append(QStringView(p, n)); };
+        const auto onText = [&](const char *p, qsizetype n) { current.append(QString::fromUtf8(p, n)); };
         const auto onBreak = [&] {
             lines.append(current);
             current.clear();

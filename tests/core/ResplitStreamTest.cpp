@@ -1,7 +1,8 @@
 #include "Error.h"
+#include "ReferenceModel.h"
 #include "Resplit.h"
-#include "SourceDecoder.h"
 #include "ResultFile.h"
+#include "SourceDecoder.h"
 #include "SourceText.h"
 #include "TestFiles.h"
 
@@ -18,9 +19,10 @@ namespace {
 
 constexpr qsizetype Chunk = detail::SourceChunkSize;
 
-// Runs one source through the streaming path and through the in-memory path the
-// window uses; both must write the same bytes.
-class StreamVsMemory : public testing::Test
+// Runs one source through the streaming path of vellomar-cli and through the
+// window's path (the whole text read, then cut in memory); both must write what the
+// reference model writes.
+class AgainstTheModel : public testing::Test
 {
 protected:
     QTemporaryDir dir;
@@ -41,26 +43,27 @@ protected:
         return readFile(out);
     }
 
-    QByteArray viaMemory(const QByteArray &source, int width, qsizetype *records = nullptr)
+    QByteArray viaWindow(const QByteArray &source, int width, qsizetype *records)
     {
-        const TextLines lines = splitLines(decodeSource(source));
-        if (records)
-            *records = lines.size();
-        const QString out = dir.filePath(QStringLiteral("memory.txt"));
-        WriteResultFile(out, ResplitLines(lines, width));
-        return readFile(out);
+        const LoadedText text = readSourceText(writeSource(source));
+        *records = text.records;
+        return resplitUtf8Text(text.utf8, width).utf8;
     }
 
     void expectSame(const QByteArray &source, std::initializer_list<int> widths = {1, 3, 10})
     {
+        const QStringList lines = reference::splitLines(reference::decode(source));
         for (int width : widths) {
+            const QByteArray expected = reference::resultBytes(reference::resplit(lines, width));
             ResplitSummary summary;
-            qsizetype records = 0;
-            const QByteArray streamed = viaStream(source, width, &summary);
-            const QByteArray expected = viaMemory(source, width, &records);
-            EXPECT_TRUE(streamed == expected) << "width " << width << ", source of " << source.size() << " bytes";
-            EXPECT_EQ(summary.records, records);
+            EXPECT_TRUE(viaStream(source, width, &summary) == expected)
+                << "stream, width " << width << ", source of " << source.size() << " bytes";
+            EXPECT_EQ(summary.records, lines.size());
             EXPECT_EQ(summary.pieces, expected.count("\r\n"));
+            qsizetype records = 0;
+            EXPECT_TRUE(viaWindow(source, width, &records) == expected)
+                << "window, width " << width << ", source of " << source.size() << " bytes";
+            EXPECT_EQ(records, lines.size());
         }
     }
 };
@@ -70,7 +73,7 @@ QByteArray filler(qsizetype size, char c = 'a')
     return QByteArray(size, c);
 }
 
-TEST_F(StreamVsMemory, SmallSourcesOfEveryEncoding)
+TEST_F(AgainstTheModel, SmallSourcesOfEveryEncoding)
 {
     QStringEncoder gb18030("GB18030");
     QStringEncoder utf16le(QStringEncoder::Utf16LE, QStringConverter::Flag::WriteBom);
@@ -82,18 +85,18 @@ TEST_F(StreamVsMemory, SmallSourcesOfEveryEncoding)
         expectSame(source);
 }
 
-TEST_F(StreamVsMemory, ChunkBoundaryInsideAUtf8Sequence)
+TEST_F(AgainstTheModel, ChunkBoundaryInsideAUtf8Sequence)
 {
     expectSame(filler(Chunk - 1) + QString::fromUtf16(u"中文😀").toUtf8());
     expectSame(filler(Chunk - 2) + QString::fromUtf16(u"😀中").toUtf8());
 }
 
-TEST_F(StreamVsMemory, ChunkBoundaryBetweenCrAndLf)
+TEST_F(AgainstTheModel, ChunkBoundaryBetweenCrAndLf)
 {
     expectSame(filler(Chunk - 1) + "\r\nb\r\n");
 }
 
-TEST_F(StreamVsMemory, ChunkBoundaryInsideAUtf16Pair)
+TEST_F(AgainstTheModel, ChunkBoundaryInsideAUtf16Pair)
 {
     // After the two-byte mark, the first chunk holds Chunk / 2 units; the pair's high
     // half is its last one.
@@ -104,19 +107,20 @@ TEST_F(StreamVsMemory, ChunkBoundaryInsideAUtf16Pair)
     expectSame(source, {1, 2, 3});
 }
 
-TEST_F(StreamVsMemory, ChunkBoundaryInsideGb18030Sequences)
+TEST_F(AgainstTheModel, ChunkBoundaryInsideGb18030Sequences)
 {
     expectSame(filler(Chunk - 1) + "\xD6\xD0\xCE\xC4");
     expectSame(filler(Chunk - 2) + "\x81\x30\x81\x30\xD6\xD0");
 }
 
-TEST_F(StreamVsMemory, ProofOfGb18030AfterTheFirstChunk)
+TEST_F(AgainstTheModel, ProofOfGb18030AfterTheFirstChunk)
 {
-    // Read as UTF-8 for a whole chunk, then started again as GB18030.
-    expectSame(filler(Chunk + 100) + QString::fromUtf16(u"中").toUtf8() + "\xB0\xA1");
+    // Read as UTF-8 for a whole chunk, then started again as GB18030, in which all of
+    // it decodes: E4B8, ADB0, A1A1.
+    expectSame(filler(Chunk + 100) + QString::fromUtf16(u"中").toUtf8() + "\xB0\xA1\xA1");
 }
 
-TEST_F(StreamVsMemory, LongBlankPrefix)
+TEST_F(AgainstTheModel, LongBlankPrefix)
 {
     expectSame(filler(Chunk + 5, ' ') + "x\r\n");
     ResplitSummary summary;
@@ -125,7 +129,7 @@ TEST_F(StreamVsMemory, LongBlankPrefix)
     EXPECT_EQ(summary.records, 2);
 }
 
-TEST_F(StreamVsMemory, SeededRandomTextInThreeEncodings)
+TEST_F(AgainstTheModel, SeededRandomTextInThreeEncodings)
 {
     const char16_t alphabet[] = u"ab 文字，。\t\r\n\u3000\xD83D\xDE00";
     QRandomGenerator random(20261215);
@@ -144,7 +148,7 @@ TEST_F(StreamVsMemory, SeededRandomTextInThreeEncodings)
     expectSame(utf16be.encode(text), {3});
 }
 
-TEST_F(StreamVsMemory, EncodingErrorAfterAUtf8MarkLeavesNoResult)
+TEST_F(AgainstTheModel, EncodingErrorAfterAUtf8MarkLeavesNoResult)
 {
     const QString path = writeSource(QByteArray("\xEF\xBB\xBF") + filler(Chunk + 10) + "\xC3\x28");
     QFile in(path);

@@ -17,6 +17,18 @@ using namespace vellomar;
 
 namespace {
 
+// Writes `lines` as a result, each followed by CR LF.
+void writeLines(const QString &path, const QStringList &lines)
+{
+    ResultWriter writer(path);
+    for (const QString &line : lines) {
+        const QByteArray bytes = line.toUtf8();
+        writer.write(bytes.constData(), bytes.size());
+        writer.endLine();
+    }
+    writer.commit();
+}
+
 class ResultFile : public testing::Test
 {
 protected:
@@ -34,19 +46,17 @@ TEST_F(ResultFile, HoldsEveryLineWithCrLfInUtf8WithoutMark)
 {
     struct Case
     {
-        TextLines lines;
+        QStringList lines;
         QByteArray bytes;
     } cases[] = {
         {{QStringLiteral("ab"), QStringLiteral("cd")}, QByteArray("ab\r\ncd\r\n")},
         {{}, QByteArray()},
         {{QString()}, QByteArray("\r\n")},
         {{QString::fromUtf16(u"中文😀")}, QByteArray("\xE4\xB8\xAD\xE6\x96\x87\xF0\x9F\x98\x80\r\n")},
-        {{QString::fromUtf16(u"a\xD800"), QString::fromUtf16(u"\xDC00" u"b")},
-         QByteArray("a\xEF\xBF\xBD\r\n\xEF\xBF\xBD" "b\r\n")},
         {{QString::fromUtf16(u"a\0b", 3)}, QByteArray("a\0b\r\n", 5)},
     };
     for (const Case &c : cases) {
-        WriteResultFile(target, c.lines);
+        writeLines(target, c.lines);
         EXPECT_EQ(readFile(target), c.bytes);
     }
 }
@@ -56,16 +66,16 @@ TEST_F(ResultFile, WritesALineLargerThanItsBufferWhole)
     QString line;
     for (int i = 0; i < 700'001; ++i)
         line += QString::fromUtf16(i % 2 ? u"😀" : u"中");
-    WriteResultFile(target, {line});
+    writeLines(target, {line});
     EXPECT_EQ(readFile(target), line.toUtf8() + "\r\n");
 }
 
 TEST_F(ResultFile, UnfinishedWriteLeavesTheEarlierResult)
 {
-    WriteResultFile(target, {QStringLiteral("old")});
+    writeLines(target, {QStringLiteral("old")});
     {
         ResultWriter writer(target);
-        writer.write(QStringLiteral("new"));
+        writer.write("new", 3);
         writer.endLine();
         // destroyed without commit(), as when an error ends a run
     }
@@ -76,7 +86,7 @@ TEST_F(ResultFile, UnfinishedWriteLeavesTheEarlierResult)
 TEST_F(ResultFile, ReplacesTheFileBehindALinkAndKeepsItsPermissions)
 {
     for (const ResultWriter::Sync sync : {ResultWriter::Sync::ToDisk, ResultWriter::Sync::LeftToSystem}) {
-        WriteResultFile(target, {QStringLiteral("old")});
+        writeLines(target, {QStringLiteral("old")});
         const auto permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup;
         QFile::setPermissions(target, permissions);
         const QString link = dir.filePath(QStringLiteral("link.txt"));
@@ -123,7 +133,7 @@ TEST_F(ResultFile, WritesIntoAPipeOnlyOnCommit)
 TEST_F(ResultFile, DiscardDropsWhatWasWritten)
 {
     ResultWriter writer(target);
-    writer.write(QStringLiteral("dropped"));
+    writer.write("dropped", 7);
     writer.endLine();
     writer.discard();
     writer.write("kept", 4);
@@ -145,7 +155,7 @@ TEST_F(ResultFile, CannotCreateNamesTheFullPathAndReason)
     };
     for (const auto &c : cases) {
         try {
-            WriteResultFile(c.path, {});
+            writeLines(c.path, {});
             ADD_FAILURE() << "created " << c.path.toStdString();
         } catch (const Error &e) {
             EXPECT_EQ(e.message(),

@@ -1,6 +1,7 @@
 #include "Error.h"
 #include "Gb18030.h"
 #include "SourceText.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,7 +29,7 @@ struct SourceCase
 {
     const char *name;
     QByteArray source;
-    TextLines lines;
+    QStringList lines;
 };
 
 void PrintTo(const SourceCase &c, std::ostream *os)
@@ -58,15 +59,29 @@ const SourceCase sourceCases[] = {
     {"utf16be", B("\xFE\xFF\0a\0\n\x4E\x2D"), {QStringLiteral("a"), u(u"中")}},
     {"utf16 mark alone", B("\xFF\xFE"), {}},
     {"utf16 pair kept", B("\xFF\xFE\x3D\xD8\x00\xDE"), {u(u"😀")}},
+    {"utf16 lone halves", B("\xFF\xFE" "a\0\x3D\xD8\r\0\n\0\x00\xDE" "b\0\x00\xDC\x3D\xD8"),
+     {u(u"a\uFFFD"), u(u"\uFFFDb\uFFFD\uFFFD")}},
 };
+
+// Reads `source` from a file as the window does.
+LoadedText load(const QByteArray &source)
+{
+    QTemporaryDir dir;
+    return readSourceText(writeFile(dir.filePath(QStringLiteral("source.txt")), source));
+}
 
 class Decode : public testing::TestWithParam<SourceCase>
 {
 };
 
-TEST_P(Decode, GivesTheLines)
+TEST_P(Decode, GivesTheLinesEachEndedByCrLf)
 {
-    EXPECT_EQ(splitLines(decodeSource(GetParam().source)), GetParam().lines);
+    const LoadedText text = load(GetParam().source);
+    QString expected;
+    for (const QString &line : GetParam().lines)
+        expected += line + QStringLiteral("\r\n");
+    EXPECT_EQ(text.utf8, expected.toUtf8());
+    EXPECT_EQ(text.records, GetParam().lines.size());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Decode, testing::ValuesIn(sourceCases), [](const auto &info) {
@@ -82,8 +97,8 @@ TEST(Decode, UnmarkedTextIsUtf8OnlyWhenAllOfItIs)
     // Valid UTF-8 up to the last two bytes, which only GB18030 reads: the whole text is GB18030.
     const QByteArray source = B("\xE4\xB8\xAD\xE6\x96\x87\xB0\xA1");
     QStringDecoder gb18030("GB18030");
-    EXPECT_EQ(decodeSource(source), gb18030.decode(source));
-    EXPECT_EQ(decodeSource(source).size(), 4);
+    EXPECT_EQ(load(source).utf8, (QString(gb18030.decode(source)) + QStringLiteral("\r\n")).toUtf8());
+    EXPECT_EQ(QString::fromUtf8(load(source).utf8).size(), 4 + 2);
 }
 
 // Every two-byte code and every four-byte code of the BMP decodes as the platform's
@@ -95,7 +110,10 @@ TEST(Decode, Gb18030AgreesWithThePlatformCodeByCode)
         QString expected = platform.decode(code);
         if (expected.size() != 1 || expected[0].isSurrogate())
             expected = QString(QChar::ReplacementCharacter);
-        EXPECT_EQ(gb18030ToUtf16(code), expected) << code.toHex().constData();
+        char utf8[16];
+        qsizetype written = 0;
+        gb18030ToUtf8(code.constData(), code.constData() + code.size(), true, utf8, written);
+        EXPECT_EQ(QByteArray(utf8, written), expected.toUtf8()) << code.toHex().constData();
     };
     for (int lead = 0x81; lead <= 0xFE; ++lead) {
         for (int trail = 0x40; trail <= 0xFE; ++trail) {
@@ -117,7 +135,7 @@ TEST(Decode, RefusesWhatItCannotMap)
                                      B("\xEF\xBB\xBF\xED\xA0\x80"), B("\xEF\xBB\xBF\xC0\xAF"),
                                      B("\xEF\xBB\xBF" "abc\xE4\xB8")}) {
         try {
-            decodeSource(source);
+            load(source);
             ADD_FAILURE() << "decoded " << source.toHex().constData();
         } catch (const Error &e) {
             EXPECT_EQ(e.message(), u(u"No mapping for the Unicode character exists in the target multi-byte code page"));
@@ -125,7 +143,7 @@ TEST(Decode, RefusesWhatItCannotMap)
     }
 }
 
-TEST(LoadSourceFile, ReadsAFileAndNamesFailuresByFullPath)
+TEST(ReadSourceText, ReadsAFileAndNamesFailuresByFullPath)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -134,11 +152,11 @@ TEST(LoadSourceFile, ReadsAFileAndNamesFailuresByFullPath)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("a\r\nb\r\n");
     file.close();
-    EXPECT_EQ(LoadSourceFile(path), (TextLines{QStringLiteral("a"), QStringLiteral("b")}));
+    EXPECT_EQ(readSourceText(path).utf8, "a\r\nb\r\n");
 
     const auto messageFor = [](const QString &p) -> QString {
         try {
-            LoadSourceFile(p);
+            readSourceText(p);
         } catch (const Error &e) {
             return e.message();
         }
