@@ -141,6 +141,25 @@ TEST_F(ResultFile, DiscardDropsWhatWasWritten)
     EXPECT_EQ(readFile(target), QByteArray("kept"));
 }
 
+TEST_F(ResultFile, WritesAWholeResultAndReportsHowFarItIs)
+{
+    const QByteArray text = QByteArray(9 << 20, 'a') + "\r\n";
+    Progress progress;
+    writeResultBytes(target, text, &progress);
+    EXPECT_EQ(readFile(target), text);
+    EXPECT_EQ(progress.fraction(), 1.0);
+}
+
+TEST_F(ResultFile, CancelledWriteLeavesTheEarlierResult)
+{
+    writeLines(target, {QStringLiteral("old")});
+    Progress progress;
+    progress.cancel();
+    EXPECT_THROW(writeResultBytes(target, QByteArray("new\r\n"), &progress), Cancelled);
+    EXPECT_EQ(readFile(target), QByteArray("old\r\n"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
 TEST_F(ResultFile, CannotCreateNamesTheFullPathAndReason)
 {
     QDir::setCurrent(dir.path());

@@ -143,6 +143,19 @@ TEST(Decode, RefusesWhatItCannotMap)
     }
 }
 
+TEST(ReadSourceText, ReportsHowFarItIsAndStopsWhenCancelled)
+{
+    QTemporaryDir dir;
+    const QString path = writeFile(dir.filePath(QStringLiteral("a.txt")), QByteArray(300'000, 'a'));
+    Progress progress;
+    EXPECT_EQ(readSourceText(path, &progress).records, 1);
+    EXPECT_EQ(progress.fraction(), 1.0);
+
+    Progress cancelled;
+    cancelled.cancel();
+    EXPECT_THROW(readSourceText(path, &cancelled), Cancelled);
+}
+
 TEST(ReadSourceText, ReadsAFileAndNamesFailuresByFullPath)
 {
     QTemporaryDir dir;
