@@ -1,6 +1,6 @@
-#include "BackgroundTask.h"
+#include "app/BackgroundTask.h"
 
-#include "ErrorBox.h"
+#include "app/ErrorBox.h"
 
 #include <QApplication>
 #include <QEvent>

@@ -1,6 +1,6 @@
-#include "ErrorBox.h"
+#include "app/ErrorBox.h"
 
-#include "Error.h"
+#include "core/Error.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -1,22 +1,21 @@
-#include "MainWindow.h"
+#include "app/MainWindow.h"
 
 #include "ui_MainWindow.h"
 
-#include "BackgroundTask.h"
-#include "Error.h"
-#include "ErrorBox.h"
-#include "IntegerConversion.h"
-#include "Resplit.h"
-#include "ResultFile.h"
-#include "SiteHosts.h"
-#include "SourceText.h"
+#include "app/BackgroundTask.h"
+#include "core/Error.h"
+#include "app/ErrorBox.h"
+#include "core/IntegerConversion.h"
+#include "core/ProgramInfo.h"
+#include "core/Resplit.h"
+#include "core/ResultFile.h"
+#include "core/SourceText.h"
 
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDatabase>
-#include <QIcon>
 #include <QLabel>
 #include <QScreen>
 #include <QUrl>
@@ -66,8 +65,8 @@ MainWindow::MainWindow(QWidget *parent)
     m_ui->updateSiteLabel->setFont(songTi(16));
     m_ui->statusBar->setFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
     m_ui->versionEdit->setVisible(false);
-    setWindowIcon(QIcon(QStringLiteral(":/icons/vellomar.png")));
-    m_ui->updateSiteLabel->setText(QStringLiteral(VELLOMAR_UPDATE_SITE_HOST));
+    m_ui->versionEdit->setText(programInfo::version);
+    m_ui->updateSiteLabel->setText(programInfo::updateSiteHost);
     m_openDialog->setObjectName(QStringLiteral("openDialog"));
 
     m_ui->statusBar->setSizeGripEnabled(false);
@@ -89,8 +88,8 @@ MainWindow::MainWindow(QWidget *parent)
             close();
     });
 
-    setWindowTitle(m_programName + m_ui->versionEdit->text());
-    m_ui->pages->setTabText(0, m_programName);
+    setWindowTitle(programInfo::name + m_ui->versionEdit->text());
+    m_ui->pages->setTabText(0, programInfo::name);
 
     if (const QScreen *screen = this->screen()) {
         QRect frame = frameGeometry();
@@ -135,19 +134,19 @@ void MainWindow::closeEvent(QCloseEvent *event)
 
 void MainWindow::openUpdatePage() const
 {
-    openSite(QStringLiteral(VELLOMAR_UPDATE_SITE_HOST));
+    openSite(programInfo::updateSiteHost);
 }
 
 void MainWindow::openToolsPage() const
 {
-    openSite(QStringLiteral(VELLOMAR_TOOLS_SITE_HOST));
+    openSite(programInfo::toolsSiteHost);
 }
 
 // Over https: the update page leads to downloads, which a cleartext page would let
 // anyone on the way change.
 void MainWindow::openSite(const QString &host) const
 {
-    QDesktopServices::openUrl(QUrl(QStringLiteral("https://") + host + QStringLiteral("/?v=") + m_productCode
+    QDesktopServices::openUrl(QUrl(QStringLiteral("https://") + host + QStringLiteral("/?v=") + programInfo::productCode
                                    + m_ui->versionEdit->text()));
 }
 
@@ -172,10 +171,10 @@ void MainWindow::browse()
 
 void MainWindow::process()
 {
-    const int width = StrToInt(m_ui->widthEdit->text());
+    const int width = parseInteger(m_ui->widthEdit->text());
     // The text area takes no input while the work runs, so its text stays put.
     const QByteArrayView text = m_ui->textArea->utf8Text();
-    const QString resultPath = ResultFileName(m_sourcePath);
+    const QString resultPath = resultFileName(m_sourcePath);
     struct Outcome
     {
         ResplitText result;
@@ -188,7 +187,7 @@ void MainWindow::process()
             outcome->result = resplitUtf8Text(text, width, &progress);
             // A result that cannot be written is still shown, then the error.
             try {
-                writeResultBytes(resultPath, outcome->result.utf8, &progress);
+                writeResultFile(resultPath, outcome->result.utf8, &progress);
             } catch (const Error &e) {
                 outcome->writeError = e.message();
             }

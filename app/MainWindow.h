@@ -56,8 +56,6 @@ private:
     BackgroundTask *m_task;
     bool m_closeWhenIdle = false;
 
-    const QString m_productCode = QStringLiteral("xxxxxx");
-    const QString m_programName = QStringLiteral("Vellomar");
     QString m_sourcePath; // the result goes beside it; empty before the first Browse
 };
 

@@ -1,6 +1,6 @@
-#include "StyleManager.h"
+#include "app/StyleManager.h"
 
-#include "ErrorBox.h"
+#include "app/ErrorBox.h"
 
 #include <QApplication>
 #include <QFile>

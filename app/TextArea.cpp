@@ -1,4 +1,4 @@
-#include "TextArea.h"
+#include "app/TextArea.h"
 
 #include <QFontInfo>
 

@@ -8,10 +8,10 @@
 // Each mode runs in a fresh process, so that both fill their text area for the first
 // time.
 
-#include "MainWindow.h"
-#include "Resplit.h"
-#include "SourceText.h"
-#include "TextArea.h"
+#include "app/MainWindow.h"
+#include "core/Resplit.h"
+#include "core/SourceText.h"
+#include "app/TextArea.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,19 +1,20 @@
 // vellomar-cli: re-divides text files from the command line, in batch and in
 // bounded memory, writing the same bytes as the window program.
 
-#include "Error.h"
-#include "IntegerConversion.h"
-#include "Resplit.h"
-#include "ResultFile.h"
-#include "SourceText.h"
+#include "core/Error.h"
+#include "core/IntegerConversion.h"
+#include "core/ProgramInfo.h"
+#include "core/ResplitStream.h"
+#include "core/ResultFile.h"
+#include "core/SourceText.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
-#include <QTemporaryFile>
 #include <QTextStream>
 
 #include <memory>
+#include <variant>
 
 using namespace vellomar;
 
@@ -43,72 +44,9 @@ struct Options
     QStringList files;
 };
 
-// A stream that cannot be read twice (standard input, a pipe) is copied aside
-// first: an unmarked text may have to be read again as GB18030.
-std::unique_ptr<QIODevice> copyAside(QFile &in, const QString &path)
+// The options of the command line, or the exit status when there is nothing to run.
+std::variant<Options, int> parseOptions(const QStringList &arguments)
 {
-    auto spool = std::make_unique<QTemporaryFile>();
-    if (!spool->open())
-        throw fileCreateError(spool->fileTemplate(), spool->errorString());
-    QByteArray buffer(1 << 20, Qt::Uninitialized);
-    for (;;) {
-        const qint64 n = in.read(buffer.data(), buffer.size());
-        if (n < 0)
-            throw fileOpenError(path, in.errorString());
-        if (n == 0)
-            break;
-        if (spool->write(buffer.constData(), n) != n)
-            throw fileCreateError(spool->fileName(), spool->errorString());
-    }
-    if (!spool->seek(0))
-        throw fileCreateError(spool->fileName(), spool->errorString());
-    return spool;
-}
-
-std::unique_ptr<QIODevice> openSource(const QString &path)
-{
-    auto file = std::make_unique<QFile>();
-    if (path == StandardStream) {
-        if (!file->open(stdin, QIODevice::ReadOnly))
-            throw fileOpenError(path, file->errorString());
-    } else {
-        openSourceFile(*file, path);
-    }
-    if (file->isSequential())
-        return copyAside(*file, path);
-    return file;
-}
-
-// Re-divides one source; returns the line to report.
-QString resplitOne(const QString &path, const Options &options)
-{
-    const std::unique_ptr<QIODevice> source = openSource(path);
-    QString target = options.output;
-    if (target.isEmpty())
-        target = path == StandardStream ? StandardStream : ResultFileName(path);
-
-    // A batch leaves write-back to the system rather than wait on the disk for each
-    // result; the replacement itself is atomic all the same.
-    const std::unique_ptr<ResultWriter> writer =
-        target == StandardStream ? ResultWriter::toStandardOutput()
-                                 : std::make_unique<ResultWriter>(target, ResultWriter::Sync::LeftToSystem);
-    const ResplitSummary summary = ResplitStream(*source, path, options.width, *writer);
-    writer->commit();
-    return QStringLiteral("%1: %2 records, %3 lines -> %4")
-        .arg(path == StandardStream ? QStringLiteral("(standard input)") : path)
-        .arg(summary.records)
-        .arg(summary.pieces)
-        .arg(target == StandardStream ? QStringLiteral("(standard output)") : target);
-}
-
-} // namespace
-
-int main(int argc, char *argv[])
-{
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("vellomar-cli"));
-    QCoreApplication::setApplicationVersion(QStringLiteral(VELLOMAR_VERSION));
-
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "Joins the text of each FILE into one run and cuts it into lines of N characters,\n"
@@ -132,14 +70,14 @@ int main(int argc, char *argv[])
         return ExitUsage;
     };
 
-    if (!parser.parse(QCoreApplication::arguments()))
+    if (!parser.parse(arguments))
         return usageError(parser.errorText());
     if (parser.isSet(helpOption)) {
         QTextStream(stdout) << parser.helpText();
         return ExitSuccess;
     }
     if (parser.isSet(versionOption)) {
-        QTextStream(stdout) << "vellomar-cli " << VELLOMAR_VERSION << Qt::endl;
+        QTextStream(stdout) << "vellomar-cli " << programInfo::version << Qt::endl;
         return ExitSuccess;
     }
 
@@ -155,18 +93,57 @@ int main(int argc, char *argv[])
         return usageError(QStringLiteral("-o needs a file name"));
     if (parser.isSet(widthOption)) {
         try {
-            options.width = StrToInt(parser.value(widthOption));
+            options.width = parseInteger(parser.value(widthOption));
         } catch (const Error &e) {
             return usageError(e.message());
         }
     }
+    return options;
+}
 
+std::unique_ptr<QIODevice> openSource(const QString &path)
+{
+    auto file = std::make_unique<QFile>();
+    if (path == StandardStream) {
+        if (!file->open(stdin, QIODevice::ReadOnly))
+            throw fileOpenError(path, file->errorString());
+    } else {
+        openSourceFile(*file, path);
+    }
+    return makeSeekable(std::move(file), path);
+}
+
+// Re-divides one source; returns the line to report.
+QString resplitOne(const QString &path, const Options &options)
+{
+    const std::unique_ptr<QIODevice> source = openSource(path);
+    QString target = options.output;
+    if (target.isEmpty())
+        target = path == StandardStream ? StandardStream : resultFileName(path);
+
+    // A batch leaves write-back to the system rather than wait on the disk for each
+    // result; the replacement itself is atomic all the same.
+    const std::unique_ptr<ResultWriter> writer =
+        target == StandardStream ? ResultWriter::toStandardOutput()
+                                 : std::make_unique<ResultWriter>(target, ResultWriter::Sync::LeftToSystem);
+    const ResplitSummary summary = resplitStream(*source, path, options.width, *writer);
+    writer->commit();
+    return QStringLiteral("%1: %2 records, %3 lines -> %4")
+        .arg(path == StandardStream ? QStringLiteral("(standard input)") : path)
+        .arg(summary.records)
+        .arg(summary.pieces)
+        .arg(target == StandardStream ? QStringLiteral("(standard output)") : target);
+}
+
+// Every source in turn: a failed one is reported and the rest still run.
+int run(const Options &options)
+{
     const bool resultOnStdout = options.output == StandardStream
         || (options.output.isEmpty() && options.files.contains(StandardStream));
     QTextStream report(resultOnStdout ? stderr : stdout);
 
     int status = ExitSuccess;
-    for (const QString &path : std::as_const(options.files)) {
+    for (const QString &path : options.files) {
         try {
             const QString line = resplitOne(path, options);
             if (!options.quiet)
@@ -177,4 +154,17 @@ int main(int argc, char *argv[])
         }
     }
     return status;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("vellomar-cli"));
+    QCoreApplication::setApplicationVersion(programInfo::version);
+    const std::variant<Options, int> parsed = parseOptions(QCoreApplication::arguments());
+    if (const int *status = std::get_if<int>(&parsed))
+        return *status;
+    return run(std::get<Options>(parsed));
 }

@@ -1,4 +1,4 @@
-#include "Gb18030.h"
+#include "core/Gb18030.h"
 
 #include <QStringDecoder>
 

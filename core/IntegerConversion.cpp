@@ -1,6 +1,6 @@
-#include "IntegerConversion.h"
+#include "core/IntegerConversion.h"
 
-#include "Error.h"
+#include "core/Error.h"
 
 #include <cstdint>
 #include <limits>
@@ -24,7 +24,7 @@ int digitValue(QChar c, int base)
 
 } // namespace
 
-int StrToInt(QStringView text)
+int parseInteger(QStringView text)
 {
     const auto fail = [text]() -> Error {
         return Error(QStringLiteral("'%1' is not a valid integer value").arg(text));

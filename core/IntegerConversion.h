@@ -8,6 +8,6 @@ namespace vellomar {
 // then decimal digits, or hexadecimal digits after "$", "x" or "0x" (either case).
 // Anything else, an empty text or a value outside the 32-bit range throws
 // "'<text>' is not a valid integer value".
-int StrToInt(QStringView text);
+int parseInteger(QStringView text);
 
 } // namespace vellomar

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Error.h"
-#include "Utf16Units.h"
+#include "core/Error.h"
+#include "core/Utf16Units.h"
 
 #include <QString>
 

@@ -5,6 +5,9 @@
 
 namespace vellomar {
 
+// Not QSaveFile: that always waits for the disk before the rename, and a batch of
+// results need not.
+//
 // Replaces a regular file in one step. The new content goes to a file in the
 // target's folder that has no name yet (or, where the file system cannot do that,
 // a hidden temporary name) and is renamed over the target on commit(). Until then

@@ -1,17 +1,8 @@
-#include "Resplit.h"
+#include "core/Resplit.h"
 
-#include "Error.h"
-#include "LineCutter.h"
-#include "LineScanner.h"
-#include "ResultFile.h"
-#include "SourceDecoder.h"
-
-#include <QIODevice>
+#include "core/ResplitPipeline.h"
 
 #include <cstring>
-#include <functional>
-#include <utility>
-#include <vector>
 
 namespace vellomar {
 
@@ -53,80 +44,14 @@ private:
     char *m_pos;
 };
 
-// Source lines in, result lines out.
-template <typename Out>
-class Pipeline
-{
-public:
-    Pipeline(int width, Out &out)
-        : m_cutter(width)
-        , m_sink{out}
-    {
-    }
-
-    // The stretch's lines are first gathered into one run, so that the cutter goes
-    // through it in one go rather than line by line.
-    void feed(const char *p, const char *end)
-    {
-        if (m_gathered.size() < size_t(end - p))
-            m_gathered.resize(size_t(end - p));
-        char *out = m_gathered.data();
-        m_scanner.feed(
-            p, end,
-            [&out](const char *text, qsizetype n) {
-                std::memcpy(out, text, size_t(n));
-                out += n;
-            },
-            [] {});
-        m_cutter.feed(m_gathered.data(), out, m_sink);
-    }
-
-    ResplitSummary finish()
-    {
-        if (!m_cutter.finish(m_sink))
-            m_sink.out.discard();
-        return {m_scanner.recordCount(), m_cutter.pieceCount()};
-    }
-
-private:
-    struct Sink
-    {
-        Out &out;
-        void text(const char *p, qsizetype n) { out.write(p, n); }
-        void endPiece() { out.endLine(); }
-        void piece(const char *p, qsizetype n) { out.writeLine(p, n); }
-    };
-
-    LineScanner m_scanner;
-    LineCutter m_cutter;
-    Sink m_sink;
-    std::vector<char> m_gathered;
-};
-
-struct StreamJob
-{
-    int width;
-    ResultWriter &out;
-
-    Pipeline<ResultWriter> make() { return {width, out}; }
-    void restart() { out.discard(); }
-};
-
 } // namespace
-
-ResplitSummary ResplitStream(QIODevice &source, const QString &sourcePath, int width, ResultWriter &out,
-                             Progress *progress)
-{
-    StreamJob job{width, out};
-    return detail::decodeSourceStream(source, sourcePath, job, progress);
-}
 
 ResplitText resplitUtf8Text(QByteArrayView text, int width, Progress *progress)
 {
     ResplitText result;
     // A piece holds at least one byte, and each gains a line end.
     ByteOutput out(result.utf8, width > 0 ? 3 * text.size() : 0);
-    Pipeline<ByteOutput> pipeline(width, out);
+    ResplitPipeline<ByteOutput> pipeline(width, out);
     if (progress)
         progress->startStage(text.size());
     // In slices, so that the work can report and stop; a slice ends between

@@ -1,6 +1,6 @@
-#include "ResultFile.h"
+#include "core/ResultFile.h"
 
-#include "Error.h"
+#include "core/Error.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -130,7 +130,7 @@ void ResultWriter::fail() const
     throw fileCreateError(m_path, m_file->errorString());
 }
 
-void writeResultBytes(const QString &path, QByteArrayView bytes, Progress *progress)
+void writeResultFile(const QString &path, QByteArrayView bytes, Progress *progress)
 {
     if (progress)
         progress->startStage(bytes.size());

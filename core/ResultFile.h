@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Progress.h"
-#include "ReplacingFile.h"
+#include "core/Progress.h"
+#include "core/ReplacingFile.h"
 
 #include <QString>
 
@@ -12,11 +12,11 @@
 namespace vellomar {
 
 // Appended to the full source path to name the result file.
-inline const QString OutputSuffix = QStringLiteral("处理后.txt");
+inline const QString ResultFileSuffix = QStringLiteral("处理后.txt");
 
-inline QString ResultFileName(const QString &srcFileName)
+inline QString resultFileName(const QString &srcFileName)
 {
-    return srcFileName + OutputSuffix;
+    return srcFileName + ResultFileSuffix;
 }
 
 // Writes a result: UTF-8 without a mark, lines ended by CR LF. A regular file is
@@ -110,6 +110,6 @@ private:
 // before it replaces any earlier one. With a `progress`, reports the bytes written;
 // a cancel stops it with Cancelled before the replacement, which leaves any earlier
 // result as it was.
-void writeResultBytes(const QString &path, QByteArrayView bytes, Progress *progress = nullptr);
+void writeResultFile(const QString &path, QByteArrayView bytes, Progress *progress = nullptr);
 
 } // namespace vellomar

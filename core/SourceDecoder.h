@@ -1,12 +1,12 @@
 #pragma once
 
-#include "ChunkPipe.h"
-#include "Error.h"
-#include "Gb18030.h"
-#include "Progress.h"
-#include "SourceText.h"
-#include "Utf16.h"
-#include "Utf8.h"
+#include "core/ChunkPipe.h"
+#include "core/Error.h"
+#include "core/Gb18030.h"
+#include "core/Progress.h"
+#include "core/SourceText.h"
+#include "core/Utf16.h"
+#include "core/Utf8.h"
 
 #include <QIODevice>
 #include <QStringEncoder>

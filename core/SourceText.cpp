@@ -1,10 +1,10 @@
-#include "SourceText.h"
+#include "core/SourceText.h"
 
-#include "Error.h"
-#include "Gb18030.h"
-#include "LineScanner.h"
-#include "SourceDecoder.h"
-#include "Utf8.h"
+#include "core/Error.h"
+#include "core/Gb18030.h"
+#include "core/LineScanner.h"
+#include "core/SourceDecoder.h"
+#include "core/Utf8.h"
 
 #include <QFile>
 #include <QFileInfo>

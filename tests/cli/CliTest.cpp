@@ -1,7 +1,7 @@
-#include "Resplit.h"
-#include "ResultFile.h"
-#include "SourceText.h"
-#include "TestFiles.h"
+#include "core/Resplit.h"
+#include "core/ResultFile.h"
+#include "core/SourceText.h"
+#include "support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <grp.h>
 #include <unistd.h>
 
 using namespace vellomar;
@@ -42,7 +41,7 @@ protected:
         process.setWorkingDirectory(dir.path());
         if (unprivileged && geteuid() == 0) {
             process.setChildProcessModifier([] {
-                if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)
+                if (!dropRoot())
                     _exit(99);
             });
         }
@@ -68,15 +67,15 @@ TEST_F(Cli, WritesTheResultBesideEachSourceAndReportsIt)
     const QString letters = write(QStringLiteral("with space.txt"), "abcdefghij\r\nklmnop\nqrstuvwxy");
     const CliRun r = run({QStringLiteral("-w"), QStringLiteral("2"), chinese, letters});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-    EXPECT_EQ(read(ResultFileName(chinese)), windowResult(chinese, 2));
-    EXPECT_EQ(read(ResultFileName(chinese)), QString::fromUtf16(u"中文\r\n啊啊\r\n啊\r\n").toUtf8());
-    EXPECT_EQ(read(ResultFileName(letters)), windowResult(letters, 2));
+    EXPECT_EQ(read(resultFileName(chinese)), windowResult(chinese, 2));
+    EXPECT_EQ(read(resultFileName(chinese)), QString::fromUtf16(u"中文\r\n啊啊\r\n啊\r\n").toUtf8());
+    EXPECT_EQ(read(resultFileName(letters)), windowResult(letters, 2));
     EXPECT_EQ(QString::fromUtf8(r.out),
               QStringLiteral("%1: 2 records, 3 lines -> %2\n%3: 3 records, 13 lines -> %4\n")
-                  .arg(chinese, ResultFileName(chinese), letters, ResultFileName(letters)));
+                  .arg(chinese, resultFileName(chinese), letters, resultFileName(letters)));
 
     EXPECT_EQ(run({QStringLiteral("-q"), letters}).out, QByteArray());
-    EXPECT_EQ(read(ResultFileName(letters)), "abcdefghij\r\nklmnopqrst\r\nuvwxy\r\n");
+    EXPECT_EQ(read(resultFileName(letters)), "abcdefghij\r\nklmnopqrst\r\nuvwxy\r\n");
 }
 
 TEST_F(Cli, StandardInputToStandardOutput)
@@ -107,7 +106,7 @@ TEST_F(Cli, OutputOption)
     const QString source = write(QStringLiteral("a.txt"), "abc");
     EXPECT_EQ(run({QStringLiteral("-o"), path(QStringLiteral("out.txt")), source}).exitCode, 0);
     EXPECT_EQ(read(path(QStringLiteral("out.txt"))), "abc\r\n");
-    EXPECT_FALSE(QFile::exists(ResultFileName(source)));
+    EXPECT_FALSE(QFile::exists(resultFileName(source)));
     const CliRun toStdout = run({QStringLiteral("-o"), QStringLiteral("-"), QStringLiteral("-w1"), source});
     EXPECT_EQ(toStdout.exitCode, 0);
     EXPECT_EQ(toStdout.out, "a\r\nb\r\nc\r\n");
@@ -132,7 +131,7 @@ TEST_F(Cli, UsageErrorsExitWithTwo)
         EXPECT_EQ(r.exitCode, 2) << c.message;
         EXPECT_TRUE(r.err.startsWith(QStringLiteral("vellomar-cli: ") + QString::fromUtf8(c.message))) << r.err.toStdString();
     }
-    EXPECT_FALSE(QFile::exists(ResultFileName(source)));
+    EXPECT_FALSE(QFile::exists(resultFileName(source)));
     EXPECT_EQ(run({QStringLiteral("--help")}).exitCode, 0);
     const CliRun version = run({QStringLiteral("--version")});
     EXPECT_EQ(version.exitCode, 0);
@@ -155,14 +154,14 @@ TEST_F(Cli, FailuresKeepEarlierResultsAndGoOn)
                                     "vellomar-cli: Cannot open file \"%2\". Is a directory\n"
                                     "vellomar-cli: %3\nvellomar-cli: %3\n")
                          .arg(path(QStringLiteral("missing.txt")), dir.path(), encoding));
-    EXPECT_EQ(read(ResultFileName(badUtf8)), "earlier");
-    EXPECT_EQ(read(ResultFileName(oddUtf16)), "earlier");
-    EXPECT_EQ(read(ResultFileName(good)), "abc\r\n");
+    EXPECT_EQ(read(resultFileName(badUtf8)), "earlier");
+    EXPECT_EQ(read(resultFileName(oddUtf16)), "earlier");
+    EXPECT_EQ(read(resultFileName(good)), "abc\r\n");
 
     for (const char *width : {"0", "-3"}) {
         const CliRun refused = run({QStringLiteral("-w"), QString::fromLatin1(width), good});
         EXPECT_EQ(refused.exitCode, 1);
-        EXPECT_EQ(read(ResultFileName(good)), "abc\r\n");
+        EXPECT_EQ(read(resultFileName(good)), "abc\r\n");
     }
     EXPECT_TRUE(run({QStringLiteral("-w0"), good}).err.contains(QStringLiteral("Division by zero")));
     EXPECT_TRUE(run({QStringLiteral("-w-3"), good}).err.contains(QString::fromUtf16(u"分行字符数必须大于0")));
@@ -186,20 +185,20 @@ TEST_F(Cli, PermissionsAreReported)
     const CliRun unwritable = run({source}, {}, true);
     EXPECT_EQ(unwritable.exitCode, 1);
     EXPECT_TRUE(unwritable.err.startsWith(
-        QStringLiteral("vellomar-cli: Cannot create file \"%1\". ").arg(ResultFileName(source))))
+        QStringLiteral("vellomar-cli: Cannot create file \"%1\". ").arg(resultFileName(source))))
         << unwritable.err.toStdString();
-    EXPECT_EQ(read(ResultFileName(source)), "earlier");
+    EXPECT_EQ(read(resultFileName(source)), "earlier");
     QFile::setPermissions(path(QStringLiteral("ro")), QFileDevice::Permissions(0x7777));
 
     // A result made read-only is kept, though its folder would allow replacing it.
     const QString kept = write(QStringLiteral("kept.txt"), "abc");
     write(QString::fromUtf16(u"kept.txt处理后.txt"), "earlier");
-    QFile::setPermissions(ResultFileName(kept), QFileDevice::ReadOwner | QFileDevice::ReadOther);
+    QFile::setPermissions(resultFileName(kept), QFileDevice::ReadOwner | QFileDevice::ReadOther);
     const CliRun readOnly = run({kept}, {}, true);
     EXPECT_EQ(readOnly.exitCode, 1);
     EXPECT_EQ(readOnly.err, QStringLiteral("vellomar-cli: Cannot create file \"%1\". Permission denied\n")
-                                .arg(ResultFileName(kept)));
-    EXPECT_EQ(read(ResultFileName(kept)), "earlier");
+                                .arg(resultFileName(kept)));
+    EXPECT_EQ(read(resultFileName(kept)), "earlier");
 }
 
 TEST_F(Cli, UnusualButValidInput)
@@ -213,9 +212,9 @@ TEST_F(Cli, UnusualButValidInput)
 
     const CliRun r = run({QStringLiteral("-q"), empty, bin, longLine});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-    EXPECT_EQ(read(ResultFileName(empty)), QByteArray());
-    EXPECT_EQ(read(ResultFileName(bin)), windowResult(bin, 10));
-    EXPECT_EQ(QFileInfo(ResultFileName(longLine)).size(), 120'000'000);
+    EXPECT_EQ(read(resultFileName(empty)), QByteArray());
+    EXPECT_EQ(read(resultFileName(bin)), windowResult(bin, 10));
+    EXPECT_EQ(QFileInfo(resultFileName(longLine)).size(), 120'000'000);
 }
 
 } // namespace

@@ -1,5 +1,5 @@
-#include "Error.h"
-#include "IntegerConversion.h"
+#include "core/Error.h"
+#include "core/IntegerConversion.h"
 
 #include <gtest/gtest.h>
 
@@ -11,16 +11,16 @@ struct IntCase
     int value;
 };
 
-class StrToIntAccepts : public testing::TestWithParam<IntCase>
+class ParseIntegerAccepts : public testing::TestWithParam<IntCase>
 {
 };
 
-TEST_P(StrToIntAccepts, GivesTheValue)
+TEST_P(ParseIntegerAccepts, GivesTheValue)
 {
-    EXPECT_EQ(StrToInt(QStringView(GetParam().text)), GetParam().value);
+    EXPECT_EQ(parseInteger(QStringView(GetParam().text)), GetParam().value);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, StrToIntAccepts,
+INSTANTIATE_TEST_SUITE_P(Cases, ParseIntegerAccepts,
                          testing::Values(IntCase{u"10", 10}, IntCase{u"  12", 12}, IntCase{u"+7", 7},
                                          IntCase{u"-5", -5}, IntCase{u"007", 7}, IntCase{u"$1F", 31},
                                          IntCase{u"x1f", 31}, IntCase{u"X10", 16}, IntCase{u"0x10", 16},
@@ -29,22 +29,22 @@ INSTANTIATE_TEST_SUITE_P(Cases, StrToIntAccepts,
                                          IntCase{u"-2147483648", -2147483647 - 1},
                                          IntCase{u"$7FFFFFFF", 2147483647}, IntCase{u"0", 0}));
 
-class StrToIntRefuses : public testing::TestWithParam<const char16_t *>
+class ParseIntegerRefuses : public testing::TestWithParam<const char16_t *>
 {
 };
 
-TEST_P(StrToIntRefuses, WithTheMessage)
+TEST_P(ParseIntegerRefuses, WithTheMessage)
 {
     const QString text = QString::fromUtf16(GetParam());
     try {
-        StrToInt(text);
+        parseInteger(text);
         FAIL() << "accepted " << text.toStdString();
     } catch (const Error &e) {
         EXPECT_EQ(e.message(), QStringLiteral("'%1' is not a valid integer value").arg(text));
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, StrToIntRefuses,
+INSTANTIATE_TEST_SUITE_P(Cases, ParseIntegerRefuses,
                          testing::Values(u"", u"abc", u"12 ", u"\t12", u"1 2", u"+", u"-", u"$", u"0x", u"x",
                                          u"1.5", u"１２", u"2147483648", u"-2147483649", u"$80000000",
                                          u"99999999999999999999", u"0x1G", u"--1"));

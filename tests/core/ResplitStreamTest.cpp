@@ -1,10 +1,11 @@
-#include "Error.h"
-#include "ReferenceModel.h"
-#include "Resplit.h"
-#include "ResultFile.h"
-#include "SourceDecoder.h"
-#include "SourceText.h"
-#include "TestFiles.h"
+#include "core/Error.h"
+#include "support/ReferenceModel.h"
+#include "core/Resplit.h"
+#include "core/ResplitStream.h"
+#include "core/ResultFile.h"
+#include "core/SourceDecoder.h"
+#include "core/SourceText.h"
+#include "support/TestSupport.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -36,7 +37,7 @@ protected:
         EXPECT_TRUE(in.open(QIODevice::ReadOnly));
         const QString out = dir.filePath(QStringLiteral("stream.txt"));
         ResultWriter writer(out);
-        const ResplitSummary s = ResplitStream(in, path, width, writer);
+        const ResplitSummary s = resplitStream(in, path, width, writer);
         writer.commit();
         if (summary)
             *summary = s;
@@ -156,7 +157,7 @@ TEST_F(AgainstTheModel, EncodingErrorAfterAUtf8MarkLeavesNoResult)
     const QString out = dir.filePath(QStringLiteral("never.txt"));
     {
         ResultWriter writer(out);
-        EXPECT_THROW(ResplitStream(in, path, 10, writer), Error);
+        EXPECT_THROW(resplitStream(in, path, 10, writer), Error);
     }
     EXPECT_FALSE(QFile::exists(out));
 }

@@ -1,6 +1,6 @@
-#include "Error.h"
-#include "ResultFile.h"
-#include "TestFiles.h"
+#include "core/Error.h"
+#include "core/ResultFile.h"
+#include "support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -38,8 +38,8 @@ protected:
 
 TEST_F(ResultFile, NameFollowsTheFullSourcePath)
 {
-    EXPECT_EQ(ResultFileName(QStringLiteral("/texts/a.txt")), QString::fromUtf16(u"/texts/a.txt处理后.txt"));
-    EXPECT_EQ(ResultFileName(QString()), QString::fromUtf16(u"处理后.txt"));
+    EXPECT_EQ(resultFileName(QStringLiteral("/texts/a.txt")), QString::fromUtf16(u"/texts/a.txt处理后.txt"));
+    EXPECT_EQ(resultFileName(QString()), QString::fromUtf16(u"处理后.txt"));
 }
 
 TEST_F(ResultFile, HoldsEveryLineWithCrLfInUtf8WithoutMark)
@@ -145,7 +145,7 @@ TEST_F(ResultFile, WritesAWholeResultAndReportsHowFarItIs)
 {
     const QByteArray text = QByteArray(9 << 20, 'a') + "\r\n";
     Progress progress;
-    writeResultBytes(target, text, &progress);
+    writeResultFile(target, text, &progress);
     EXPECT_EQ(readFile(target), text);
     EXPECT_EQ(progress.fraction(), 1.0);
 }
@@ -155,7 +155,7 @@ TEST_F(ResultFile, CancelledWriteLeavesTheEarlierResult)
     writeLines(target, {QStringLiteral("old")});
     Progress progress;
     progress.cancel();
-    EXPECT_THROW(writeResultBytes(target, QByteArray("new\r\n"), &progress), Cancelled);
+    EXPECT_THROW(writeResultFile(target, QByteArray("new\r\n"), &progress), Cancelled);
     EXPECT_EQ(readFile(target), QByteArray("old\r\n"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }

@@ -1,7 +1,7 @@
-#include "Error.h"
-#include "Gb18030.h"
-#include "SourceText.h"
-#include "TestFiles.h"
+#include "core/Error.h"
+#include "core/Gb18030.h"
+#include "core/SourceText.h"
+#include "support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,11 +13,6 @@
 using namespace vellomar;
 
 namespace {
-
-QString u(const char16_t *text)
-{
-    return QString::fromUtf16(text);
-}
 
 QByteArray bytes(const char *data, qsizetype size)
 {
@@ -84,13 +79,7 @@ TEST_P(Decode, GivesTheLinesEachEndedByCrLf)
     EXPECT_EQ(text.records, GetParam().lines.size());
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Decode, testing::ValuesIn(sourceCases), [](const auto &info) {
-    std::string name = info.param.name;
-    for (char &ch : name)
-        if (!std::isalnum(static_cast<unsigned char>(ch)))
-            ch = '_';
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(Cases, Decode, testing::ValuesIn(sourceCases), [](const auto &info) { return testNameOf(info.param.name); });
 
 TEST(Decode, UnmarkedTextIsUtf8OnlyWhenAllOfItIs)
 {

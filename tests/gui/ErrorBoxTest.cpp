@@ -1,7 +1,6 @@
-#include "WindowTest.h"
+#include "gui/WindowTest.h"
 
-#include "Error.h"
-#include "StyleManager.h"
+#include "core/Error.h"
 
 #include <QApplication>
 
@@ -38,30 +37,6 @@ TEST(ErrorBox, AHandlersErrorIsShownAndTheWindowCarriesOn)
     EXPECT_EQ(box.buttons, QList<QMessageBox::StandardButton>{QMessageBox::Ok});
     EXPECT_EQ(box.owner, QApplication::activeWindow());
     EXPECT_TRUE(form.isVisible());
-}
-
-TEST(Style, MissingStyleSaysSoAndStartUpGoesOn)
-{
-    const QString sheet = qApp->styleSheet();
-    BoxCatcher catcher;
-    EXPECT_FALSE(vellomar::StyleManager::trySetStyle(QStringLiteral("Storm"), true));
-    ASSERT_EQ(catcher.boxes.size(), 1u);
-    EXPECT_EQ(catcher.boxes[0].text, QStringLiteral("Style 'Storm' not found"));
-    EXPECT_EQ(catcher.boxes[0].icon, QMessageBox::Critical);
-    EXPECT_EQ(catcher.boxes[0].buttons, QList<QMessageBox::StandardButton>{QMessageBox::Close});
-    EXPECT_EQ(qApp->styleSheet(), sheet);
-
-    MainWindow form;
-    form.show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(&form));
-}
-
-TEST(Style, SkyIsCarriedAndAppliedByName)
-{
-    BoxCatcher catcher;
-    EXPECT_TRUE(vellomar::StyleManager::trySetStyle(QStringLiteral("Sky"), true));
-    EXPECT_TRUE(catcher.boxes.empty());
-    EXPECT_TRUE(qApp->styleSheet().contains(QStringLiteral("QTabBar::tab")));
 }
 
 } // namespace

@@ -1,17 +1,16 @@
-#include "StyleManager.h"
+#include "app/StyleManager.h"
+#include "support/TestSupport.h"
 
 #include <QApplication>
 
 #include <gtest/gtest.h>
 
-#include <grp.h>
-#include <unistd.h>
 
 int main(int argc, char *argv[])
 {
     // File permissions are part of what the window reports; as root they would not
     // apply, so the tests run as an ordinary user.
-    if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
+    if (!dropRoot())
         return 99;
 
     // The window is tested for real, on Qt's offscreen platform unless told otherwise.

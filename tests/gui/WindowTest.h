@@ -1,8 +1,8 @@
 #pragma once
 
-#include "BackgroundTask.h"
-#include "ErrorBox.h"
-#include "MainWindow.h"
+#include "app/BackgroundTask.h"
+#include "app/ErrorBox.h"
+#include "app/MainWindow.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

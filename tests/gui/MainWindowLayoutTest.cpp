@@ -1,6 +1,6 @@
-#include "WindowTest.h"
+#include "gui/WindowTest.h"
 
-#include "TextArea.h"
+#include "app/TextArea.h"
 
 #include <QGroupBox>
 #include <QImage>
@@ -174,7 +174,6 @@ TEST_F(WindowLayout, IconIs128PixelsWith32BitColour)
     EXPECT_EQ(icon.size(), QSize(128, 128));
     EXPECT_EQ(icon.depth(), 32);
     EXPECT_TRUE(icon.hasAlphaChannel());
-    EXPECT_TRUE(form.windowIcon().availableSizes().contains(QSize(128, 128)));
 }
 
 TEST_F(WindowLayout, ExitClosesTheWindow)

@@ -1,10 +1,11 @@
-#include "Error.h"
-#include "LineCutter.h"
-#include "LineScanner.h"
-#include "ReferenceModel.h"
-#include "Resplit.h"
-#include "ResultFile.h"
-#include "TestFiles.h"
+#include "core/Error.h"
+#include "core/LineCutter.h"
+#include "core/LineScanner.h"
+#include "support/ReferenceModel.h"
+#include "core/Resplit.h"
+#include "core/ResplitStream.h"
+#include "core/ResultFile.h"
+#include "support/TestSupport.h"
 
 #include <QBuffer>
 #include <QTemporaryDir>
@@ -16,11 +17,6 @@
 using namespace vellomar;
 
 namespace {
-
-QString u(const char16_t *text)
-{
-    return QString::fromUtf16(text);
-}
 
 struct CutCase
 {
@@ -104,20 +100,14 @@ TEST_P(Resplit, GivesThePiecesOrTheError)
         source.open(QIODevice::ReadOnly);
         const QString out = dir.filePath(QStringLiteral("out.txt"));
         ResultWriter writer(out);
-        const ResplitSummary summary = ResplitStream(source, QStringLiteral("source"), c.width, writer);
+        const ResplitSummary summary = resplitStream(source, QStringLiteral("source"), c.width, writer);
         writer.commit();
         return std::pair(readFile(out), summary.pieces);
     }, expected, c.pieces.size());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Resplit, testing::ValuesIn(cutCases),
-                         [](const auto &info) {
-                             std::string name = info.param.name;
-                             for (char &ch : name)
-                                 if (!std::isalnum(static_cast<unsigned char>(ch)))
-                                     ch = '_';
-                             return name;
-                         });
+                         [](const auto &info) { return testNameOf(info.param.name); });
 
 struct Collector
 {

@@ -1,7 +1,7 @@
-#include "WindowTest.h"
+#include "gui/WindowTest.h"
 
-#include "TestFiles.h"
-#include "TextArea.h"
+#include "support/TestSupport.h"
+#include "app/TextArea.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -18,11 +18,6 @@ using vellomar::BackgroundTask;
 using vellomar::TextArea;
 
 namespace {
-
-QString u(const char16_t *text)
-{
-    return QString::fromUtf16(text);
-}
 
 class BrowseProcess : public testing::Test
 {
@@ -401,4 +396,4 @@ TEST_F(BrowseProcess, WebLinksOpenTheSitesOverHttps)
 
 } // namespace
 
-#include "BrowseProcessTest.moc"
+#include "MainWindowTest.moc"
