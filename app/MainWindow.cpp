@@ -3,8 +3,8 @@
 #include "ui_MainWindow.h"
 
 #include "app/BackgroundTask.h"
-#include "core/Error.h"
 #include "app/ErrorBox.h"
+#include "core/Error.h"
 #include "core/IntegerConversion.h"
 #include "core/ProgramInfo.h"
 #include "core/Resplit.h"
@@ -157,16 +157,17 @@ void MainWindow::browse()
     if (path.isEmpty())
         return;
     auto loaded = std::make_shared<LoadedText>();
-    m_task->start(QStringLiteral("正在读取 %1").arg(QFileInfo(path).fileName()), 1,
-                  [path, loaded](Progress &progress) { *loaded = readSourceText(path, &progress); },
-                  [this, path, loaded] {
-                      // The path is taken only once its file has loaded, so that a failed
-                      // load leaves the next result going where the shown text came from.
-                      m_ui->pathEdit->setText(path);
-                      m_sourcePath = path;
-                      m_ui->textArea->loadUtf8(std::exchange(loaded->utf8, QByteArray()));
-                      m_recordCountPanel->setText(QStringLiteral("总记录:") + QString::number(loaded->records));
-                  });
+    m_task->start(
+        QStringLiteral("正在读取 %1").arg(QFileInfo(path).fileName()), 1,
+        [path, loaded](Progress &progress) { *loaded = readSourceText(path, &progress); },
+        [this, path, loaded] {
+            // The path is taken only once its file has loaded, so that a failed
+            // load leaves the next result going where the shown text came from.
+            m_ui->pathEdit->setText(path);
+            m_sourcePath = path;
+            m_ui->textArea->loadUtf8(std::exchange(loaded->utf8, QByteArray()));
+            m_recordCountPanel->setText(QStringLiteral("总记录:") + QString::number(loaded->records));
+        });
 }
 
 void MainWindow::process()

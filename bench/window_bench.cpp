@@ -9,9 +9,9 @@
 // time.
 
 #include "app/MainWindow.h"
+#include "app/TextArea.h"
 #include "core/Resplit.h"
 #include "core/SourceText.h"
-#include "app/TextArea.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -48,17 +48,17 @@ struct Options
 std::variant<Options, int> parseOptions(const QStringList &arguments)
 {
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "Joins the text of each FILE into one run and cuts it into lines of N characters,\n"
-        "written to FILE处理后.txt (UTF-8, CR LF). FILE - reads standard input and writes\n"
-        "standard output."));
+    parser.setApplicationDescription(
+        QStringLiteral("Joins the text of each FILE into one run and cuts it into lines of N characters,\n"
+                       "written to FILE处理后.txt (UTF-8, CR LF). FILE - reads standard input and writes\n"
+                       "standard output."));
     const QCommandLineOption helpOption = parser.addHelpOption();
     const QCommandLineOption versionOption = parser.addVersionOption();
     const QCommandLineOption widthOption({QStringLiteral("w"), QStringLiteral("width")},
                                          QStringLiteral("Characters per line (default 10)."), QStringLiteral("N"));
-    const QCommandLineOption outputOption(QStringLiteral("o"),
-                                          QStringLiteral("Write the result to OUT (- for standard output); one FILE only."),
-                                          QStringLiteral("OUT"));
+    const QCommandLineOption outputOption(
+        QStringLiteral("o"), QStringLiteral("Write the result to OUT (- for standard output); one FILE only."),
+        QStringLiteral("OUT"));
     const QCommandLineOption quietOption(QStringLiteral("q"), QStringLiteral("Do not report each file."));
     parser.addOptions({widthOption, outputOption, quietOption});
     parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("Text files to re-divide."),
@@ -123,9 +123,9 @@ QString resplitOne(const QString &path, const Options &options)
 
     // A batch leaves write-back to the system rather than wait on the disk for each
     // result; the replacement itself is atomic all the same.
-    const std::unique_ptr<ResultWriter> writer =
-        target == StandardStream ? ResultWriter::toStandardOutput()
-                                 : std::make_unique<ResultWriter>(target, ResultWriter::Sync::LeftToSystem);
+    const std::unique_ptr<ResultWriter> writer = target == StandardStream
+        ? ResultWriter::toStandardOutput()
+        : std::make_unique<ResultWriter>(target, ResultWriter::Sync::LeftToSystem);
     const ResplitSummary summary = resplitStream(*source, path, options.width, *writer);
     writer->commit();
     return QStringLiteral("%1: %2 records, %3 lines -> %4")
@@ -138,8 +138,8 @@ QString resplitOne(const QString &path, const Options &options)
 // Every source in turn: a failed one is reported and the rest still run.
 int run(const Options &options)
 {
-    const bool resultOnStdout = options.output == StandardStream
-        || (options.output.isEmpty() && options.files.contains(StandardStream));
+    const bool resultOnStdout
+        = options.output == StandardStream || (options.output.isEmpty() && options.files.contains(StandardStream));
     QTextStream report(resultOnStdout ? stderr : stdout);
 
     int status = ExitSuccess;

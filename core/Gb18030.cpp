@@ -12,9 +12,9 @@ namespace vellomar {
 
 namespace {
 
-constexpr int TrailCount = 190;                 // 40..7E and 80..FE
-constexpr int TwoByteCount = 126 * TrailCount;  // leads 81..FE
-constexpr int FourByteBmpCount = 39420;         // 81 30 81 30 .. 84 31 A4 39
+constexpr int TrailCount = 190;                // 40..7E and 80..FE
+constexpr int TwoByteCount = 126 * TrailCount; // leads 81..FE
+constexpr int FourByteBmpCount = 39420;        // 81 30 81 30 .. 84 31 A4 39
 constexpr int FourByteSupplementaryStart = (0x90 - 0x81) * 12600;
 constexpr char16_t Replacement = 0xFFFD;
 

@@ -26,9 +26,8 @@ int digitValue(QChar c, int base)
 
 int parseInteger(QStringView text)
 {
-    const auto fail = [text]() -> Error {
-        return Error(QStringLiteral("'%1' is not a valid integer value").arg(text));
-    };
+    const auto fail
+        = [text]() -> Error { return Error(QStringLiteral("'%1' is not a valid integer value").arg(text)); };
 
     qsizetype i = 0;
     const qsizetype n = text.size();

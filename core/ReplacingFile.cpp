@@ -74,7 +74,9 @@ bool ReplacingFile::open()
     m_final = info.absoluteFilePath();
     const QByteArray finalName = nativeName(m_final);
 
-    struct stat earlier {};
+    struct stat earlier
+    {
+    };
     const bool replacing = ::stat(finalName.constData(), &earlier) == 0;
     if (!replacing && errno != ENOENT)
         return fail(errno);

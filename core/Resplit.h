@@ -10,7 +10,7 @@ namespace vellomar {
 
 struct ResplitText
 {
-    QByteArray utf8;          // the pieces, each followed by CR LF
+    QByteArray utf8; // the pieces, each followed by CR LF
     std::int64_t pieces = 0;
 };
 

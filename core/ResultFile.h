@@ -102,8 +102,8 @@ private:
     std::vector<char> m_buffer = std::vector<char>(BufferSize);
     char *m_pos = m_buffer.data();              // where the next byte goes in m_buffer
     char *m_end = m_buffer.data() + BufferSize; // the end of m_buffer
-    qint64 m_written = 0;     // bytes handed to the file
-    qint64 m_writtenBack = 0; // of those, bytes handed on to the disk
+    qint64 m_written = 0;                       // bytes handed to the file
+    qint64 m_writtenBack = 0;                   // of those, bytes handed on to the disk
 };
 
 // Writes a whole result, already in its written form, to `path`, synced to disk

@@ -80,20 +80,23 @@ void decodeUtf8(SourceReader &reader, Consumer &consumer, Progress *progress)
 {
     qsizetype carry = 0;
     bool last = false;
-    runPipe<char>(SourceChunkSize + 4, [&](Chunk<char> &chunk) {
-        if (last)
-            return false;
-        char *begin = chunk.data.data();
-        const qsizetype size = reader.read(begin, carry, last);
-        bool invalid = false;
-        const char *valid = validUtf8Prefix(begin, begin + size, invalid);
-        if (invalid || (last && valid != begin + size))
-            throw NotUtf8{};
-        carry = reader.keep(valid, begin + size);
-        chunk.size = valid - begin;
-        chunk.sourceEnd = reader.position();
-        return true;
-    }, consumer, progress);
+    runPipe<char>(
+        SourceChunkSize + 4,
+        [&](Chunk<char> &chunk) {
+            if (last)
+                return false;
+            char *begin = chunk.data.data();
+            const qsizetype size = reader.read(begin, carry, last);
+            bool invalid = false;
+            const char *valid = validUtf8Prefix(begin, begin + size, invalid);
+            if (invalid || (last && valid != begin + size))
+                throw NotUtf8{};
+            carry = reader.keep(valid, begin + size);
+            chunk.size = valid - begin;
+            chunk.sourceEnd = reader.position();
+            return true;
+        },
+        consumer, progress);
 }
 
 template <typename Consumer>
@@ -102,15 +105,18 @@ void decodeGb18030(SourceReader &reader, Consumer &consumer, Progress *progress)
     std::vector<char> bytes(SourceChunkSize + 4);
     qsizetype carry = 0;
     bool last = false;
-    runPipe<char>(3 * (SourceChunkSize + 4), [&](Chunk<char> &chunk) {
-        if (last)
-            return false;
-        const qsizetype size = reader.read(bytes.data(), carry, last);
-        const char *stop = gb18030ToUtf8(bytes.data(), bytes.data() + size, last, chunk.data.data(), chunk.size);
-        carry = reader.keep(stop, bytes.data() + size);
-        chunk.sourceEnd = reader.position();
-        return true;
-    }, consumer, progress);
+    runPipe<char>(
+        3 * (SourceChunkSize + 4),
+        [&](Chunk<char> &chunk) {
+            if (last)
+                return false;
+            const qsizetype size = reader.read(bytes.data(), carry, last);
+            const char *stop = gb18030ToUtf8(bytes.data(), bytes.data() + size, last, chunk.data.data(), chunk.size);
+            carry = reader.keep(stop, bytes.data() + size);
+            chunk.sourceEnd = reader.position();
+            return true;
+        },
+        consumer, progress);
 }
 
 // UTF-16 becomes UTF-8 here, on the reading thread. A pair always comes whole: the
@@ -125,23 +131,26 @@ void decodeUtf16(SourceReader &reader, bool littleEndian, Consumer &consumer, Pr
     qsizetype carry = 0;
     qint64 total = 0;
     bool last = false;
-    runPipe<char>(3 * (SourceChunkSize / 2 + 2), [&](Chunk<char> &chunk) {
-        if (last)
-            return false;
-        const qsizetype size = reader.read(bytes.data(), carry, last);
-        total += size - carry;
-        if (last && total == 1)
-            throw Error(encodingErrorMessage());
-        qsizetype count = size / 2; // an odd final byte is ignored
-        utf16FromBytes(bytes.data(), count, littleEndian, units.data());
-        if (!last && count > 0 && isHighSurrogate(units[size_t(count - 1)]))
-            --count;
-        char *end = toUtf8.appendToBuffer(chunk.data.data(), QStringView(units.data(), count));
-        chunk.size = end - chunk.data.data();
-        carry = reader.keep(bytes.data() + 2 * count, bytes.data() + (last ? 2 * count : size));
-        chunk.sourceEnd = reader.position();
-        return true;
-    }, consumer, progress);
+    runPipe<char>(
+        3 * (SourceChunkSize / 2 + 2),
+        [&](Chunk<char> &chunk) {
+            if (last)
+                return false;
+            const qsizetype size = reader.read(bytes.data(), carry, last);
+            total += size - carry;
+            if (last && total == 1)
+                throw Error(encodingErrorMessage());
+            qsizetype count = size / 2; // an odd final byte is ignored
+            utf16FromBytes(bytes.data(), count, littleEndian, units.data());
+            if (!last && count > 0 && isHighSurrogate(units[size_t(count - 1)]))
+                --count;
+            char *end = toUtf8.appendToBuffer(chunk.data.data(), QStringView(units.data(), count));
+            chunk.size = end - chunk.data.data();
+            carry = reader.keep(bytes.data() + 2 * count, bytes.data() + (last ? 2 * count : size));
+            chunk.sourceEnd = reader.position();
+            return true;
+        },
+        consumer, progress);
 }
 
 // Reads `source` from its start and hands its text, without the mark, to a consumer

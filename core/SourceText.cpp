@@ -53,8 +53,9 @@ public:
 
     void feed(const char *p, const char *end)
     {
-        m_scanner.feed(p, end, [this](const char *text, qsizetype n) { m_text.append(text, n); },
-                       [this] { m_text.append("\r\n", 2); });
+        m_scanner.feed(
+            p, end, [this](const char *text, qsizetype n) { m_text.append(text, n); },
+            [this] { m_text.append("\r\n", 2); });
     }
 
     LoadedText finish()

@@ -12,10 +12,10 @@ class QFile;
 namespace vellomar {
 
 enum class SourceEncoding {
-    Utf8,       // after an EF BB BF mark: must be valid
-    Utf16LE,    // after FF FE
-    Utf16BE,    // after FE FF
-    Unmarked,   // UTF-8 when the whole input is valid UTF-8, otherwise GB18030
+    Utf8,     // after an EF BB BF mark: must be valid
+    Utf16LE,  // after FF FE
+    Utf16BE,  // after FE FF
+    Unmarked, // UTF-8 when the whole input is valid UTF-8, otherwise GB18030
 };
 
 struct ByteOrderMark

@@ -60,8 +60,8 @@ inline std::int64_t advanceUtf16Units(const char *&p, const char *end, std::int6
         const __m128i continuation = _mm_cmplt_epi8(bytes, _mm_set1_epi8(-64)); // 80..BF
         const __m128i fourByteLead = _mm_cmpgt_epi8(bytes, _mm_set1_epi8(-17)); // F0..FF, or ASCII
         const __m128i ascii = _mm_cmpgt_epi8(bytes, _mm_set1_epi8(-1));
-        __m128i sums = _mm_sub_epi8(_mm_add_epi8(_mm_set1_epi8(1), continuation),
-                                    _mm_andnot_si128(ascii, fourByteLead));
+        __m128i sums
+            = _mm_sub_epi8(_mm_add_epi8(_mm_set1_epi8(1), continuation), _mm_andnot_si128(ascii, fourByteLead));
         sums = _mm_add_epi8(sums, _mm_slli_si128(sums, 1));
         sums = _mm_add_epi8(sums, _mm_slli_si128(sums, 2));
         sums = _mm_add_epi8(sums, _mm_slli_si128(sums, 4));

@@ -13,15 +13,15 @@ namespace {
 // row of the next byte, shifted right by it, holds the next state in its low six
 // bits. One shift per byte, with no branch on the byte's kind.
 enum State : unsigned {
-    Accept,      // between sequences
-    Reject,      // absorbing
-    Need1,       // one more continuation byte
+    Accept, // between sequences
+    Reject, // absorbing
+    Need1,  // one more continuation byte
     Need2,
     Need3,
-    AfterE0,     // A0..BF, then one more (no overlongs)
-    AfterED,     // 80..9F, then one more (no surrogates)
-    AfterF0,     // 90..BF, then two more (no overlongs)
-    AfterF4,     // 80..8F, then two more (nothing above U+10FFFF)
+    AfterE0, // A0..BF, then one more (no overlongs)
+    AfterED, // 80..9F, then one more (no surrogates)
+    AfterF0, // 90..BF, then two more (no overlongs)
+    AfterF4, // 80..8F, then two more (nothing above U+10FFFF)
     StateCount
 };
 

@@ -3,8 +3,8 @@
 // Run with QT_QPA_PLATFORM=offscreen; the result file is written beside a copy of
 // the sample in a temporary folder.
 
-#include "app/StyleManager.h"
 #include "app/MainWindow.h"
+#include "app/StyleManager.h"
 
 #include <QApplication>
 #include <QFile>

@@ -81,7 +81,7 @@ TEST_F(Cli, WritesTheResultBesideEachSourceAndReportsIt)
 TEST_F(Cli, StandardInputToStandardOutput)
 {
     const CliRun r = run({QStringLiteral("--width"), QStringLiteral("3"), QStringLiteral("-")},
-                      QString::fromUtf16(u"一二三\r\n四五六七").toUtf8());
+                         QString::fromUtf16(u"一二三\r\n四五六七").toUtf8());
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.out, QString::fromUtf16(u"一二三\r\n四五六\r\n七\r\n").toUtf8());
     EXPECT_TRUE(r.err.contains(QStringLiteral("(standard input): 2 records, 3 lines")));
@@ -129,7 +129,8 @@ TEST_F(Cli, UsageErrorsExitWithTwo)
     for (const auto &c : cases) {
         const CliRun r = run(c.args);
         EXPECT_EQ(r.exitCode, 2) << c.message;
-        EXPECT_TRUE(r.err.startsWith(QStringLiteral("vellomar-cli: ") + QString::fromUtf8(c.message))) << r.err.toStdString();
+        EXPECT_TRUE(r.err.startsWith(QStringLiteral("vellomar-cli: ") + QString::fromUtf8(c.message)))
+            << r.err.toStdString();
     }
     EXPECT_FALSE(QFile::exists(resultFileName(source)));
     EXPECT_EQ(run({QStringLiteral("--help")}).exitCode, 0);
@@ -143,17 +144,21 @@ TEST_F(Cli, FailuresKeepEarlierResultsAndGoOn)
 {
     const QString good = write(QStringLiteral("good.txt"), "abc");
     const QString badUtf8 = write(QStringLiteral("bad-utf8.txt"), "\xEF\xBB\xBF\xC3\x28");
-    const QString oddUtf16 = write(QStringLiteral("odd.txt"), "\xFF\xFE" "a");
+    const QString oddUtf16 = write(QStringLiteral("odd.txt"),
+                                   "\xFF\xFE"
+                                   "a");
     write(QString::fromUtf16(u"bad-utf8.txt处理后.txt"), "earlier");
     write(QString::fromUtf16(u"odd.txt处理后.txt"), "earlier");
-    const QString encoding = QStringLiteral("No mapping for the Unicode character exists in the target multi-byte code page");
+    const QString encoding
+        = QStringLiteral("No mapping for the Unicode character exists in the target multi-byte code page");
 
     const CliRun r = run({QStringLiteral("missing.txt"), dir.path(), badUtf8, oddUtf16, good});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.err, QStringLiteral("vellomar-cli: Cannot open file \"%1\". No such file or directory\n"
-                                    "vellomar-cli: Cannot open file \"%2\". Is a directory\n"
-                                    "vellomar-cli: %3\nvellomar-cli: %3\n")
-                         .arg(path(QStringLiteral("missing.txt")), dir.path(), encoding));
+    EXPECT_EQ(r.err,
+              QStringLiteral("vellomar-cli: Cannot open file \"%1\". No such file or directory\n"
+                             "vellomar-cli: Cannot open file \"%2\". Is a directory\n"
+                             "vellomar-cli: %3\nvellomar-cli: %3\n")
+                  .arg(path(QStringLiteral("missing.txt")), dir.path(), encoding));
     EXPECT_EQ(read(resultFileName(badUtf8)), "earlier");
     EXPECT_EQ(read(resultFileName(oddUtf16)), "earlier");
     EXPECT_EQ(read(resultFileName(good)), "abc\r\n");
@@ -174,14 +179,14 @@ TEST_F(Cli, PermissionsAreReported)
     QFile::setPermissions(locked, QFileDevice::Permissions());
     const CliRun unreadable = run({locked}, {}, true);
     EXPECT_EQ(unreadable.exitCode, 1);
-    EXPECT_EQ(unreadable.err,
-              QStringLiteral("vellomar-cli: Cannot open file \"%1\". Permission denied\n").arg(locked));
+    EXPECT_EQ(unreadable.err, QStringLiteral("vellomar-cli: Cannot open file \"%1\". Permission denied\n").arg(locked));
 
     QDir(dir.path()).mkdir(QStringLiteral("ro"));
     const QString source = write(QStringLiteral("ro/a.txt"), "abc");
     write(QString::fromUtf16(u"ro/a.txt处理后.txt"), "earlier");
-    QFile::setPermissions(path(QStringLiteral("ro")), QFileDevice::ReadOwner | QFileDevice::ExeOwner
-                                                          | QFileDevice::ReadOther | QFileDevice::ExeOther);
+    QFile::setPermissions(path(QStringLiteral("ro")),
+                          QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther
+                              | QFileDevice::ExeOther);
     const CliRun unwritable = run({source}, {}, true);
     EXPECT_EQ(unwritable.exitCode, 1);
     EXPECT_TRUE(unwritable.err.startsWith(
@@ -196,8 +201,8 @@ TEST_F(Cli, PermissionsAreReported)
     QFile::setPermissions(resultFileName(kept), QFileDevice::ReadOwner | QFileDevice::ReadOther);
     const CliRun readOnly = run({kept}, {}, true);
     EXPECT_EQ(readOnly.exitCode, 1);
-    EXPECT_EQ(readOnly.err, QStringLiteral("vellomar-cli: Cannot create file \"%1\". Permission denied\n")
-                                .arg(resultFileName(kept)));
+    EXPECT_EQ(readOnly.err,
+              QStringLiteral("vellomar-cli: Cannot create file \"%1\". Permission denied\n").arg(resultFileName(kept)));
     EXPECT_EQ(read(resultFileName(kept)), "earlier");
 }
 

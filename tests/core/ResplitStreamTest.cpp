@@ -1,10 +1,10 @@
 #include "core/Error.h"
-#include "support/ReferenceModel.h"
 #include "core/Resplit.h"
 #include "core/ResplitStream.h"
 #include "core/ResultFile.h"
 #include "core/SourceDecoder.h"
 #include "core/SourceText.h"
+#include "support/ReferenceModel.h"
 #include "support/TestSupport.h"
 
 #include <QFile>
@@ -28,7 +28,10 @@ class AgainstTheModel : public testing::Test
 protected:
     QTemporaryDir dir;
 
-    QString writeSource(const QByteArray &bytes) { return writeFile(dir.filePath(QStringLiteral("source.txt")), bytes); }
+    QString writeSource(const QByteArray &bytes)
+    {
+        return writeFile(dir.filePath(QStringLiteral("source.txt")), bytes);
+    }
 
     QByteArray viaStream(const QByteArray &source, int width, ResplitSummary *summary = nullptr)
     {
@@ -79,10 +82,10 @@ TEST_F(AgainstTheModel, SmallSourcesOfEveryEncoding)
     QStringEncoder gb18030("GB18030");
     QStringEncoder utf16le(QStringEncoder::Utf16LE, QStringConverter::Flag::WriteBom);
     const QString chinese = QString::fromUtf16(u"一二三四五六七\r\n八九十 😀\n\n");
-    for (const QByteArray &source : {QByteArray(), QByteArray("  \r\n\t "), QByteArray("abc\r\ndef\rghi\n"),
-                                     QByteArray("\xEF\xBB\xBF") + chinese.toUtf8(), chinese.toUtf8(),
-                                     QByteArray(gb18030.encode(chinese)), QByteArray(utf16le.encode(chinese)),
-                                     QByteArray("\xFF\xFE\x3D\xD8\n\0\x00\xDE", 8), QByteArray("a\0b", 3)})
+    for (const QByteArray &source :
+         {QByteArray(), QByteArray("  \r\n\t "), QByteArray("abc\r\ndef\rghi\n"),
+          QByteArray("\xEF\xBB\xBF") + chinese.toUtf8(), chinese.toUtf8(), QByteArray(gb18030.encode(chinese)),
+          QByteArray(utf16le.encode(chinese)), QByteArray("\xFF\xFE\x3D\xD8\n\0\x00\xDE", 8), QByteArray("a\0b", 3)})
         expectSame(source);
 }
 
@@ -104,7 +107,9 @@ TEST_F(AgainstTheModel, ChunkBoundaryInsideAUtf16Pair)
     QByteArray source("\xFF\xFE");
     for (qsizetype i = 0; i < Chunk / 2 - 1; ++i)
         source += QByteArray("a\0", 2);
-    source += QByteArray("\x3D\xD8\x00\xDE" "b\0", 6);
+    source += QByteArray("\x3D\xD8\x00\xDE"
+                         "b\0",
+                         6);
     expectSame(source, {1, 2, 3});
 }
 

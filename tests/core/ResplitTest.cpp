@@ -1,10 +1,10 @@
 #include "core/Error.h"
 #include "core/LineCutter.h"
 #include "core/LineScanner.h"
-#include "support/ReferenceModel.h"
 #include "core/Resplit.h"
 #include "core/ResplitStream.h"
 #include "core/ResultFile.h"
+#include "support/ReferenceModel.h"
 #include "support/TestSupport.h"
 
 #include <QBuffer>
@@ -23,7 +23,7 @@ struct CutCase
     const char *name;
     QStringList lines;
     int width;
-    QStringList pieces;            // when no error
+    QStringList pieces; // when no error
     std::optional<QString> error;
 };
 
@@ -37,13 +37,26 @@ const QString Letters25 = QStringLiteral("abcdefghijklmnopqrstuvwxy");
 const CutCase cutCases[] = {
     {"empty", {}, 10, {}, {}},
     {"blanks only", {QStringLiteral(" \t"), {}, QStringLiteral("\x01\x1f ")}, 10, {}, {}},
-    {"worked example", {QStringLiteral("abcdefghij"), QStringLiteral("klmnop"), QStringLiteral("qrstuvwxy")}, 10,
-     {QStringLiteral("abcdefghij"), QStringLiteral("klmnopqrst"), QStringLiteral("uvwxy")}, {}},
-    {"exact multiple", {QStringLiteral("abcdefghijklmnopqrst")}, 10,
-     {QStringLiteral("abcdefghij"), QStringLiteral("klmnopqrst")}, {}},
-    {"inner blanks kept", {QStringLiteral("ab "), QStringLiteral(" cd")}, 3,
-     {QStringLiteral("ab "), QStringLiteral(" cd")}, {}},
-    {"outer blanks kept", {QStringLiteral("  abc")}, 2, {QStringLiteral("  "), QStringLiteral("ab"), QStringLiteral("c")}, {}},
+    {"worked example",
+     {QStringLiteral("abcdefghij"), QStringLiteral("klmnop"), QStringLiteral("qrstuvwxy")},
+     10,
+     {QStringLiteral("abcdefghij"), QStringLiteral("klmnopqrst"), QStringLiteral("uvwxy")},
+     {}},
+    {"exact multiple",
+     {QStringLiteral("abcdefghijklmnopqrst")},
+     10,
+     {QStringLiteral("abcdefghij"), QStringLiteral("klmnopqrst")},
+     {}},
+    {"inner blanks kept",
+     {QStringLiteral("ab "), QStringLiteral(" cd")},
+     3,
+     {QStringLiteral("ab "), QStringLiteral(" cd")},
+     {}},
+    {"outer blanks kept",
+     {QStringLiteral("  abc")},
+     2,
+     {QStringLiteral("  "), QStringLiteral("ab"), QStringLiteral("c")},
+     {}},
     {"width above length", {Letters25}, 100, {Letters25}, {}},
     {"width 1", {QStringLiteral("abc")}, 1, {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}, {}},
     {"chinese", {u(u"一二三四五六七")}, 3, {u(u"一二三"), u(u"四五六"), u(u"七")}, {}},
@@ -89,21 +102,26 @@ TEST_P(Resplit, GivesThePiecesOrTheError)
     for (const QString &line : c.lines)
         joined += line + QStringLiteral("\r\n");
 
-    expectOutcome([&] {
-        const ResplitText result = resplitUtf8Text(joined.toUtf8(), c.width);
-        return std::pair(result.utf8, result.pieces);
-    }, expected, c.pieces.size());
+    expectOutcome(
+        [&] {
+            const ResplitText result = resplitUtf8Text(joined.toUtf8(), c.width);
+            return std::pair(result.utf8, result.pieces);
+        },
+        expected, c.pieces.size());
 
-    expectOutcome([&] {
-        QBuffer source;
-        source.setData(QByteArray("\xFF\xFE") + QByteArray(reinterpret_cast<const char *>(joined.utf16()), joined.size() * 2));
-        source.open(QIODevice::ReadOnly);
-        const QString out = dir.filePath(QStringLiteral("out.txt"));
-        ResultWriter writer(out);
-        const ResplitSummary summary = resplitStream(source, QStringLiteral("source"), c.width, writer);
-        writer.commit();
-        return std::pair(readFile(out), summary.pieces);
-    }, expected, c.pieces.size());
+    expectOutcome(
+        [&] {
+            QBuffer source;
+            source.setData(QByteArray("\xFF\xFE")
+                           + QByteArray(reinterpret_cast<const char *>(joined.utf16()), joined.size() * 2));
+            source.open(QIODevice::ReadOnly);
+            const QString out = dir.filePath(QStringLiteral("out.txt"));
+            ResultWriter writer(out);
+            const ResplitSummary summary = resplitStream(source, QStringLiteral("source"), c.width, writer);
+            writer.commit();
+            return std::pair(readFile(out), summary.pieces);
+        },
+        expected, c.pieces.size());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Resplit, testing::ValuesIn(cutCases),
@@ -175,8 +193,9 @@ TEST(LineCutter, ZeroWidthFailsBeforeAnyPieceReachesTheSink)
 TEST(LineScanner, StretchBoundariesDoNotChangeTheLines)
 {
     const std::string text = "a\r\nb\rc\n\r\n\rd\r\n\ne";
-    const QStringList whole = {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), {}, {},
-                               QStringLiteral("d"), {}, QStringLiteral("e")};
+    const QStringList whole
+        = {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), {}, {}, QStringLiteral("d"), {},
+           QStringLiteral("e")};
     for (size_t at = 0; at <= text.size(); ++at) {
         LineScanner scanner;
         QStringList lines;

@@ -177,8 +177,7 @@ TEST_F(ResultFile, CannotCreateNamesTheFullPathAndReason)
             writeLines(c.path, {});
             ADD_FAILURE() << "created " << c.path.toStdString();
         } catch (const Error &e) {
-            EXPECT_EQ(e.message(),
-                      QStringLiteral("Cannot create file \"%1\". %2").arg(dir.filePath(c.path), c.reason));
+            EXPECT_EQ(e.message(), QStringLiteral("Cannot create file \"%1\". %2").arg(dir.filePath(c.path), c.reason));
         }
     }
 }

@@ -48,13 +48,25 @@ const SourceCase sourceCases[] = {
     {"gbk without mark", B("\xD6\xD0\xCE\xC4\r\n\xB0\xA1"), {u(u"中文"), u(u"啊")}},
     {"gb18030 four bytes", B("\x81\x30\x81\x30\x90\x30\x81\x30\xC4"), {u(u"\u0080\U00010000\uFFFD")}},
     {"gb18030 bad sequences", B("\x80\x81\x20\xFF\x84\x31\xA5\x30\xD6\xD0"), {u(u"\uFFFD\uFFFD \uFFFD\uFFFD中")}},
-    {"gb18030 cut off four bytes", B("\xD6\xD0\x81\x30"), {u(u"中\uFFFD" "0")}},
-    {"utf16le", B("\xFF\xFE" "a\0\r\0\n\0-N"), {QStringLiteral("a"), u(u"中")}},
-    {"utf16le odd byte ignored", B("\xFF\xFE" "a\0b\0c"), {QStringLiteral("ab")}},
+    {"gb18030 cut off four bytes",
+     B("\xD6\xD0\x81\x30"),
+     {u(u"中\uFFFD"
+        "0")}},
+    {"utf16le",
+     B("\xFF\xFE"
+       "a\0\r\0\n\0-N"),
+     {QStringLiteral("a"), u(u"中")}},
+    {"utf16le odd byte ignored",
+     B("\xFF\xFE"
+       "a\0b\0c"),
+     {QStringLiteral("ab")}},
     {"utf16be", B("\xFE\xFF\0a\0\n\x4E\x2D"), {QStringLiteral("a"), u(u"中")}},
     {"utf16 mark alone", B("\xFF\xFE"), {}},
     {"utf16 pair kept", B("\xFF\xFE\x3D\xD8\x00\xDE"), {u(u"😀")}},
-    {"utf16 lone halves", B("\xFF\xFE" "a\0\x3D\xD8\r\0\n\0\x00\xDE" "b\0\x00\xDC\x3D\xD8"),
+    {"utf16 lone halves",
+     B("\xFF\xFE"
+       "a\0\x3D\xD8\r\0\n\0\x00\xDE"
+       "b\0\x00\xDC\x3D\xD8"),
      {u(u"a\uFFFD"), u(u"\uFFFDb\uFFFD\uFFFD")}},
 };
 
@@ -79,7 +91,8 @@ TEST_P(Decode, GivesTheLinesEachEndedByCrLf)
     EXPECT_EQ(text.records, GetParam().lines.size());
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Decode, testing::ValuesIn(sourceCases), [](const auto &info) { return testNameOf(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, Decode, testing::ValuesIn(sourceCases),
+                         [](const auto &info) { return testNameOf(info.param.name); });
 
 TEST(Decode, UnmarkedTextIsUtf8OnlyWhenAllOfItIs)
 {
@@ -112,22 +125,28 @@ TEST(Decode, Gb18030AgreesWithThePlatformCodeByCode)
         }
     }
     for (int i = 0; i < 39420; i += 7) {
-        const char code[] = {char(0x81 + i / 12600), char(0x30 + i / 1260 % 10), char(0x81 + i / 10 % 126),
-                             char(0x30 + i % 10)};
+        const char code[]
+            = {char(0x81 + i / 12600), char(0x30 + i / 1260 % 10), char(0x81 + i / 10 % 126), char(0x30 + i % 10)};
         check(QByteArray(code, 4));
     }
 }
 
 TEST(Decode, RefusesWhatItCannotMap)
 {
-    for (const QByteArray &source : {B("\xEF\xBB\xBF\xC3\x28"), B("\xFF\xFE" "a"), B("\xFE\xFF" "a"),
+    for (const QByteArray &source : {B("\xEF\xBB\xBF\xC3\x28"),
+                                     B("\xFF\xFE"
+                                       "a"),
+                                     B("\xFE\xFF"
+                                       "a"),
                                      B("\xEF\xBB\xBF\xED\xA0\x80"), B("\xEF\xBB\xBF\xC0\xAF"),
-                                     B("\xEF\xBB\xBF" "abc\xE4\xB8")}) {
+                                     B("\xEF\xBB\xBF"
+                                       "abc\xE4\xB8")}) {
         try {
             load(source);
             ADD_FAILURE() << "decoded " << source.toHex().constData();
         } catch (const Error &e) {
-            EXPECT_EQ(e.message(), u(u"No mapping for the Unicode character exists in the target multi-byte code page"));
+            EXPECT_EQ(e.message(),
+                      u(u"No mapping for the Unicode character exists in the target multi-byte code page"));
         }
     }
 }
@@ -166,7 +185,8 @@ TEST(ReadSourceText, ReadsAFileAndNamesFailuresByFullPath)
     };
     QDir::setCurrent(dir.path());
     EXPECT_EQ(messageFor(QStringLiteral("missing.txt")),
-              QStringLiteral("Cannot open file \"%1\". No such file or directory").arg(dir.filePath(QStringLiteral("missing.txt"))));
+              QStringLiteral("Cannot open file \"%1\". No such file or directory")
+                  .arg(dir.filePath(QStringLiteral("missing.txt"))));
     EXPECT_EQ(messageFor(dir.path()), QStringLiteral("Cannot open file \"%1\". Is a directory").arg(dir.path()));
 }
 

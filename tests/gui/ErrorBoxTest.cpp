@@ -13,8 +13,9 @@ TEST(ErrorBox, AddsAFullStopUnlessTheTextEndsAtOrBelowOne)
         const char *message;
         const char *shown;
     } cases[] = {
-        {"abc", "abc."}, {"abc.", "abc."}, {"abc)", "abc)"}, {"abc ", "abc "}, {"abc!", "abc!"},
-        {"Division by zero", "Division by zero."}, {"", ""},
+        {"abc", "abc."},  {"abc.", "abc."}, {"abc)", "abc)"},
+        {"abc ", "abc "}, {"abc!", "abc!"}, {"Division by zero", "Division by zero."},
+        {"", ""},
     };
     for (const auto &c : cases)
         EXPECT_EQ(vellomar::errorBoxText(QString::fromLatin1(c.message)), QString::fromLatin1(c.shown)) << c.message;

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-
 int main(int argc, char *argv[])
 {
     // File permissions are part of what the window reports; as root they would not

@@ -104,10 +104,11 @@ TEST_F(WindowLayout, EveryControlAsTheTableHasIt)
 
 TEST_F(WindowLayout, TabOrder)
 {
-    const QStringList expected = {QStringLiteral("exitButton"), QStringLiteral("versionEdit"), QStringLiteral("updateButton"),
-                                  QStringLiteral("pages"), QStringLiteral("pathEdit"), QStringLiteral("browseButton"),
-                                  QStringLiteral("processButton"), QStringLiteral("widthEdit"), QStringLiteral("textArea"),
-                                  QStringLiteral("toolsButton")};
+    const QStringList expected
+        = {QStringLiteral("exitButton"),    QStringLiteral("versionEdit"), QStringLiteral("updateButton"),
+           QStringLiteral("pages"),         QStringLiteral("pathEdit"),    QStringLiteral("browseButton"),
+           QStringLiteral("processButton"), QStringLiteral("widthEdit"),   QStringLiteral("textArea"),
+           QStringLiteral("toolsButton")};
     QStringList chain;
     QWidget *w = child(form, "exitButton");
     do {

@@ -1,7 +1,7 @@
 #include "gui/WindowTest.h"
 
-#include "support/TestSupport.h"
 #include "app/TextArea.h"
+#include "support/TestSupport.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -204,7 +204,8 @@ TEST_F(BrowseProcess, UnwritableFolderReportsAfterTheTextAreaChanged)
     browse(path);
     QFile::setPermissions(dir.filePath(QStringLiteral("ro")), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     process(QStringLiteral("4"));
-    EXPECT_EQ(lastBoxText(), QStringLiteral("Cannot create file \"%1\". Permission denied.").arg(path + u(u"处理后.txt")));
+    EXPECT_EQ(lastBoxText(),
+              QStringLiteral("Cannot create file \"%1\". Permission denied.").arg(path + u(u"处理后.txt")));
     EXPECT_EQ(text(), "abcd\r\nef\r\n");
     EXPECT_EQ(window.lineCountText(), QStringLiteral("处理完成共:2"));
     QFile::setPermissions(dir.filePath(QStringLiteral("ro")), QFileDevice::Permissions(0x7700));
@@ -246,12 +247,18 @@ TEST_F(BrowseProcess, ResultIsByteForByteTheCommandLines)
         {"utf-8 with mark", "\xEF\xBB\xBF" + chinese.toUtf8(), 4},
         {"utf-8 without mark", chinese.toUtf8(), 3},
         {"gb18030", gb18030.encode(chinese), 5},
-        {"utf-16le", QByteArray("\xFF\xFE") + QByteArray(reinterpret_cast<const char *>(chinese.utf16()), chinese.size() * 2), 2},
+        {"utf-16le",
+         QByteArray("\xFF\xFE") + QByteArray(reinterpret_cast<const char *>(chinese.utf16()), chinese.size() * 2), 2},
         {"cr and lf mixes", "ab\r\ncd\ref\n\ngh\n\r\rij", 3},
         {"line and paragraph separators", u(u"a\u2028b\u2029c\u0085d").toUtf8(), 2},
         {"nul", QByteArray("ab\0cd\r\nef", 9), 2},
         {"pair at the cut", u(u"ab😀cd").toUtf8(), 3},
-        {"lone surrogate in utf-16", QByteArray("\xFF\xFE" "a\0\x00\xD8" "b\0", 8), 1},
+        {"lone surrogate in utf-16",
+         QByteArray("\xFF\xFE"
+                    "a\0\x00\xD8"
+                    "b\0",
+                    8),
+         1},
         {"blank text", " \t\r\n  \r\n", 10},
         {"empty", "", 10},
     };
@@ -260,8 +267,9 @@ TEST_F(BrowseProcess, ResultIsByteForByteTheCommandLines)
         const QString source = write(QStringLiteral("source.txt"), c.source);
         const QString cliResult = dir.filePath(QStringLiteral("cli.txt"));
         QProcess cli;
-        cli.start(QStringLiteral(VELLOMAR_CLI), {QStringLiteral("-q"), QStringLiteral("-w"), QString::number(c.width),
-                                                 QStringLiteral("-o"), cliResult, source});
+        cli.start(QStringLiteral(VELLOMAR_CLI),
+                  {QStringLiteral("-q"), QStringLiteral("-w"), QString::number(c.width), QStringLiteral("-o"),
+                   cliResult, source});
         ASSERT_TRUE(cli.waitForFinished());
         ASSERT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().constData();
 
@@ -386,11 +394,12 @@ TEST_F(BrowseProcess, WebLinksOpenTheSitesOverHttps)
     click(window, "updateButton");
     QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
     QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
-    const QStringList urls = {catcher.urls.value(0).toString(), catcher.urls.value(1).toString(),
-                              catcher.urls.value(2).toString()};
-    EXPECT_EQ(urls, (QStringList{QStringLiteral("https://update.example.com/?v=xxxxxx1.0"),
-                                 QStringLiteral("https://tools.example.com/?v=xxxxxx1.0"),
-                                 QStringLiteral("https://update.example.com/?v=xxxxxx1.0")}));
+    const QStringList urls
+        = {catcher.urls.value(0).toString(), catcher.urls.value(1).toString(), catcher.urls.value(2).toString()};
+    EXPECT_EQ(urls,
+              (QStringList{QStringLiteral("https://update.example.com/?v=xxxxxx1.0"),
+                           QStringLiteral("https://tools.example.com/?v=xxxxxx1.0"),
+                           QStringLiteral("https://update.example.com/?v=xxxxxx1.0")}));
     EXPECT_EQ(window.recordCountText(), QString());
 }
 
