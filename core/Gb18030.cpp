@@ -103,7 +103,7 @@ const char *decode(const char *p, const char *end, bool last, OnAscii &&onAscii,
         }
         const unsigned char b2 = s[1];
         if (b2 >= 0x40 && b2 <= 0xFE && b2 != 0x7F) {
-            onCodePoint(t.twoByte[(b1 - 0x81) * TrailCount + (b2 - 0x40) - (b2 > 0x7F ? 1 : 0)]);
+            onCodePoint(t.twoByte[size_t((b1 - 0x81) * TrailCount + (b2 - 0x40) - (b2 > 0x7F ? 1 : 0))]);
             s += 2;
             continue;
         }
@@ -119,7 +119,7 @@ const char *decode(const char *p, const char *end, bool last, OnAscii &&onAscii,
         const int linear = (b1 - 0x81) * 12600 + (b2 - 0x30) * 1260 + (s[2] - 0x81) * 10 + (s[3] - 0x30);
         char32_t cp = Replacement;
         if (linear < FourByteBmpCount)
-            cp = t.fourByte[linear];
+            cp = t.fourByte[size_t(linear)];
         else if (linear >= FourByteSupplementaryStart && linear - FourByteSupplementaryStart <= 0xFFFFF)
             cp = 0x10000 + char32_t(linear - FourByteSupplementaryStart);
         onCodePoint(cp);

@@ -33,9 +33,9 @@ inline const char *findLineBreak(const char *p, const char *end)
     while (end - p >= 8) {
         std::uint64_t word;
         std::memcpy(&word, p, 8);
-        const std::uint64_t lf = word ^ (ones * '\n');
-        const std::uint64_t cr = word ^ (ones * '\r');
-        const std::uint64_t hits = ((lf - ones) & ~lf & highs) | ((cr - ones) & ~cr & highs);
+        const std::uint64_t notLf = word ^ (ones * '\n'); // zero where a byte is LF
+        const std::uint64_t notCr = word ^ (ones * '\r');
+        const std::uint64_t hits = ((notLf - ones) & ~notLf & highs) | ((notCr - ones) & ~notCr & highs);
         if (hits) {
             if constexpr (std::endian::native == std::endian::little)
                 return p + std::countr_zero(hits) / 8;

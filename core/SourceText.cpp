@@ -84,12 +84,17 @@ LoadedText readSourceText(const QString &path, Progress *progress)
 {
     QFile file;
     openSourceFile(file, path);
+    return readSourceText(file, path, progress);
+}
+
+LoadedText readSourceText(QIODevice &source, const QString &path, Progress *progress)
+{
     LoadJob job;
     // Room for the text in one piece, so that it never moves while it grows: at
     // most two bytes of UTF-8 for each byte of the source (a lone LF becomes CR LF).
     // Only what is written takes memory.
-    job.text.reserve(2 * file.size() + 2);
-    return detail::decodeSourceStream(file, path, job, progress);
+    job.text.reserve(2 * source.size() + 2);
+    return detail::decodeSourceStream(source, path, job, progress);
 }
 
 } // namespace vellomar

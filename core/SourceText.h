@@ -8,6 +8,7 @@
 #include <cstdint>
 
 class QFile;
+class QIODevice;
 
 namespace vellomar {
 
@@ -42,5 +43,8 @@ struct LoadedText
 // Reads the source file at `path` into its line-list form. With a `progress`,
 // reports the bytes read and stops with Cancelled when asked to.
 LoadedText readSourceText(const QString &path, Progress *progress = nullptr);
+
+// The same from an open, seekable `source`; `path` names it in messages.
+LoadedText readSourceText(QIODevice &source, const QString &path, Progress *progress = nullptr);
 
 } // namespace vellomar

@@ -125,7 +125,7 @@ TEST_P(Resplit, GivesThePiecesOrTheError)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Resplit, testing::ValuesIn(cutCases),
-                         [](const auto &info) { return testNameOf(info.param.name); });
+                         [](const auto &test) { return testNameOf(test.param.name); });
 
 struct Collector
 {

@@ -92,7 +92,7 @@ TEST_P(Decode, GivesTheLinesEachEndedByCrLf)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Decode, testing::ValuesIn(sourceCases),
-                         [](const auto &info) { return testNameOf(info.param.name); });
+                         [](const auto &test) { return testNameOf(test.param.name); });
 
 TEST(Decode, UnmarkedTextIsUtf8OnlyWhenAllOfItIs)
 {

@@ -386,16 +386,16 @@ public slots:
 
 TEST_F(BrowseProcess, WebLinksOpenTheSitesOverHttps)
 {
-    UrlCatcher catcher;
-    QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
-    QDesktopServices::setUrlHandler(QStringLiteral("http"), &catcher, "open");
+    UrlCatcher opened;
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &opened, "open");
+    QDesktopServices::setUrlHandler(QStringLiteral("http"), &opened, "open");
     click(window, "updateButton");
     click(window, "toolsButton");
     click(window, "updateButton");
     QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
     QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
     const QStringList urls
-        = {catcher.urls.value(0).toString(), catcher.urls.value(1).toString(), catcher.urls.value(2).toString()};
+        = {opened.urls.value(0).toString(), opened.urls.value(1).toString(), opened.urls.value(2).toString()};
     EXPECT_EQ(urls,
               (QStringList{QStringLiteral("https://update.example.com/?v=xxxxxx1.0"),
                            QStringLiteral("https://tools.example.com/?v=xxxxxx1.0"),

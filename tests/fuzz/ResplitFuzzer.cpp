@@ -1,0 +1,116 @@
+// Decoding and cutting: the first byte picks the width, the rest is a source file.
+// The streaming path of vellomar-cli and the window's path (the whole text read, then
+// cut in memory) must write the same bytes; the window's text must be valid UTF-8;
+// and where Qt's own converters read the source the same way (valid UTF-8, UTF-16),
+// both must write what the reference model writes.
+
+#include "core/Error.h"
+#include "core/Resplit.h"
+#include "core/ResplitPipeline.h"
+#include "core/SourceDecoder.h"
+#include "core/SourceText.h"
+#include "core/Utf8.h"
+#include "support/ReferenceModel.h"
+
+#include <QBuffer>
+
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
+
+using namespace vellomar;
+
+namespace {
+
+// The result as the streaming path writes it, kept in memory.
+struct MemoryOut
+{
+    QByteArray bytes;
+    void write(const char *p, qsizetype n) { bytes.append(p, n); }
+    void writeLine(const char *p, qsizetype n)
+    {
+        write(p, n);
+        endLine();
+    }
+    void endLine() { bytes.append("\r\n", 2); }
+    void discard() { bytes.clear(); }
+};
+
+struct StreamJob
+{
+    int width;
+    MemoryOut &out;
+    ResplitPipeline<MemoryOut> make() { return {width, out}; }
+    void restart() { out.discard(); }
+};
+
+std::optional<QByteArray> viaStream(const QByteArray &source, int width)
+{
+    QBuffer in;
+    in.setData(source);
+    in.open(QIODevice::ReadOnly);
+    MemoryOut out;
+    StreamJob job{width, out};
+    try {
+        detail::decodeSourceStream(in, QStringLiteral("fuzz"), job, nullptr);
+    } catch (const Error &) {
+        return std::nullopt;
+    }
+    return out.bytes;
+}
+
+std::optional<QByteArray> viaWindow(const QByteArray &source, int width)
+{
+    QBuffer in;
+    in.setData(source);
+    in.open(QIODevice::ReadOnly);
+    LoadedText text;
+    try {
+        text = readSourceText(in, QStringLiteral("fuzz"));
+    } catch (const Error &) {
+        return std::nullopt;
+    }
+    bool invalid = false;
+    const char *end = text.utf8.constData() + text.utf8.size();
+    if (validUtf8Prefix(text.utf8.constData(), end, invalid) != end)
+        std::abort(); // the text area would get text that is not UTF-8
+    try {
+        return resplitUtf8Text(text.utf8, width).utf8;
+    } catch (const Error &) {
+        return std::nullopt;
+    }
+}
+
+bool modelReadsItAlike(const QByteArray &source)
+{
+    if (source.startsWith("\xFF\xFE") || source.startsWith("\xFE\xFF"))
+        return true;
+    bool invalid = false;
+    return validUtf8Prefix(source.constData(), source.constData() + source.size(), invalid)
+        == source.constData() + source.size();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    if (size == 0)
+        return 0;
+    const int width = static_cast<std::int8_t>(data[0]) % 20; // from -19 to 19
+    const QByteArray source(reinterpret_cast<const char *>(data + 1), static_cast<qsizetype>(size - 1));
+
+    const std::optional<QByteArray> streamed = viaStream(source, width);
+    const std::optional<QByteArray> windowed = viaWindow(source, width);
+    if (streamed != windowed)
+        std::abort();
+    if (streamed && modelReadsItAlike(source)) {
+        try {
+            const QStringList lines = reference::splitLines(reference::decode(source));
+            if (reference::resultBytes(reference::resplit(lines, width)) != *streamed)
+                std::abort();
+        } catch (const std::invalid_argument &) {
+            std::abort(); // the model refused a width the engine took
+        }
+    }
+    return 0;
+}
