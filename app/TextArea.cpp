@@ -20,9 +20,11 @@ TextArea::TextArea(QWidget *parent)
     // A document without styling: a plain text box draws all its text alike, and
     // needs no style byte beside every byte of text. The encoding and the line ends
     // belong to the document, so they follow.
-    const long document = SendScintilla(SCI_CREATEDOCUMENT, 0UL, long(SC_DOCUMENTOPTION_STYLES_NONE));
-    SendScintilla(SCI_SETDOCPOINTER, 0UL, reinterpret_cast<void *>(document));
-    SendScintilla(SCI_RELEASEDOCUMENT, 0UL, reinterpret_cast<void *>(document));
+    // The component hands its documents out as integers.
+    void *document = reinterpret_cast<void *>( // NOLINT(performance-no-int-to-ptr)
+        SendScintilla(SCI_CREATEDOCUMENT, 0UL, long(SC_DOCUMENTOPTION_STYLES_NONE)));
+    SendScintilla(SCI_SETDOCPOINTER, 0UL, document);
+    SendScintilla(SCI_RELEASEDOCUMENT, 0UL, document);
     setUtf8(true);
     setEolMode(EolWindows);
     // Typed and pasted text alike: a pasted LF or CR ends a line as it is.
@@ -104,7 +106,7 @@ void TextArea::replaceAllUtf8(QByteArrayView utf8)
 bool TextArea::focusNextPrevChild(bool next)
 {
     // As a plain text box: Tab leaves it rather than typing a tab.
-    return QWidget::focusNextPrevChild(next);
+    return QWidget::focusNextPrevChild(next); // NOLINT(bugprone-parent-virtual-call): past Scintilla's own
 }
 
 } // namespace vellomar

@@ -11,7 +11,7 @@
 
 int main(int argc, char *argv[])
 {
-    if (argc != 4 || (std::strcmp(argv[1], "chinese") && std::strcmp(argv[1], "ascii"))) {
+    if (argc != 4 || (std::strcmp(argv[1], "chinese") != 0 && std::strcmp(argv[1], "ascii") != 0)) {
         std::fprintf(stderr, "usage: vellomar-make-text chinese|ascii <megabytes> <seed>\n");
         return 2;
     }

@@ -75,7 +75,7 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "usage: vellomar-window-bench [--baseline] <file>\n");
         return 2;
     }
-    const QString input = args.back();
+    const QString &input = args.back();
     QTemporaryDir dir; // the result goes beside a copy, not beside the caller's file
     const QString source = dir.filePath(QStringLiteral("source.txt"));
     if (!QFile::copy(input, source))

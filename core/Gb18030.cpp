@@ -27,7 +27,7 @@ struct Tables
     Tables()
     {
         QByteArray twoByteCodes;
-        twoByteCodes.reserve(2 * TwoByteCount);
+        twoByteCodes.reserve(qsizetype(2) * TwoByteCount);
         for (int lead = 0; lead < 126; ++lead) {
             for (int trail = 0; trail < TrailCount; ++trail) {
                 twoByteCodes += char(0x81 + lead);
@@ -37,7 +37,7 @@ struct Tables
         fill(twoByte.data(), TwoByteCount, twoByteCodes, 2);
 
         QByteArray fourByteCodes;
-        fourByteCodes.reserve(4 * FourByteBmpCount);
+        fourByteCodes.reserve(qsizetype(4) * FourByteBmpCount);
         for (int i = 0; i < FourByteBmpCount; ++i) {
             fourByteCodes += char(0x81 + i / 12600);
             fourByteCodes += char(0x30 + i / 1260 % 10);
@@ -58,7 +58,7 @@ struct Tables
             return;
         }
         for (int i = 0; i < count; ++i) {
-            const QString one = decoder.decode(QByteArrayView(codes.constData() + i * width, width));
+            const QString one = decoder.decode(QByteArrayView(codes.constData() + qsizetype(i) * width, width));
             table[i] = one.size() == 1 && !one[0].isSurrogate() ? one[0].unicode() : Replacement;
         }
     }

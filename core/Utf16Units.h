@@ -49,7 +49,7 @@ inline std::int64_t advanceUtf16Units(const char *&p, const char *end, std::int6
     if (end - p <= need) {
         for (; p < end; ++p) {
             const unsigned char b = static_cast<unsigned char>(*p);
-            taken += ((b & 0xC0) != 0x80) + (b >= 0xF0);
+            taken += int((b & 0xC0) != 0x80) + int(b >= 0xF0);
         }
         return taken;
     }
@@ -103,7 +103,7 @@ inline std::int64_t advanceUtf16Units(const char *&p, const char *end, std::int6
     }
     while (p < end) {
         const unsigned char b = static_cast<unsigned char>(*p);
-        const int weight = ((b & 0xC0) != 0x80) + (b >= 0xF0);
+        const int weight = int((b & 0xC0) != 0x80) + int(b >= 0xF0);
         if (taken + weight > need)
             break;
         taken += weight;

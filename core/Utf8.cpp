@@ -66,7 +66,7 @@ constexpr unsigned next(unsigned state, unsigned b)
     }
 }
 
-constexpr unsigned Bits = 6;
+constexpr std::uint64_t Bits = 6;
 
 constexpr std::array<std::uint64_t, 256> makeRows()
 {

@@ -21,7 +21,7 @@ int main(int argc, char *argv[])
     vellomar::StyleManager::trySetStyle(QStringLiteral("Sky"), true);
 
     QTemporaryDir dir;
-    const QString sample = dir.filePath(QStringLiteral("sample.txt"));
+    QString sample = dir.filePath(QStringLiteral("sample.txt"));
     if (!QFile::copy(args[1], sample))
         return 1;
 

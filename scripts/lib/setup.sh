@@ -1,14 +1,15 @@
-# Shared by scripts/run and scripts/test: installs what is missing, then configures
-# and builds. Source it; it defines vellomar_build <build-dir> <cmake options...>.
+# Shared by the scripts: installs what is missing, then configures and builds with a
+# CMake preset. Source it; it defines vellomar_build <preset>.
 set -euo pipefail
 
 VELLOMAR_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 
-# Debian 12 packages the build, the tests and the window need.
+# Debian 12 packages the build, the tests, the checks and the window need.
 VELLOMAR_PACKAGES=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-base-dev-tools libgl-dev libqscintilla2-qt6-dev
     libgtest-dev libgmock-dev
+    clang clang-format clang-tidy libclang-rt-14-dev
     fonts-noto-cjk fonts-wqy-zenhei
     desktop-file-utils
 )
@@ -26,10 +27,10 @@ vellomar_install_missing() {
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
+# Configures and builds with a preset of CMakePresets.json, into build/<preset>.
 vellomar_build() {
-    local dir=$1
+    local preset=$1
     shift
     vellomar_install_missing
-    cmake -S "$VELLOMAR_ROOT" -B "$dir" -G Ninja "$@" >/dev/null
-    cmake --build "$dir" --parallel "$(nproc)"
+    (cd "$VELLOMAR_ROOT" && cmake --preset "$preset" "$@" >/dev/null && cmake --build --preset "$preset" --parallel "$(nproc)")
 }

@@ -380,8 +380,7 @@ class UrlCatcher : public QObject
     Q_OBJECT
 public:
     QList<QUrl> urls;
-public slots:
-    void open(const QUrl &url) { urls.append(url); }
+    Q_INVOKABLE void open(const QUrl &url) { urls.append(url); }
 };
 
 TEST_F(BrowseProcess, WebLinksOpenTheSitesOverHttps)

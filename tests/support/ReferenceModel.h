@@ -40,7 +40,7 @@ inline QString decode(const QByteArray &source)
     // U+FEFF after the mark is text.
     const auto flags = QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom;
     QStringDecoder utf8(QStringDecoder::Utf8, flags);
-    const QString text = utf8.decode(body);
+    QString text = utf8.decode(body);
     if (!utf8.hasError() || source.startsWith("\xEF\xBB\xBF"))
         return text;
     return QStringDecoder("GB18030", flags).decode(body);
