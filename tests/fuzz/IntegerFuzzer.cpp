@@ -14,8 +14,7 @@ namespace {
 
 std::optional<int> model(const QString &text)
 {
-    static const QRegularExpression form(
-        QStringLiteral("^ *([+-]?)(?:([0-9]+)|(?:\\$|0[xX]|[xX])([0-9a-fA-F]+))\\z"));
+    static const QRegularExpression form(QStringLiteral("^ *([+-]?)(?:([0-9]+)|(?:\\$|0[xX]|[xX])([0-9a-fA-F]+))\\z"));
     const QRegularExpressionMatch match = form.match(text);
     if (!match.hasMatch())
         return std::nullopt;
