@@ -42,6 +42,7 @@ void showErrorBox(const QString &message)
     QMessageBox box(QMessageBox::Critical, QCoreApplication::applicationName(), errorBoxText(message), QMessageBox::Ok,
                     QApplication::activeWindow());
     box.setObjectName(QStringLiteral("ErrorBox"));
+    box.setTextFormat(Qt::PlainText); // a typed width or a path is shown as it is
     execMessageBox(box);
 }
 

@@ -13,10 +13,14 @@
 
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMimeData>
 #include <QScreen>
 #include <QUrl>
 
@@ -43,7 +47,6 @@ QFont songTi(int pixelSize)
 MainWindow::MainWindow(QWidget *parent)
     : QWidget(parent)
     , m_ui(std::make_unique<Ui::MainWindow>())
-    , m_openDialog(new QFileDialog(this))
     , m_chooseFile([](QFileDialog &dialog) {
         return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
     })
@@ -67,7 +70,10 @@ MainWindow::MainWindow(QWidget *parent)
     m_ui->versionEdit->setVisible(false);
     m_ui->versionEdit->setText(programInfo::version);
     m_ui->updateSiteLabel->setText(programInfo::updateSiteHost);
-    m_openDialog->setObjectName(QStringLiteral("openDialog"));
+    setAcceptDrops(true);
+    // Enter presses the button that has the focus, as Space does.
+    for (QPushButton *button : findChildren<QPushButton *>())
+        button->installEventFilter(this);
 
     m_ui->statusBar->setSizeGripEnabled(false);
     m_recordCountPanel = new QLabel(m_ui->statusBar);
@@ -120,6 +126,50 @@ bool MainWindow::isBusy() const
     return m_task->isBusy();
 }
 
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        auto *button = qobject_cast<QPushButton *>(watched);
+        if (button && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+            button->animateClick();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void MainWindow::openFromElsewhere(const QString &path)
+{
+    if (isMinimized())
+        showNormal();
+    raise();
+    activateWindow();
+    runGuarded([&] { loadFile(path); });
+}
+
+// A file dropped on the window loads as Browse would load it.
+void MainWindow::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!droppedFile(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent *event)
+{
+    const QString path = droppedFile(event->mimeData());
+    if (path.isEmpty())
+        return;
+    event->acceptProposedAction();
+    openFromElsewhere(path);
+}
+
+QString MainWindow::droppedFile(const QMimeData *data)
+{
+    const QList<QUrl> urls = data ? data->urls() : QList<QUrl>();
+    return urls.size() == 1 && urls[0].isLocalFile() ? urls[0].toLocalFile() : QString();
+}
+
 void MainWindow::closeEvent(QCloseEvent *event)
 {
     // Work under way is cancelled first; the window closes once it has stopped.
@@ -152,9 +202,23 @@ void MainWindow::openSite(const QString &host) const
 
 void MainWindow::browse()
 {
-    m_openDialog->setNameFilter(QStringLiteral("txt(*.txt)"));
-    const QString path = m_chooseFile(*m_openDialog);
-    if (path.isEmpty())
+    // A new dialog each time: one kept from the last Browse would keep its typed name
+    // and could leave its completion list on the screen.
+    QFileDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("openDialog"));
+    dialog.setNameFilter(QStringLiteral("txt(*.txt)"));
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    if (!m_sourcePath.isEmpty())
+        dialog.setDirectory(QFileInfo(m_sourcePath).absolutePath());
+    dialog.resize(dialog.sizeHint().expandedTo(QSize(720, 440))); // room for every column
+    const QString path = m_chooseFile(dialog);
+    if (!path.isEmpty())
+        loadFile(path);
+}
+
+void MainWindow::loadFile(const QString &path)
+{
+    if (m_task->isBusy())
         return;
     auto loaded = std::make_shared<LoadedText>();
     m_task->start(

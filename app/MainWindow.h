@@ -7,6 +7,7 @@
 
 class QFileDialog;
 class QLabel;
+class QMimeData;
 
 namespace vellomar {
 
@@ -38,8 +39,17 @@ public:
     bool isBusy() const;
     BackgroundTask &backgroundTask() const { return *m_task; }
 
+    // Loads the file at `path` as Browse loads the file chosen in its dialog.
+    void loadFile(const QString &path);
+    // The same for a file given on the command line, dropped, or handed over by a
+    // later start: the window comes to the front, and failures show in the error box.
+    void openFromElsewhere(const QString &path);
+
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     void browse();
@@ -47,11 +57,11 @@ private:
     void openUpdatePage() const;
     void openToolsPage() const;
     void openSite(const QString &host) const;
+    static QString droppedFile(const QMimeData *data);
 
     std::unique_ptr<Ui::MainWindow> m_ui;
     QLabel *m_recordCountPanel;
     QLabel *m_lineCountPanel;
-    QFileDialog *m_openDialog;
     FileChooser m_chooseFile;
     BackgroundTask *m_task;
     bool m_closeWhenIdle = false;

@@ -2,7 +2,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLocalServer>
+#include <QLocalSocket>
 #include <QStandardPaths>
+#include <QStringDecoder>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -10,12 +13,28 @@
 
 namespace vellomar {
 
-SingleInstance::SingleInstance(const QString &name)
+namespace {
+
+// A request is one line: this word, a tab, an absolute path in UTF-8.
+constexpr char RequestWord[] = "open";
+constexpr qsizetype MaxRequestSize = 8192;
+constexpr int TimeoutMs = 3000;
+
+QString socketPath(const QString &lockPath)
+{
+    return lockPath + QStringLiteral(".socket");
+}
+
+} // namespace
+
+SingleInstance::SingleInstance(const QString &name, QObject *parent)
+    : QObject(parent)
 {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (folder.isEmpty())
         return;
-    const QByteArray path = QFile::encodeName(QDir(folder).filePath(name));
+    m_lockPath = QDir(folder).filePath(name);
+    const QByteArray path = QFile::encodeName(m_lockPath);
     const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0)
         return;
@@ -28,8 +47,68 @@ SingleInstance::SingleInstance(const QString &name)
 
 SingleInstance::~SingleInstance()
 {
+    if (m_server)
+        m_server->close();
     if (m_fd >= 0)
         ::close(m_fd);
+}
+
+void SingleInstance::listen()
+{
+    if (!isFirst() || m_server)
+        return;
+    m_server = new QLocalServer(this);
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    // A socket left by a copy that ended without closing it: the lock says no copy
+    // uses it now.
+    QLocalServer::removeServer(socketPath(m_lockPath));
+    if (!m_server->listen(socketPath(m_lockPath)))
+        return;
+    connect(m_server, &QLocalServer::newConnection, this, [this] {
+        while (QLocalSocket *socket = m_server->nextPendingConnection()) {
+            connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+            connect(socket, &QLocalSocket::readyRead, this, &SingleInstance::readRequest);
+        }
+    });
+}
+
+void SingleInstance::readRequest()
+{
+    auto *socket = qobject_cast<QLocalSocket *>(sender());
+    if (!socket)
+        return;
+    if (!socket->canReadLine()) {
+        if (socket->bytesAvailable() > MaxRequestSize)
+            socket->abort(); // too much: not one of ours
+        return;
+    }
+    const QByteArray line = socket->readLine(MaxRequestSize + 1);
+    socket->disconnectFromServer();
+    const QByteArray prefix = QByteArray(RequestWord) + '\t';
+    if (!line.startsWith(prefix) || !line.endsWith('\n'))
+        return;
+    const QByteArray bytes = line.sliced(prefix.size(), line.size() - prefix.size() - 1);
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString path = utf8.decode(bytes);
+    if (utf8.hasError() || path.isEmpty() || path.contains(QChar(0)) || !QDir::isAbsolutePath(path))
+        return;
+    emit fileReceived(path);
+}
+
+bool SingleInstance::handOver(const QString &path) const
+{
+    if (m_lockPath.isEmpty())
+        return false;
+    QLocalSocket socket;
+    socket.connectToServer(socketPath(m_lockPath));
+    if (!socket.waitForConnected(TimeoutMs))
+        return false;
+    socket.write(QByteArray(RequestWord) + '\t' + path.toUtf8() + '\n');
+    const bool sent = socket.waitForBytesWritten(TimeoutMs);
+    socket.disconnectFromServer();
+    if (socket.state() != QLocalSocket::UnconnectedState)
+        socket.waitForDisconnected(TimeoutMs);
+    return sent;
 }
 
 } // namespace vellomar

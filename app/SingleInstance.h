@@ -1,24 +1,45 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
+
+class QLocalServer;
 
 namespace vellomar {
 
-// Holds a lock named after the program in the user's runtime folder for the life of
-// the process. The system drops it when the process ends, however it ends.
-class SingleInstance
+// One copy of the program per user session. The first copy holds a lock named after
+// the program in the user's runtime folder for the life of the process; the system
+// drops it when the process ends, however it ends. Beside it, the first copy listens
+// on a local socket that only its user can reach, so that a later start can hand it
+// a file to open.
+class SingleInstance : public QObject
 {
+    Q_OBJECT
+
 public:
-    explicit SingleInstance(const QString &name);
-    ~SingleInstance();
+    explicit SingleInstance(const QString &name, QObject *parent = nullptr);
+    ~SingleInstance() override;
     SingleInstance(const SingleInstance &) = delete;
     SingleInstance &operator=(const SingleInstance &) = delete;
 
     // False when another process holds the lock or the lock could not be made.
     bool isFirst() const { return m_fd >= 0; }
 
+    // In the first copy: takes files handed over from later starts (fileReceived()).
+    void listen();
+
+    // In a later copy: hands `path` to the first; false when it could not.
+    bool handOver(const QString &path) const;
+
+signals:
+    void fileReceived(const QString &path);
+
 private:
+    void readRequest();
+
+    QString m_lockPath;
     int m_fd = -1;
+    QLocalServer *m_server = nullptr;
 };
 
 } // namespace vellomar

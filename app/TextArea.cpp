@@ -1,6 +1,8 @@
 #include "app/TextArea.h"
 
+#include <QDragEnterEvent>
 #include <QFontInfo>
+#include <QMimeData>
 
 namespace vellomar {
 
@@ -101,6 +103,15 @@ void TextArea::replaceAllUtf8(QByteArrayView utf8)
     SendScintilla(SCI_REPLACETARGET, static_cast<unsigned long>(utf8.size()), nonNull(utf8));
     SendScintilla(SCI_ENDUNDOACTION);
     SendScintilla(SCI_GOTOPOS, 0UL);
+}
+
+void TextArea::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (event->mimeData()->hasUrls()) {
+        event->ignore();
+        return;
+    }
+    QsciScintilla::dragEnterEvent(event);
 }
 
 bool TextArea::focusNextPrevChild(bool next)

@@ -37,6 +37,8 @@ public:
 
 protected:
     bool focusNextPrevChild(bool next) override;
+    // A dropped file is left to the window, which loads it; dropped text is text.
+    void dragEnterEvent(QDragEnterEvent *event) override;
 
 private:
     void accessibilityActiveChanged(bool active) override;

@@ -5,9 +5,12 @@
 
 #include <QDesktopServices>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QProcess>
 #include <QProgressDialog>
 #include <QSemaphore>
@@ -279,6 +282,62 @@ TEST_F(BrowseProcess, ResultIsByteForByteTheCommandLines)
         EXPECT_EQ(text(), read(cliResult));
     }
     EXPECT_TRUE(catcher.boxes.empty());
+}
+
+TEST_F(BrowseProcess, EachBrowseStartsACleanDialogInTheFolderOfTheLastFile)
+{
+    QDir(dir.path()).mkdir(QStringLiteral("texts"));
+    const QString first = write(QStringLiteral("texts/a.txt"), "a");
+    QStringList folders, names;
+    window.setFileChooser([&](QFileDialog &dialog) {
+        folders.append(dialog.directory().absolutePath());
+        auto *name = dialog.findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        names.append(name ? name->text() : QStringLiteral("<none>"));
+        if (name)
+            name->setText(QStringLiteral("typed.txt")); // as a user would, then goes on
+        return chosen;
+    });
+    browse(first);
+    browse(QString()); // cancelled
+    ASSERT_EQ(folders.size(), 2);
+    EXPECT_EQ(folders[1], dir.filePath(QStringLiteral("texts")));
+    EXPECT_EQ(names, (QStringList{QString(), QString()}));
+    EXPECT_TRUE(window.findChildren<QFileDialog *>().isEmpty()); // gone, pop-ups and all
+}
+
+TEST_F(BrowseProcess, MessagesAreShownAsPlainText)
+{
+    process(QStringLiteral("<b>1</b>"));
+    ASSERT_EQ(catcher.boxes.size(), 1u);
+    EXPECT_EQ(catcher.boxes[0].text, QStringLiteral("'<b>1</b>' is not a valid integer value."));
+    EXPECT_EQ(catcher.boxes[0].format, Qt::PlainText);
+}
+
+TEST_F(BrowseProcess, EnterPressesTheFocusedButton)
+{
+    textArea()->insert(QStringLiteral("abcdef"));
+    widthEdit()->setText(QStringLiteral("4"));
+    auto *button = child<QPushButton>(window, "processButton");
+    button->setFocus();
+    QTest::keyClick(button, Qt::Key_Return);
+    EXPECT_TRUE(waitFor([this] { return !window.lineCountText().isEmpty() && !window.isBusy(); }));
+    EXPECT_EQ(window.lineCountText(), QStringLiteral("处理完成共:2"));
+}
+
+TEST_F(BrowseProcess, ADroppedFileLoadsAsBrowseWould)
+{
+    const QString path = write(QStringLiteral("dropped.txt"), "one\ntwo");
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(path)});
+    QDragEnterEvent enter(QPoint(250, 250), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&window, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(250, 250), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&window, &drop);
+    ASSERT_TRUE(waitFor([this] { return !window.isBusy(); }));
+    EXPECT_EQ(text(), "one\r\ntwo\r\n");
+    EXPECT_EQ(window.sourcePath(), path);
+    EXPECT_EQ(window.recordCountText(), QStringLiteral("总记录:2"));
 }
 
 // Holds each piece of the window's work until the test lets it go.

@@ -28,6 +28,7 @@ struct ShownBox
     QMessageBox::Icon icon;
     QList<QMessageBox::StandardButton> buttons;
     QWidget *owner;
+    Qt::TextFormat format;
 };
 
 class BoxCatcher
@@ -39,7 +40,7 @@ public:
             QList<QMessageBox::StandardButton> buttons;
             for (QAbstractButton *b : box.buttons())
                 buttons.append(box.standardButton(b));
-            boxes.push_back({box.windowTitle(), box.text(), box.icon(), buttons, box.parentWidget()});
+            boxes.push_back({box.windowTitle(), box.text(), box.icon(), buttons, box.parentWidget(), box.textFormat()});
         });
     }
     ~BoxCatcher() { vellomar::setMessageBoxHook({}); }
