@@ -18,8 +18,11 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QFontMetrics>
+#include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QScreen>
 #include <QUrl>
@@ -39,6 +42,21 @@ QFont songTi(int pixelSize)
                       QStringLiteral("Noto Serif CJK SC"), QStringLiteral("WenQuanYi Zen Hei"),
                       QStringLiteral("WenQuanYi Micro Hei")});
     font.setPixelSize(pixelSize);
+    return font;
+}
+
+// The layout's boxes were drawn for SimSun, whose lines are short. The CJK fonts of a
+// Linux system draw taller lines at the same size, which would lose their descenders
+// at the box's edge: the size comes down until a line fits `height` (and `text`
+// fits `width`, when given).
+QFont fitted(QFont font, int height, const QString &text = {}, int width = 0)
+{
+    const auto fits = [&] {
+        const QFontMetrics metrics(font);
+        return metrics.height() <= height && (width <= 0 || metrics.horizontalAdvance(text) <= width);
+    };
+    while (font.pixelSize() > 8 && !fits())
+        font.setPixelSize(font.pixelSize() - 1);
     return font;
 }
 
@@ -65,11 +83,16 @@ MainWindow::MainWindow(QWidget *parent)
     for (QWidget *control : findChildren<QWidget *>())
         control->setFont(font);
     m_ui->textArea->setTextFont(font);
-    m_ui->updateSiteLabel->setFont(songTi(16));
+    for (QLineEdit *entry : {m_ui->pathEdit, m_ui->widthEdit, m_ui->versionEdit}) {
+        // Inside the border, a line edit keeps one pixel above and below the text.
+        entry->setFont(fitted(font, entry->height() - 4));
+    }
     m_ui->statusBar->setFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
     m_ui->versionEdit->setVisible(false);
     m_ui->versionEdit->setText(programInfo::version);
     m_ui->updateSiteLabel->setText(programInfo::updateSiteHost);
+    m_ui->updateSiteLabel->setFont(fitted(songTi(16), m_ui->updateSiteLabel->height(), programInfo::updateSiteHost,
+                                          m_ui->updateSiteLabel->width()));
     setAcceptDrops(true);
     // Enter presses the button that has the focus, as Space does.
     for (QPushButton *button : findChildren<QPushButton *>())
@@ -81,7 +104,11 @@ MainWindow::MainWindow(QWidget *parent)
     m_recordCountPanel->setFixedWidth(200);
     m_lineCountPanel = new QLabel(m_ui->statusBar);
     m_lineCountPanel->setObjectName(QStringLiteral("lineCountPanel"));
+    auto *divider = new QFrame(m_ui->statusBar);
+    divider->setObjectName(QStringLiteral("statusDivider"));
+    divider->setFixedWidth(1);
     m_ui->statusBar->addWidget(m_recordCountPanel);
+    m_ui->statusBar->addWidget(divider);
     m_ui->statusBar->addWidget(m_lineCountPanel, 1);
 
     connect(m_ui->exitButton, &QPushButton::clicked, this, &QWidget::close);

@@ -160,13 +160,31 @@ TEST_F(WindowLayout, TextAreaAndFonts)
     EXPECT_EQ(form.font().families().value(0), QString::fromUtf16(u"宋体"));
     EXPECT_EQ(form.font().pixelSize(), 12);
     for (const ControlRow &row : controls) {
-        if (qstrcmp(row.name, "updateSiteLabel") != 0 && qstrcmp(row.name, "statusBar") != 0) {
+        const QString name = QLatin1String(row.name);
+        if (name != u"updateSiteLabel" && name != u"statusBar" && !name.endsWith(u"Edit")) {
             EXPECT_EQ(child(form, row.name)->font().pixelSize(), 12) << row.name;
         }
     }
-    EXPECT_EQ(child(form, "updateSiteLabel")->font().pixelSize(), 16);
     EXPECT_TRUE(child<QLabel>(form, "updateSiteLabel")->wordWrap());
     EXPECT_NE(child(form, "statusBar")->font().pixelSize(), 12);
+}
+
+// The entries and the host name keep their sizes of 12 and 16 pixels where a line of
+// that size fits their boxes, and are drawn smaller only where it would not.
+TEST_F(WindowLayout, EveryTextFitsItsBox)
+{
+    for (const char *name : {"pathEdit", "widthEdit"}) {
+        auto *entry = child<QLineEdit>(form, name);
+        const QFontMetrics metrics(entry->font());
+        EXPECT_LE(metrics.height(), entry->contentsRect().height() - 2) << name;
+        EXPECT_GE(entry->font().pixelSize(), 9) << name;
+        EXPECT_LE(entry->font().pixelSize(), 12) << name;
+    }
+    auto *host = child<QLabel>(form, "updateSiteLabel");
+    const QFontMetrics metrics(host->font());
+    EXPECT_LE(metrics.height(), host->height());
+    EXPECT_LE(metrics.horizontalAdvance(host->text()), host->width());
+    EXPECT_LE(host->font().pixelSize(), 16);
 }
 
 TEST_F(WindowLayout, IconIs128PixelsWith32BitColour)
