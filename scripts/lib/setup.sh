@@ -6,12 +6,12 @@ VELLOMAR_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 
 # Debian 12 packages the build, the tests, the checks and the window need.
 VELLOMAR_PACKAGES=(
-    cmake ninja-build g++ pkg-config
+    cmake ninja-build g++ pkg-config librsvg2-bin gzip
     qt6-base-dev qt6-base-dev-tools libgl-dev libqscintilla2-qt6-dev qt6-translations-l10n
     libgtest-dev libgmock-dev
     clang clang-format clang-tidy libclang-rt-14-dev
     fonts-noto-cjk fonts-wqy-zenhei
-    desktop-file-utils
+    desktop-file-utils dpkg-dev lintian appstream groff-base
 )
 
 vellomar_install_missing() {
