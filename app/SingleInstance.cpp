@@ -9,6 +9,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace vellomar {
@@ -25,12 +26,39 @@ QString socketPath(const QString &lockPath)
     return lockPath + QStringLiteral(".socket");
 }
 
+// A folder of the user's own that no one else may write to: a lock or a socket in
+// a folder someone else made could be taken or stood in for by them.
+bool isPrivateFolder(const QString &folder)
+{
+    struct stat info
+    {
+    };
+    return !folder.isEmpty() && ::lstat(QFile::encodeName(folder).constData(), &info) == 0 && S_ISDIR(info.st_mode)
+        && info.st_uid == ::geteuid() && (info.st_mode & 0022) == 0;
+}
+
+// The user's runtime folder; where it is missing or not the user's own, a private
+// folder in the user's cache folder, made for the purpose.
+QString lockFolder()
+{
+    QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (isPrivateFolder(runtime))
+        return runtime;
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    if (cache.isEmpty())
+        return {};
+    const QString folder = QDir(cache).filePath(QStringLiteral("vellomar-runtime"));
+    QDir().mkpath(cache);
+    ::mkdir(QFile::encodeName(folder).constData(), 0700);
+    return isPrivateFolder(folder) ? folder : QString();
+}
+
 } // namespace
 
 SingleInstance::SingleInstance(const QString &name, QObject *parent)
     : QObject(parent)
 {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    const QString folder = lockFolder();
     if (folder.isEmpty())
         return;
     m_lockPath = QDir(folder).filePath(name);

@@ -17,12 +17,18 @@ QByteArray nativeName(const QString &path)
     return QFile::encodeName(path);
 }
 
-// A name beside `path` that nobody is likely to use: ".<file name>.<6 letters>".
+// A name beside `path` that nobody is likely to use: ".<file name>.<6 letters>", the
+// file name shortened where that would pass the system's limit of 255 bytes, so that
+// every result name that fits has a temporary name that fits too.
 QString temporaryNameFor(const QString &path)
 {
     static constexpr char Letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    constexpr qsizetype NameMax = 255;
     const QFileInfo info(path);
-    QString name = info.absolutePath() + QStringLiteral("/.") + info.fileName() + u'.';
+    QString fileName = info.fileName();
+    while (!fileName.isEmpty() && QFile::encodeName(fileName).size() + 8 > NameMax)
+        fileName.chop(fileName.size() > 1 && fileName.back().isLowSurrogate() ? 2 : 1);
+    QString name = info.absolutePath() + QStringLiteral("/.") + fileName + u'.';
     for (int i = 0; i < 6; ++i)
         name += QLatin1Char(Letters[QRandomGenerator::global()->bounded(int(sizeof Letters) - 1)]);
     return name;
@@ -42,6 +48,25 @@ int onFreshName(const QString &path, QString &name, Attempt attempt)
     }
     name.clear();
     return error;
+}
+
+// Whether the kernel's own guard (fs.protected_symlinks) would follow the link at
+// `link`: not in a sticky folder that everyone may write to, when the link belongs
+// neither to the user nor to the folder's owner. Such a link may have been planted
+// by someone else, to make the result replace a file of theirs choosing.
+bool mayFollow(const QString &link)
+{
+    struct stat linkStat
+    {
+    };
+    struct stat folderStat
+    {
+    };
+    if (::lstat(nativeName(link).constData(), &linkStat) != 0
+        || ::stat(nativeName(QFileInfo(link).absolutePath()).constData(), &folderStat) != 0)
+        return true; // nothing to follow: the open that comes next reports it
+    const bool shared = (folderStat.st_mode & S_ISVTX) != 0 && (folderStat.st_mode & S_IWOTH) != 0;
+    return !shared || linkStat.st_uid == ::geteuid() || linkStat.st_uid == folderStat.st_uid;
 }
 
 } // namespace
@@ -69,8 +94,13 @@ bool ReplacingFile::fail(int error)
 bool ReplacingFile::open()
 {
     QFileInfo info(m_target);
-    for (int hops = 0; hops < 40 && info.isSymLink(); ++hops)
+    for (int hops = 0; hops < 40 && info.isSymLink(); ++hops) {
+        if (!mayFollow(info.absoluteFilePath())) {
+            m_error = QStringLiteral("A symbolic link of another user in a shared folder is not followed");
+            return false;
+        }
         info.setFile(info.symLinkTarget());
+    }
     m_final = info.absoluteFilePath();
     const QByteArray finalName = nativeName(m_final);
 
@@ -82,7 +112,10 @@ bool ReplacingFile::open()
         return fail(errno);
     if (replacing && S_ISDIR(earlier.st_mode))
         return fail(EISDIR);
-    // A result the user made read-only stays as it is.
+    // A result the user made read-only stays as it is, whoever runs the program:
+    // its own permission bits say so, as access() does not for root.
+    if (replacing && (earlier.st_mode & 0222) == 0)
+        return fail(EACCES);
     if (replacing && ::access(finalName.constData(), W_OK) != 0)
         return fail(errno);
 
@@ -104,7 +137,8 @@ bool ReplacingFile::open()
         if (error != 0)
             return fail(error);
     }
-    if (replacing && ::fchmod(m_fd, earlier.st_mode & 07777) != 0)
+    // The permission bits carry over; set-user-ID, set-group-ID and sticky never do.
+    if (replacing && ::fchmod(m_fd, earlier.st_mode & 0777) != 0)
         return fail(errno);
     if (!m_device.open(m_fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::DontCloseHandle)) {
         m_error = m_device.errorString();

@@ -14,8 +14,10 @@ namespace vellomar {
 // the target is untouched, and readers only ever see the earlier file or the whole
 // new one. Destroyed without commit(), it leaves nothing behind.
 //
-// A symbolic link is followed: the file it points to is replaced, the link stays.
-// The earlier file's permission bits carry over; a new file gets 0666 less umask.
+// A symbolic link is followed, as the kernel would follow it: the file it points to is
+// replaced, the link stays; a link of another user in a sticky folder that everyone
+// may write to is not followed. The earlier file's permission bits (0777) carry over,
+// never set-user-ID, set-group-ID or sticky; a new file gets 0666 less umask.
 class ReplacingFile
 {
 public:

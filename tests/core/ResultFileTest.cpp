@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <thread>
 
@@ -106,6 +107,76 @@ TEST_F(ResultFile, ReplacesTheFileBehindALinkAndKeepsItsPermissions)
     }
 }
 
+// Cases that need another user's files, made here as root.
+class ResultFileAsRoot : public ResultFile
+{
+protected:
+    void SetUp() override
+    {
+        if (geteuid() != 0)
+            GTEST_SKIP() << "needs root to make another user's files";
+    }
+    static constexpr uid_t Nobody = 65534;
+};
+
+// In a sticky folder that everyone may write to (as /tmp), a link that someone else
+// planted is not followed: the result would replace the file of their choosing.
+TEST_F(ResultFileAsRoot, FollowsALinkOnlyWhereTheKernelWould)
+{
+    const QString shared = dir.filePath(QStringLiteral("shared"));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("shared")));
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
+    const QString victim = writeFile(dir.filePath(QStringLiteral("victim.txt")), "keep");
+    const struct
+    {
+        const char *name;
+        uid_t owner;
+        bool followed;
+    } cases[] = {{"planted", Nobody, false}, {"own", 0, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(victim, "keep");
+        const QString link = shared + u'/' + QLatin1String(c.name);
+        ASSERT_TRUE(QFile::link(victim, link));
+        ASSERT_EQ(::lchown(QFile::encodeName(link).constData(), c.owner, c.owner), 0);
+        try {
+            writeLines(link, {QStringLiteral("new")});
+            EXPECT_TRUE(c.followed);
+            EXPECT_EQ(readFile(victim), QByteArray("new\r\n"));
+        } catch (const Error &e) {
+            EXPECT_FALSE(c.followed);
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("Cannot create file \"%1\". ").arg(link)));
+            EXPECT_EQ(readFile(victim), QByteArray("keep"));
+        }
+    }
+}
+
+TEST_F(ResultFileAsRoot, CarriesPermissionBitsButNeverSpecialOnes)
+{
+    writeLines(target, {QStringLiteral("old")});
+    ASSERT_EQ(::chown(QFile::encodeName(target).constData(), Nobody, Nobody), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 06777), 0);
+    writeLines(target, {QStringLiteral("new")});
+    struct stat info
+    {
+    };
+    ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0777u);
+}
+
+TEST_F(ResultFileAsRoot, AReadOnlyEarlierResultStaysEvenForRoot)
+{
+    writeLines(target, {QStringLiteral("old")});
+    ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0444), 0);
+    try {
+        writeLines(target, {QStringLiteral("new")});
+        ADD_FAILURE() << "replaced";
+    } catch (const Error &e) {
+        EXPECT_TRUE(e.message().endsWith(QStringLiteral("Permission denied")));
+    }
+    EXPECT_EQ(readFile(target), QByteArray("old\r\n"));
+}
+
 // A pipe or a device cannot be replaced: it gets the result in place, and only once
 // the result is whole, since what was sent cannot be taken back.
 TEST_F(ResultFile, WritesIntoAPipeOnlyOnCommit)
@@ -158,6 +229,20 @@ TEST_F(ResultFile, CancelledWriteLeavesTheEarlierResult)
     EXPECT_THROW(writeResultFile(target, QByteArray("new\r\n"), &progress), Cancelled);
     EXPECT_EQ(readFile(target), QByteArray("old\r\n"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+// The temporary file beside a result is named after it: a result name near the
+// system's limit of 255 bytes still gets one that fits.
+TEST_F(ResultFile, WritesAResultWhoseNameIsAsLongAsTheSystemAllows)
+{
+    for (const QString &stem : {QString(240, u'a'), QString(80, QChar(0x4E2D))}) { // 240 bytes each
+        const QString path = resultFileName(dir.filePath(stem));                   // and 13 bytes more
+        ASSERT_EQ(QFile::encodeName(QFileInfo(path).fileName()).size(), 253);
+        writeLines(path, {QStringLiteral("x")});
+        EXPECT_EQ(readFile(path), QByteArray("x\r\n"));
+        writeLines(path, {QStringLiteral("y")});
+        EXPECT_EQ(readFile(path), QByteArray("y\r\n"));
+    }
 }
 
 TEST_F(ResultFile, CannotCreateNamesTheFullPathAndReason)

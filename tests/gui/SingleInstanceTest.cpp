@@ -1,5 +1,6 @@
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -17,11 +19,18 @@ class SingleInstance : public testing::Test
 protected:
     QTemporaryDir runtime; // the user's runtime folder, as the session would give it
 
+    QTemporaryDir cache;
+    QString runtimeFolder = runtime.path();
+
     std::unique_ptr<QProcess> start()
     {
         auto process = std::make_unique<QProcess>();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+        if (runtimeFolder.isEmpty())
+            env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+        else
+            env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeFolder);
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), cache.path());
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         process->setProcessEnvironment(env);
         process->start(QStringLiteral(VELLOMAR_APP), {});
@@ -30,9 +39,10 @@ protected:
     }
 
     // True once a running copy holds the lock.
-    bool lockHeld() const
+    bool lockHeld(const QString &folder = {}) const
     {
-        const QByteArray path = QFile::encodeName(QDir(runtime.path()).filePath(QStringLiteral("Vellomar")));
+        const QByteArray path
+            = QFile::encodeName(QDir(folder.isEmpty() ? runtime.path() : folder).filePath(QStringLiteral("Vellomar")));
         const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
         if (fd < 0)
             return false;
@@ -64,6 +74,31 @@ TEST_F(SingleInstance, ASecondCopyEndsAtOnceAndALaterOneStarts)
     EXPECT_TRUE(QTest::qWaitFor([&] { return lockHeld(); }, 10'000));
     EXPECT_EQ(third->state(), QProcess::Running);
     end(*third);
+}
+
+// Without XDG_RUNTIME_DIR, the runtime folder is one in the temporary folder, which
+// someone else may have made first, and open to them: the lock then goes to a private
+// folder in the user's cache, and the program still starts.
+TEST_F(SingleInstance, AnOpenRuntimeFolderIsPassedOverForAPrivateOne)
+{
+    QTemporaryDir temp;
+    const QString open
+        = temp.filePath(QStringLiteral("runtime-") + QString::fromLocal8Bit(getpwuid(geteuid())->pw_name));
+    ASSERT_TRUE(QDir().mkdir(open));
+    ASSERT_TRUE(QFile::setPermissions(open, QFileDevice::Permissions(0x7777)));
+    runtimeFolder.clear();
+    qputenv("TMPDIR", QFile::encodeName(temp.path()));
+    auto first = start();
+    const QString privateFolder = QDir(cache.path()).filePath(QStringLiteral("vellomar-runtime"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return lockHeld(privateFolder); }, 10'000));
+    EXPECT_FALSE(QFile::exists(QDir(open).filePath(QStringLiteral("Vellomar"))));
+
+    auto second = start(); // in the same surroundings, it finds the lock
+    qunsetenv("TMPDIR");
+    EXPECT_TRUE(second->waitForFinished(5'000));
+    EXPECT_EQ(second->exitCode(), 0);
+    EXPECT_EQ(first->state(), QProcess::Running);
+    end(*first);
 }
 
 } // namespace
