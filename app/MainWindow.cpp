@@ -245,8 +245,6 @@ void MainWindow::browse()
 
 void MainWindow::loadFile(const QString &path)
 {
-    if (m_task->isBusy())
-        return;
     auto loaded = std::make_shared<LoadedText>();
     m_task->start(
         QStringLiteral("正在读取 %1").arg(QFileInfo(path).fileName()), 1,

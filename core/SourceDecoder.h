@@ -5,11 +5,11 @@
 #include "core/Gb18030.h"
 #include "core/Progress.h"
 #include "core/SourceText.h"
-#include "core/Utf16.h"
 #include "core/Utf8.h"
 
 #include <QIODevice>
 #include <QStringEncoder>
+#include <QtEndian>
 
 #include <cstring>
 #include <vector>
@@ -147,8 +147,11 @@ void decodeUtf16(SourceReader &reader, bool littleEndian, Consumer &consumer, Pr
             if (last && total == 1)
                 throw Error(encodingErrorMessage());
             qsizetype count = size / 2; // an odd final byte is ignored
-            utf16FromBytes(bytes.data(), count, littleEndian, units.data());
-            if (!last && count > 0 && isHighSurrogate(units[size_t(count - 1)]))
+            if (littleEndian)
+                qFromLittleEndian<char16_t>(bytes.data(), count, units.data());
+            else
+                qFromBigEndian<char16_t>(bytes.data(), count, units.data());
+            if (!last && count > 0 && QChar::isHighSurrogate(units[size_t(count - 1)]))
                 --count;
             char *end = toUtf8.appendToBuffer(chunk.data.data(), QStringView(units.data(), count));
             chunk.size = end - chunk.data.data();

@@ -1,17 +1,13 @@
 #include "core/SourceText.h"
 
 #include "core/Error.h"
-#include "core/Gb18030.h"
 #include "core/LineScanner.h"
 #include "core/SourceDecoder.h"
-#include "core/Utf8.h"
 
 #include <QFile>
 #include <QFileInfo>
 
 #include <cerrno>
-#include <optional>
-#include <utility>
 
 namespace vellomar {
 

@@ -177,7 +177,7 @@ TEST_F(BrowseProcess, OnlyCrAndLfEndLinesAndEveryOtherCharacterStays)
 TEST_F(BrowseProcess, TabMovesOnLikeAPlainTextBox)
 {
     textArea()->setFocus();
-    ASSERT_TRUE(waitFor([this] { return textArea()->hasFocus(); }));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return textArea()->hasFocus(); }, 10000));
     QTest::keyClick(textArea(), Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("toolsButton"));
     EXPECT_EQ(text(), QByteArray());
@@ -320,7 +320,7 @@ TEST_F(BrowseProcess, EnterPressesTheFocusedButton)
     auto *button = child<QPushButton>(window, "processButton");
     button->setFocus();
     QTest::keyClick(button, Qt::Key_Return);
-    EXPECT_TRUE(waitFor([this] { return !window.lineCountText().isEmpty() && !window.isBusy(); }));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !window.lineCountText().isEmpty() && !window.isBusy(); }, 10000));
     EXPECT_EQ(window.lineCountText(), QStringLiteral("处理完成共:2"));
 }
 
@@ -334,7 +334,7 @@ TEST_F(BrowseProcess, ADroppedFileLoadsAsBrowseWould)
     EXPECT_TRUE(enter.isAccepted());
     QDropEvent drop(QPointF(250, 250), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&window, &drop);
-    ASSERT_TRUE(waitFor([this] { return !window.isBusy(); }));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !window.isBusy(); }, 10000));
     EXPECT_EQ(text(), "one\r\ntwo\r\n");
     EXPECT_EQ(window.sourcePath(), path);
     EXPECT_EQ(window.recordCountText(), QStringLiteral("总记录:2"));
@@ -352,7 +352,7 @@ protected:
     void TearDown() override
     {
         gate.release(100);
-        waitFor([this] { return !window.isBusy(); });
+        static_cast<void>(QTest::qWaitFor([this] { return !window.isBusy(); }, 10000));
         BackgroundTask::setWorkerHook({});
     }
 
@@ -360,15 +360,17 @@ protected:
     void cancelInTheProgressDialog()
     {
         QProgressDialog *dialog = nullptr;
-        ASSERT_TRUE(waitFor([&] {
-            dialog = window.findChild<QProgressDialog *>(QStringLiteral("progressDialog"));
-            return dialog && dialog->isVisible();
-        }));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                dialog = window.findChild<QProgressDialog *>(QStringLiteral("progressDialog"));
+                return dialog && dialog->isVisible();
+            },
+            10000));
         ASSERT_NE(QApplication::overrideCursor(), nullptr);
         EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::BusyCursor);
         QTest::mouseClick(dialog->findChild<QPushButton *>(), Qt::LeftButton);
         gate.release();
-        ASSERT_TRUE(waitFor([this] { return !window.isBusy(); }));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !window.isBusy(); }, 10000));
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     }
 
@@ -381,7 +383,7 @@ TEST_F(HeldWork, CancelledBrowseLeavesEverythingAsItWas)
     chosen = first;
     click(window, "browseButton");
     gate.release();
-    ASSERT_TRUE(waitFor([this] { return !window.isBusy(); }));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !window.isBusy(); }, 10000));
     QTest::keyClicks(textArea(), QStringLiteral("x"));
 
     chosen = write(QStringLiteral("second.txt"), "three");
@@ -405,7 +407,7 @@ TEST_F(HeldWork, CancelledProcessLeavesEverythingAsItWasAndNoSecondRunsMeanwhile
     chosen = source;
     click(window, "browseButton");
     gate.release();
-    ASSERT_TRUE(waitFor([this] { return !window.isBusy(); }));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !window.isBusy(); }, 10000));
     QTest::keyClicks(textArea(), QStringLiteral("x"));
 
     widthEdit()->setText(QStringLiteral("2"));

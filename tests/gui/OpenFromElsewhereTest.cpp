@@ -41,7 +41,7 @@ protected:
         later.setWorkingDirectory(files.path());
         later.start(QStringLiteral(VELLOMAR_APP), arguments);
         // The window takes the file while the later start waits to be heard.
-        EXPECT_TRUE(waitFor([&] { return later.state() == QProcess::NotRunning; }, 10'000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return later.state() == QProcess::NotRunning; }, 10'000));
         return later.exitStatus() == QProcess::NormalExit ? later.exitCode() : -1;
     }
 
@@ -59,7 +59,7 @@ TEST_F(OpenFromElsewhere, ALaterStartHandsItsFileToTheRunningWindow)
 {
     writeFile(files.filePath(QStringLiteral("given.txt")), "handed\nover");
     EXPECT_EQ(startAgain({QStringLiteral("given.txt")}), 0); // relative to where it started
-    ASSERT_TRUE(waitFor([this] { return !text().isEmpty() && !window.isBusy(); }));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !text().isEmpty() && !window.isBusy(); }, 10000));
     EXPECT_EQ(text(), "handed\r\nover\r\n");
     EXPECT_EQ(window.sourcePath(), files.filePath(QStringLiteral("given.txt")));
 }
@@ -84,7 +84,7 @@ TEST_F(OpenFromElsewhere, GarbageOrTooMuchFromAPeerIsIgnored)
         ASSERT_TRUE(peer.waitForConnected(3000));
         peer.write(request);
         peer.waitForBytesWritten(3000);
-        waitFor([&] { return peer.state() == QLocalSocket::UnconnectedState; }, 500);
+        static_cast<void>(QTest::qWaitFor([&] { return peer.state() == QLocalSocket::UnconnectedState; }, 500));
     }
     QCoreApplication::processEvents();
     EXPECT_EQ(text(), QByteArray());
@@ -92,7 +92,7 @@ TEST_F(OpenFromElsewhere, GarbageOrTooMuchFromAPeerIsIgnored)
 
     writeFile(files.filePath(QStringLiteral("after.txt")), "still heard");
     EXPECT_EQ(startAgain({files.filePath(QStringLiteral("after.txt"))}), 0);
-    EXPECT_TRUE(waitFor([this] { return text() == "still heard\r\n" && !window.isBusy(); }));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return text() == "still heard\r\n" && !window.isBusy(); }, 10000));
 }
 
 TEST(Translations, QtsOwnTextsSpeakChineseInAChineseLocale)

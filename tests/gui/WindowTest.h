@@ -4,8 +4,6 @@
 #include "app/ErrorBox.h"
 #include "app/MainWindow.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -63,23 +61,9 @@ inline void click(const QWidget &window, const char *button)
     QTest::mouseClick(child<QPushButton>(window, button), Qt::LeftButton);
 }
 
-// Lets the window's events run until `done` holds; false when it did not within
-// the time.
-template <typename Condition>
-bool waitFor(Condition done, int timeoutMs = 10000)
-{
-    const QDeadlineTimer deadline(timeoutMs);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
-    }
-    return true;
-}
-
 // Clicks a command's button and waits until the work it started has ended.
 inline void clickAndWait(const MainWindow &window, const char *button)
 {
     click(window, button);
-    EXPECT_TRUE(waitFor([&window] { return !window.isBusy(); })) << button << " did not end";
+    EXPECT_TRUE(QTest::qWaitFor([&window] { return !window.isBusy(); }, 10000)) << button << " did not end";
 }
