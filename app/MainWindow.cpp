@@ -20,11 +20,13 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QFrame>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QScreen>
+#include <QTreeView>
 #include <QUrl>
 
 #include <optional>
@@ -237,7 +239,12 @@ void MainWindow::browse()
     dialog.setFileMode(QFileDialog::ExistingFile);
     if (!m_sourcePath.isEmpty())
         dialog.setDirectory(QFileInfo(m_sourcePath).absolutePath());
-    dialog.resize(dialog.sizeHint().expandedTo(QSize(720, 440))); // room for every column
+    dialog.resize(dialog.sizeHint().expandedTo(QSize(720, 440)));
+    // The details columns as wide as what they show; the names take the rest.
+    if (auto *details = dialog.findChild<QTreeView *>()) {
+        details->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+        details->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    }
     const QString path = m_chooseFile(dialog);
     if (!path.isEmpty())
         loadFile(path);
