@@ -1,10 +1,12 @@
 // vellomar-cli: re-divides text files from the command line, in batch and in
 // bounded memory, writing the same bytes as the window program.
 
+#include "core/Descriptor.h"
 #include "core/Error.h"
 #include "core/IntegerConversion.h"
 #include "core/ProgramInfo.h"
 #include "core/ResplitStream.h"
+#include "core/ReplacingFile.h"
 #include "core/ResultFile.h"
 #include "core/SourceText.h"
 
@@ -13,8 +15,15 @@
 #include <QFile>
 #include <QTextStream>
 
+#include <algorithm>
+#include <csignal>
+#include <iterator>
 #include <memory>
+#include <utility>
 #include <variant>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace vellomar;
 
@@ -23,8 +32,6 @@ namespace {
 constexpr int ExitSuccess = 0;
 constexpr int ExitFailure = 1;
 constexpr int ExitUsage = 2;
-const QString StandardStream = QStringLiteral("-");
-
 QTextStream &err()
 {
     static QTextStream stream(stderr);
@@ -41,7 +48,14 @@ struct Options
     int width = 10;
     QString output; // empty: beside each source
     bool quiet = false;
+    ReadAs readAs = ReadAs::Auto;
     QStringList files;
+};
+
+const std::pair<QString, ReadAs> EncodingNames[] = {
+    {QStringLiteral("auto"), ReadAs::Auto},         {QStringLiteral("utf-8"), ReadAs::Utf8},
+    {QStringLiteral("gb18030"), ReadAs::Gb18030},   {QStringLiteral("utf-16le"), ReadAs::Utf16LE},
+    {QStringLiteral("utf-16be"), ReadAs::Utf16BE},
 };
 
 // The options of the command line, or the exit status when there is nothing to run.
@@ -60,7 +74,14 @@ std::variant<Options, int> parseOptions(const QStringList &arguments)
         QStringLiteral("o"), QStringLiteral("Write the result to OUT (- for standard output); one FILE only."),
         QStringLiteral("OUT"));
     const QCommandLineOption quietOption(QStringLiteral("q"), QStringLiteral("Do not report each file."));
-    parser.addOptions({widthOption, outputOption, quietOption});
+    const QCommandLineOption encodingOption(
+        {QStringLiteral("e"), QStringLiteral("encoding")},
+        QStringLiteral("Read every FILE as ENC: utf-8, gb18030, utf-16le, utf-16be, or auto (the default: a\n"
+                       "mark decides, else UTF-8 when the bytes are UTF-8, else GB18030). With ENC\n"
+                       "given, a mark of ENC is skipped, an invalid byte becomes U+FFFD, and standard\n"
+                       "input streams to standard output without a copy in the temporary folder."),
+        QStringLiteral("ENC"));
+    parser.addOptions({widthOption, outputOption, quietOption, encodingOption});
     parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("Text files to re-divide."),
                                  QStringLiteral("FILE..."));
 
@@ -91,6 +112,15 @@ std::variant<Options, int> parseOptions(const QStringList &arguments)
         return usageError(QStringLiteral("-o takes one FILE only"));
     if (parser.isSet(outputOption) && options.output.isEmpty())
         return usageError(QStringLiteral("-o needs a file name"));
+    if (parser.isSet(encodingOption)) {
+        const QString name = parser.value(encodingOption).toLower();
+        const auto *known = std::find_if(std::begin(EncodingNames), std::end(EncodingNames),
+                                         [&](const auto &entry) { return entry.first == name; });
+        if (known == std::end(EncodingNames))
+            return usageError(QStringLiteral("unknown encoding '%1'; use auto, utf-8, gb18030, utf-16le or utf-16be")
+                                  .arg(parser.value(encodingOption)));
+        options.readAs = known->second;
+    }
     if (parser.isSet(widthOption)) {
         try {
             options.width = parseInteger(parser.value(widthOption));
@@ -101,53 +131,71 @@ std::variant<Options, int> parseOptions(const QStringList &arguments)
     return options;
 }
 
-std::unique_ptr<QIODevice> openSource(const QString &path)
+std::unique_ptr<QIODevice> openSource(const QString &path, ReadAs readAs)
 {
     auto file = std::make_unique<QFile>();
-    if (path == StandardStream) {
+    if (path == StandardStreamName) {
         if (!file->open(stdin, QIODevice::ReadOnly))
             throw fileOpenError(path, file->errorString());
     } else {
         openSourceFile(*file, path);
     }
+    // Told the encoding, a source is read only once, as it streams.
+    if (readAs != ReadAs::Auto)
+        return file;
     return makeSeekable(std::move(file), path);
 }
 
 // Re-divides one source; returns the line to report.
 QString resplitOne(const QString &path, const Options &options)
 {
-    const std::unique_ptr<QIODevice> source = openSource(path);
+    const std::unique_ptr<QIODevice> source = openSource(path, options.readAs);
     QString target = options.output;
     if (target.isEmpty())
-        target = path == StandardStream ? StandardStream : resultFileName(path);
+        target = path == StandardStreamName ? StandardStreamName : resultFileName(path);
 
     // A batch leaves write-back to the system rather than wait on the disk for each
-    // result; the replacement itself is atomic all the same.
-    const std::unique_ptr<ResultWriter> writer = target == StandardStream
-        ? ResultWriter::toStandardOutput()
-        : std::make_unique<ResultWriter>(target, ResultWriter::Sync::LeftToSystem);
-    const ResplitSummary summary = resplitStream(*source, path, options.width, *writer);
+    // result; the replacement itself is atomic all the same. A stream waits for the
+    // whole result only where the source may have to be read again.
+    const auto delivery
+        = options.readAs == ReadAs::Auto ? ResultWriter::Delivery::WhenWhole : ResultWriter::Delivery::AsWritten;
+    const std::unique_ptr<ResultWriter> writer = target == StandardStreamName
+        ? ResultWriter::toStandardOutput(delivery)
+        : std::make_unique<ResultWriter>(target, ResultWriter::Sync::LeftToSystem, delivery);
+    const ResplitSummary summary = resplitStream(*source, path, options.width, *writer, nullptr, options.readAs);
     writer->commit();
+
+    const QString sourceName = path == StandardStreamName ? QStringLiteral("(standard input)") : path;
+    if (summary.replacedSequences > 0)
+        complain(QStringLiteral("%1: %2 invalid UTF-8 sequences replaced by U+FFFD")
+                     .arg(sourceName)
+                     .arg(summary.replacedSequences));
     return QStringLiteral("%1: %2 records, %3 lines -> %4")
-        .arg(path == StandardStream ? QStringLiteral("(standard input)") : path)
+        .arg(sourceName)
         .arg(summary.records)
         .arg(summary.pieces)
-        .arg(target == StandardStream ? QStringLiteral("(standard output)") : target);
+        .arg(target == StandardStreamName ? QStringLiteral("(standard output)") : target);
 }
 
 // Every source in turn: a failed one is reported and the rest still run.
 int run(const Options &options)
 {
-    const bool resultOnStdout
-        = options.output == StandardStream || (options.output.isEmpty() && options.files.contains(StandardStream));
-    QTextStream report(resultOnStdout ? stderr : stdout);
+    const bool resultOnStdout = options.output == StandardStreamName
+        || (options.output.isEmpty() && options.files.contains(StandardStreamName));
+    const int reportTo = resultOnStdout ? STDERR_FILENO : STDOUT_FILENO;
 
     int status = ExitSuccess;
+    bool reporting = !options.quiet;
     for (const QString &path : options.files) {
         try {
-            const QString line = resplitOne(path, options);
-            if (!options.quiet)
-                report << line << Qt::endl;
+            const QByteArray line = resplitOne(path, options).toUtf8() + '\n';
+            if (!reporting)
+                continue;
+            if (const int error = writeAll(reportTo, line.constData(), line.size())) {
+                complain(QStringLiteral("Cannot write to standard output. %1").arg(qt_error_string(error)));
+                reporting = false;
+                status = ExitFailure;
+            }
         } catch (const Error &e) {
             complain(e.message());
             status = ExitFailure;
@@ -156,10 +204,52 @@ int run(const Options &options)
     return status;
 }
 
+// Ended by a signal, the program first removes the temporary files it made, then
+// ends as the signal would have ended it. A signal ignored from the start (nohup)
+// stays ignored.
+void removeTemporaryFilesOnSignals()
+{
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        struct sigaction previous
+        {
+        };
+        if (::sigaction(signal, nullptr, &previous) != 0 || previous.sa_handler == SIG_IGN)
+            continue;
+        struct sigaction action
+        {
+        };
+        action.sa_handler = [](int caught) {
+            ReplacingFile::removeTemporaryNames();
+            ::signal(caught, SIG_DFL);
+            ::raise(caught);
+        };
+        ::sigemptyset(&action.sa_mask);
+        ::sigaction(signal, &action, nullptr);
+    }
+}
+
 } // namespace
+
+// A standard stream closed by the caller (`>&-`) gets a stand-in that fails every
+// use with "Bad file descriptor"; left closed, its number would go to the next file
+// opened, and a result meant for standard output would be written into that file.
+void standInForClosedStreams()
+{
+    for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+        if (::fcntl(fd, F_GETFD) != -1)
+            continue;
+        const int standIn = ::open("/dev/null", fd == STDIN_FILENO ? O_WRONLY : O_RDONLY);
+        if (standIn >= 0 && standIn != fd) {
+            ::dup2(standIn, fd);
+            ::close(standIn);
+        }
+    }
+}
 
 int main(int argc, char *argv[])
 {
+    standInForClosedStreams();
+    removeTemporaryFilesOnSignals();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("vellomar-cli"));
     QCoreApplication::setApplicationVersion(programInfo::version);

@@ -3,7 +3,11 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <atomic>
 #include <cerrno>
+#include <climits>
+#include <cstring>
+#include <iterator>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -69,7 +73,50 @@ bool mayFollow(const QString &link)
     return !shared || linkStat.st_uid == ::geteuid() || linkStat.st_uid == folderStat.st_uid;
 }
 
+// The temporary names in being, in a form that a signal handler may read: plain
+// bytes, published by a flag once they are whole.
+struct NameSlot
+{
+    std::atomic<bool> taken{false};
+    std::atomic<bool> ready{false};
+    char name[PATH_MAX];
+};
+NameSlot nameSlots[16];
+
 } // namespace
+
+void ReplacingFile::removeTemporaryNames() noexcept
+{
+    for (NameSlot &slot : nameSlots) {
+        if (slot.ready.load(std::memory_order_acquire))
+            ::unlink(slot.name);
+    }
+}
+
+void ReplacingFile::setTemporaryName(const QString &name)
+{
+    const QByteArray bytes = nativeName(name);
+    if (bytes.size() >= PATH_MAX)
+        return;
+    for (int i = 0; i < int(std::size(nameSlots)); ++i) {
+        NameSlot &slot = nameSlots[i];
+        if (slot.taken.exchange(true))
+            continue;
+        std::memcpy(slot.name, bytes.constData(), size_t(bytes.size()) + 1);
+        slot.ready.store(true, std::memory_order_release);
+        m_nameSlot = i;
+        return;
+    }
+}
+
+void ReplacingFile::forgetTemporaryName()
+{
+    if (m_nameSlot < 0)
+        return;
+    nameSlots[m_nameSlot].ready.store(false, std::memory_order_release);
+    nameSlots[m_nameSlot].taken.store(false);
+    m_nameSlot = -1;
+}
 
 ReplacingFile::ReplacingFile(const QString &target)
     : m_target(target)
@@ -83,6 +130,7 @@ ReplacingFile::~ReplacingFile()
         ::close(m_fd);
     if (!m_committed && !m_tempName.isEmpty())
         ::unlink(nativeName(m_tempName).constData());
+    forgetTemporaryName();
 }
 
 bool ReplacingFile::fail(int error)
@@ -136,6 +184,7 @@ bool ReplacingFile::open()
         });
         if (error != 0)
             return fail(error);
+        setTemporaryName(m_tempName);
     }
     // The permission bits carry over; set-user-ID, set-group-ID and sticky never do.
     if (replacing && ::fchmod(m_fd, earlier.st_mode & 0777) != 0)
@@ -152,9 +201,12 @@ bool ReplacingFile::open()
 int ReplacingFile::linkUnderTemporaryName()
 {
     const QByteArray self = "/proc/self/fd/" + QByteArray::number(m_fd);
-    return onFreshName(m_final, m_tempName, [&](const QByteArray &name) {
+    const int error = onFreshName(m_final, m_tempName, [&](const QByteArray &name) {
         return ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW);
     });
+    if (error == 0)
+        setTemporaryName(m_tempName);
+    return error;
 }
 
 bool ReplacingFile::commit(Sync sync)
@@ -174,6 +226,7 @@ bool ReplacingFile::commit(Sync sync)
     if (::rename(nativeName(m_tempName).constData(), nativeName(m_final).constData()) != 0)
         return fail(errno);
     m_committed = true;
+    forgetTemporaryName();
     return true;
 }
 

@@ -38,13 +38,22 @@ public:
 
     QString errorString() const { return m_error; }
 
+    // Removes the temporary names of every ReplacingFile not yet committed. Safe in
+    // a signal handler, which a program calls it from before it ends on a signal:
+    // a file made without a name needs nothing of the kind, but one with a
+    // temporary name would stay behind.
+    static void removeTemporaryNames() noexcept;
+
 private:
     bool fail(int error);
     int linkUnderTemporaryName();
+    void setTemporaryName(const QString &name);
+    void forgetTemporaryName();
 
     QString m_target;   // as given
     QString m_final;    // the file replaced: symbolic links followed
     QString m_tempName; // the new file's name, while it has one of its own
+    int m_nameSlot = -1; // where removeTemporaryNames() finds it
     int m_fd = -1;
     bool m_committed = false;
     QFile m_device;

@@ -13,6 +13,7 @@ struct ResplitSummary
 {
     std::int64_t records = 0; // lines of the source
     std::int64_t pieces = 0;  // lines of the result
+    std::int64_t replacedSequences = 0; // invalid UTF-8 sequences of the source read as U+FFFD
 };
 
 // Source lines in, result lines out: line breaks go, the rest is cut into pieces of

@@ -1,5 +1,6 @@
 #include "core/ResplitStream.h"
 
+#include "core/Descriptor.h"
 #include "core/Error.h"
 #include "core/ResplitPipeline.h"
 #include "core/ResultFile.h"
@@ -24,19 +25,20 @@ struct StreamJob
 } // namespace
 
 ResplitSummary resplitStream(QIODevice &source, const QString &sourcePath, int width, ResultWriter &out,
-                             Progress *progress)
+                             Progress *progress, ReadAs readAs)
 {
     StreamJob job{width, out};
-    return detail::decodeSourceStream(source, sourcePath, job, progress);
+    return detail::decodeSourceStream(source, sourcePath, job, progress, readAs);
 }
 
 std::unique_ptr<QIODevice> makeSeekable(std::unique_ptr<QFile> source, const QString &path)
 {
     if (!source->isSequential())
         return source;
+    const QString copied = path == StandardStreamName ? QStringLiteral("standard input") : u'"' + path + u'"';
     auto spool = std::make_unique<QTemporaryFile>();
     if (!spool->open())
-        throw fileCreateError(spool->fileTemplate(), spool->errorString());
+        throw temporaryFolderError(copied, spool->errorString());
     QByteArray buffer(1 << 20, Qt::Uninitialized);
     for (;;) {
         const qint64 n = source->read(buffer.data(), buffer.size());
@@ -44,11 +46,11 @@ std::unique_ptr<QIODevice> makeSeekable(std::unique_ptr<QFile> source, const QSt
             throw fileOpenError(path, source->errorString());
         if (n == 0)
             break;
-        if (spool->write(buffer.constData(), n) != n)
-            throw fileCreateError(spool->fileName(), spool->errorString());
+        if (const int error = writeAll(spool->handle(), buffer.constData(), n))
+            throw temporaryFolderError(copied, qt_error_string(error));
     }
     if (!spool->seek(0))
-        throw fileCreateError(spool->fileName(), spool->errorString());
+        throw temporaryFolderError(copied, spool->errorString());
     return spool;
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/Progress.h"
 #include "core/ResplitPipeline.h"
+#include "core/SourceText.h"
 
 #include <QString>
 
@@ -15,12 +16,13 @@ namespace vellomar {
 class ResultWriter;
 
 // Re-divides a source file's bytes into a result, in bounded memory whatever the
-// input's size. `source` must be seekable: an unmarked source is read as UTF-8
-// until a byte proves otherwise, and then read again from the start as GB18030.
+// input's size. With ReadAs::Auto `source` must be seekable: an unmarked source is
+// read as UTF-8 until its faults prove otherwise, and then read again from the
+// start as GB18030; with an encoding given, it is read once, as it streams.
 // `sourcePath` names the source in messages. With a `progress`, reports the bytes
 // of the source read and stops with Cancelled when asked to.
 ResplitSummary resplitStream(QIODevice &source, const QString &sourcePath, int width, ResultWriter &out,
-                             Progress *progress = nullptr);
+                             Progress *progress = nullptr, ReadAs readAs = ReadAs::Auto);
 
 // `source` itself when it can be read twice; otherwise (standard input, a pipe) a
 // copy of it in a temporary file, read from the start.

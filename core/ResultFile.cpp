@@ -1,5 +1,6 @@
 #include "core/ResultFile.h"
 
+#include "core/Descriptor.h"
 #include "core/Error.h"
 
 #include <QFile>
@@ -8,64 +9,69 @@
 
 #include <cstring>
 
-#ifdef Q_OS_LINUX
+#include <cerrno>
 #include <fcntl.h>
-#endif
+#include <unistd.h>
 
 namespace vellomar {
 
-ResultWriter::ResultWriter(const QString &path, Sync sync)
+ResultWriter::ResultWriter(const QString &path, Sync sync, Delivery delivery)
     : m_path(path)
     , m_sync(sync)
 {
+    if (const int fd = descriptorNamedBy(path); fd >= 0) {
+        openStream(fd, delivery);
+        return;
+    }
     const QFileInfo info(path);
     if (info.exists() && !info.isFile() && !info.isDir()) {
-        // A device or a pipe cannot be replaced, and what reaches it cannot be taken back.
-        m_out = std::make_unique<QFile>(path);
-        if (!m_out->open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-            throw fileCreateError(path, m_out->errorString());
-        openSpool();
+        // A device or a pipe cannot be replaced.
+        m_ownStream = std::make_unique<QFile>(path);
+        if (!m_ownStream->open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+            throw fileCreateError(path, m_ownStream->errorString());
+        openStream(m_ownStream->handle(), delivery);
         return;
     }
     m_replacing = std::make_unique<ReplacingFile>(path);
     if (!m_replacing->open())
         throw fileCreateError(path, m_replacing->errorString());
-    m_file = &m_replacing->device();
-}
-
-ResultWriter::ResultWriter(const QString &path, std::unique_ptr<QFile> out)
-    : m_path(path)
-    , m_out(std::move(out))
-{
-    openSpool();
+    m_fd = m_replacing->device().handle();
 }
 
 ResultWriter::~ResultWriter() = default;
 
-std::unique_ptr<ResultWriter> ResultWriter::toStandardOutput()
+std::unique_ptr<ResultWriter> ResultWriter::toStandardOutput(Delivery delivery)
 {
-    auto out = std::make_unique<QFile>();
-    if (!out->open(stdout, QIODevice::WriteOnly))
-        throw fileCreateError(QStringLiteral("-"), out->errorString());
-    return std::unique_ptr<ResultWriter>(new ResultWriter(QStringLiteral("-"), std::move(out)));
+    std::unique_ptr<ResultWriter> writer(new ResultWriter);
+    writer->m_path = StandardStreamName;
+    writer->openStream(STDOUT_FILENO, delivery);
+    return writer;
 }
 
-void ResultWriter::openSpool()
+void ResultWriter::openStream(int fd, Delivery delivery)
 {
+    m_stream = m_fd = fd;
+    if (delivery == Delivery::AsWritten)
+        return;
     auto spool = std::make_unique<QTemporaryFile>();
     if (!spool->open())
-        throw fileCreateError(spool->fileTemplate(), spool->errorString());
+        throw temporaryFolderError(QStringLiteral("the result"), spool->errorString());
+    m_fd = spool->handle();
     m_spool = std::move(spool);
-    m_file = m_spool.get();
+}
+
+void ResultWriter::writeToFile(const char *data, qsizetype size)
+{
+    if (const int error = writeAll(m_fd, data, size))
+        fail(error);
+    m_written += size;
 }
 
 void ResultWriter::writeLarge(const char *utf8, qsizetype size)
 {
     flush();
     if (size >= BufferSize) {
-        if (m_file->write(utf8, size) != size)
-            fail();
-        m_written += size;
+        writeToFile(utf8, size);
         startWriteBack();
         return;
     }
@@ -75,10 +81,7 @@ void ResultWriter::writeLarge(const char *utf8, qsizetype size)
 
 void ResultWriter::flush()
 {
-    const qsizetype used = m_pos - m_buffer.data();
-    if (used > 0 && m_file->write(m_buffer.data(), used) != used)
-        fail();
-    m_written += used;
+    writeToFile(m_buffer.data(), m_pos - m_buffer.data());
     m_pos = m_buffer.data();
     startWriteBack();
 }
@@ -92,18 +95,18 @@ void ResultWriter::startWriteBack()
     constexpr qint64 Step = 8 << 20;
     if (!m_replacing || m_written - m_writtenBack < Step)
         return;
-    if (const int fd = m_file->handle(); fd >= 0)
-        ::sync_file_range(fd, m_writtenBack, m_written - m_writtenBack, SYNC_FILE_RANGE_WRITE);
+    ::sync_file_range(m_fd, m_writtenBack, m_written - m_writtenBack, SYNC_FILE_RANGE_WRITE);
     m_writtenBack = m_written;
 #endif
 }
 
 void ResultWriter::discard()
 {
+    Q_ASSERT(m_fd != m_stream);
     m_pos = m_buffer.data();
     m_written = m_writtenBack = 0;
-    if (!m_file->seek(0) || !m_file->resize(0))
-        fail();
+    if (::lseek(m_fd, 0, SEEK_SET) != 0 || ::ftruncate(m_fd, 0) != 0)
+        fail(errno);
 }
 
 void ResultWriter::commit()
@@ -114,20 +117,29 @@ void ResultWriter::commit()
             throw fileCreateError(m_path, m_replacing->errorString());
         return;
     }
-    if (!m_spool->seek(0))
-        fail();
-    while (!m_spool->atEnd()) {
-        const qint64 n = m_spool->read(m_buffer.data(), BufferSize);
-        if (n < 0 || m_out->write(m_buffer.data(), n) != n)
-            throw fileCreateError(m_path, n < 0 ? m_spool->errorString() : m_out->errorString());
+    if (!m_spool)
+        return;
+    if (::lseek(m_fd, 0, SEEK_SET) != 0)
+        fail(errno);
+    for (;;) {
+        const ssize_t n = ::read(m_fd, m_buffer.data(), BufferSize);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            fail(errno);
+        if (n == 0)
+            break;
+        if (const int error = writeAll(m_stream, m_buffer.data(), n))
+            throw fileCreateError(m_path, qt_error_string(error));
     }
-    if (!m_out->flush())
-        throw fileCreateError(m_path, m_out->errorString());
 }
 
-void ResultWriter::fail() const
+// A failure of the file written: the new file, the spool or the stream.
+void ResultWriter::fail(int error) const
 {
-    throw fileCreateError(m_path, m_file->errorString());
+    if (m_spool)
+        throw temporaryFolderError(QStringLiteral("the result"), qt_error_string(error));
+    throw fileCreateError(m_path, qt_error_string(error));
 }
 
 void writeResultFile(const QString &path, QByteArrayView bytes, Progress *progress)

@@ -21,21 +21,26 @@ inline QString resultFileName(const QString &srcFileName)
 
 // Writes a result: UTF-8 without a mark, lines ended by CR LF. A regular file is
 // replaced in one step on commit() (see ReplacingFile), so a failed run leaves an
-// earlier result as it was. Standard output, and a target
-// that is a device or a pipe, get the result only once it is whole, on commit().
-// Failures throw "Cannot create file" with the target path.
+// earlier result as it was. A stream (standard output, one of the process's own
+// streams named as /dev/stdout or /dev/fd/N, a device, a pipe) is written in place:
+// by default it gets the result only once it is whole, on commit(), since what
+// reached it cannot be taken back. Failures throw "Cannot create file" with the
+// target path, or name standard output.
 class ResultWriter
 {
 public:
     using Sync = ReplacingFile::Sync;
+    // How a stream gets the result: kept in a temporary file until commit(), or as
+    // it is written, in bounded memory and with no copy. Only the first can discard().
+    enum class Delivery { WhenWhole, AsWritten };
 
-    explicit ResultWriter(const QString &path, Sync sync = Sync::ToDisk);
+    explicit ResultWriter(const QString &path, Sync sync = Sync::ToDisk, Delivery delivery = Delivery::WhenWhole);
     ~ResultWriter();
     ResultWriter(const ResultWriter &) = delete;
     ResultWriter &operator=(const ResultWriter &) = delete;
 
-    // A writer whose result goes to standard output on commit().
-    static std::unique_ptr<ResultWriter> toStandardOutput();
+    // A writer whose result goes to standard output.
+    static std::unique_ptr<ResultWriter> toStandardOutput(Delivery delivery = Delivery::WhenWhole);
 
     void write(const char *utf8, qsizetype size)
     {
@@ -83,21 +88,22 @@ private:
         }
     }
 
-    ResultWriter(const QString &path, std::unique_ptr<QFile> out);
+    ResultWriter() = default;
 
-    void openSpool();
+    void openStream(int fd, Delivery delivery);
     void writeLarge(const char *utf8, qsizetype size);
+    void writeToFile(const char *data, qsizetype size);
     void flush();
     void startWriteBack();
-    [[noreturn]] void fail() const;
+    [[noreturn]] void fail(int error) const;
 
-    QString m_path;
+    QString m_path; // as given; "-" is standard output
     Sync m_sync = Sync::LeftToSystem;
     std::unique_ptr<ReplacingFile> m_replacing;
-    // Where a result waits until it is whole, and where it then goes.
-    std::unique_ptr<QFileDevice> m_spool;
-    std::unique_ptr<QFile> m_out;
-    QFileDevice *m_file = nullptr; // what is being written: the new file or the spool
+    std::unique_ptr<QFile> m_ownStream;      // a device or a pipe opened by its name
+    std::unique_ptr<QFileDevice> m_spool;    // where a result waits until it is whole
+    int m_stream = -1;                       // where a stream's result goes
+    int m_fd = -1;                           // what is written: the new file, the spool or the stream
     static constexpr qsizetype BufferSize = 1 << 16;
     std::vector<char> m_buffer = std::vector<char>(BufferSize);
     char *m_pos = m_buffer.data();              // where the next byte goes in m_buffer

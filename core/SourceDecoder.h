@@ -80,14 +80,33 @@ void runPipe(qsizetype capacity, typename ChunkPipe<Unit>::Maker make, Consumer 
     }
 }
 
-// UTF-8 is checked and passed on as it is, whole sequences only.
-template <typename Consumer>
-void decodeUtf8(SourceReader &reader, Consumer &consumer, Progress *progress)
+// What to do with a fault in UTF-8.
+enum class OnInvalidUtf8 {
+    Stop,    // the text is not UTF-8: throw NotUtf8
+    Judge,   // replace it, but throw NotUtf8 as soon as the text can no longer count as UTF-8
+    Replace, // replace it by U+FFFD
+};
+
+// Whether a text with these faults still counts as UTF-8: its only fault is a
+// sequence cut off at its very end, or it has at most one fault for each thousand
+// valid multi-byte sequences. `unread` bytes may still add sequences.
+inline bool countsAsUtf8(const Utf8Faults &faults, qint64 unread = 0)
 {
+    return faults.invalid == 0 || (faults.invalid == 1 && faults.cutOffAtEnd)
+        || faults.invalid * 1000 <= faults.multiByte + unread / 2;
+}
+
+// UTF-8 is checked and passed on as it is, whole sequences only; what `onInvalid`
+// says is done with faults, and `faults` counts them.
+template <typename Consumer>
+void decodeUtf8(SourceReader &reader, Consumer &consumer, Progress *progress, OnInvalidUtf8 onInvalid,
+                Utf8Faults &faults, qint64 sourceSize)
+{
+    std::vector<char> faulty(SourceChunkSize + 4);
     qsizetype carry = 0;
     bool last = false;
     runPipe<char>(
-        SourceChunkSize + 4,
+        3 * (SourceChunkSize + 4), // room for each byte of a chunk to become U+FFFD
         [&](Chunk<char> &chunk) {
             if (last)
                 return false;
@@ -95,11 +114,23 @@ void decodeUtf8(SourceReader &reader, Consumer &consumer, Progress *progress)
             const qsizetype size = reader.read(begin, carry, last);
             bool invalid = false;
             const char *valid = validUtf8Prefix(begin, begin + size, invalid);
-            if (invalid || (last && valid != begin + size))
-                throw NotUtf8{};
-            carry = reader.keep(valid, begin + size);
-            chunk.size = valid - begin;
+            if (!invalid && (valid == begin + size || !last)) {
+                if (onInvalid != OnInvalidUtf8::Stop)
+                    faults.multiByte += countMultiByteSequences(begin, valid);
+                carry = reader.keep(valid, begin + size);
+                chunk.size = valid - begin;
+            } else {
+                if (onInvalid == OnInvalidUtf8::Stop)
+                    throw NotUtf8{};
+                std::memcpy(faulty.data(), begin, size_t(size));
+                char *out = begin;
+                const char *stop = replaceInvalidUtf8(faulty.data(), faulty.data() + size, last, out, faults);
+                carry = reader.keep(stop, faulty.data() + size);
+                chunk.size = out - begin;
+            }
             chunk.sourceEnd = reader.position();
+            if (onInvalid == OnInvalidUtf8::Judge && !countsAsUtf8(faults, sourceSize - chunk.sourceEnd + carry))
+                throw NotUtf8{};
             return true;
         },
         consumer, progress);
@@ -162,48 +193,93 @@ void decodeUtf16(SourceReader &reader, bool littleEndian, Consumer &consumer, Pr
         consumer, progress);
 }
 
-// Reads `source` from its start and hands its text, without the mark, to a consumer
-// as valid UTF-8, in stretches of whole characters: consumer.feed(begin, end). `job`
-// makes the consumer, as job.make(), and job.restart() drops what a consumer
-// received before an unmarked source proved not to be UTF-8, when it is read again
-// as GB18030. Returns what the consumer's finish() gives. `source` must be seekable.
+// Reads `source` and hands its text, without the mark, to a consumer as valid UTF-8,
+// in stretches of whole characters: consumer.feed(begin, end). `job` makes the
+// consumer, as job.make(), and job.restart() drops what a consumer received before
+// an unmarked source proved not to be UTF-8, when it is read again as GB18030.
+// Returns what the consumer's finish() gives, with its replacedSequences set to the
+// invalid UTF-8 sequences read as U+FFFD.
+//
+// With ReadAs::Auto `source` must be seekable, and is read from its start. With an
+// encoding given, it is read once, from where it stands, and a mark of that
+// encoding is skipped.
 template <typename Job>
-auto decodeSourceStream(QIODevice &source, const QString &path, Job &job, Progress *progress)
+auto decodeSourceStream(QIODevice &source, const QString &path, Job &job, Progress *progress,
+                        ReadAs readAs = ReadAs::Auto)
 {
     SourceReader reader(source, path);
-    if (!source.seek(0))
+    if (readAs == ReadAs::Auto && !source.seek(0))
         throw fileOpenError(path, source.errorString());
     if (progress)
         progress->startStage(source.size());
     const ByteOrderMark mark = detectByteOrderMark(source.peek(3));
-    const auto rewind = [&] {
-        if (!source.seek(mark.length))
+    const auto rewind = [&](qint64 to) {
+        if (!source.seek(to))
             throw fileOpenError(path, source.errorString());
     };
-    rewind();
 
-    switch (mark.encoding) {
-    case SourceEncoding::Utf16LE:
-    case SourceEncoding::Utf16BE: {
+    Utf8Faults faults;
+    const auto finished = [&](auto &consumer) {
+        auto result = consumer.finish();
+        result.replacedSequences = faults.invalid;
+        return result;
+    };
+    const auto readUtf16 = [&](bool littleEndian) {
         auto consumer = job.make();
-        decodeUtf16(reader, mark.encoding == SourceEncoding::Utf16LE, consumer, progress);
-        return consumer.finish();
-    }
-    case SourceEncoding::Utf8:
-    case SourceEncoding::Unmarked:
-        try {
-            auto consumer = job.make();
-            decodeUtf8(reader, consumer, progress);
-            return consumer.finish();
-        } catch (const NotUtf8 &) {
-            if (mark.encoding == SourceEncoding::Utf8)
-                throw Error(encodingErrorMessage());
-        }
-        job.restart();
-        rewind();
+        decodeUtf16(reader, littleEndian, consumer, progress);
+        return finished(consumer);
+    };
+    const auto readUtf8 = [&](OnInvalidUtf8 onInvalid) {
+        auto consumer = job.make();
+        decodeUtf8(reader, consumer, progress, onInvalid, faults, source.size());
+        return finished(consumer);
+    };
+    const auto readGb18030 = [&] {
         auto consumer = job.make();
         decodeGb18030(reader, consumer, progress);
-        return consumer.finish();
+        return finished(consumer);
+    };
+    const auto skipMarkOf = [&](SourceEncoding encoding) {
+        if (mark.encoding == encoding && source.skip(mark.length) != mark.length)
+            throw fileOpenError(path, source.errorString());
+    };
+
+    switch (readAs) {
+    case ReadAs::Utf8:
+        skipMarkOf(SourceEncoding::Utf8);
+        return readUtf8(OnInvalidUtf8::Replace);
+    case ReadAs::Gb18030:
+        return readGb18030();
+    case ReadAs::Utf16LE:
+        skipMarkOf(SourceEncoding::Utf16LE);
+        return readUtf16(true);
+    case ReadAs::Utf16BE:
+        skipMarkOf(SourceEncoding::Utf16BE);
+        return readUtf16(false);
+    case ReadAs::Auto:
+        break;
+    }
+
+    rewind(mark.length);
+    switch (mark.encoding) {
+    case SourceEncoding::Utf16LE:
+    case SourceEncoding::Utf16BE:
+        return readUtf16(mark.encoding == SourceEncoding::Utf16LE);
+    case SourceEncoding::Utf8:
+        try {
+            return readUtf8(OnInvalidUtf8::Stop);
+        } catch (const NotUtf8 &) {
+            throw Error(encodingErrorMessage());
+        }
+    case SourceEncoding::Unmarked:
+        try {
+            return readUtf8(OnInvalidUtf8::Judge);
+        } catch (const NotUtf8 &) {
+        }
+        job.restart();
+        faults = {};
+        rewind(0);
+        return readGb18030();
     }
     Q_UNREACHABLE();
 }

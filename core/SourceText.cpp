@@ -29,6 +29,8 @@ QString encodingErrorMessage()
 
 void openSourceFile(QFile &file, const QString &path)
 {
+    if (path.isEmpty())
+        throw Error(QStringLiteral("Cannot open file \"\". The file name is empty"));
     file.setFileName(path);
     if (file.open(QIODevice::ReadOnly))
         return;

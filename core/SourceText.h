@@ -16,8 +16,14 @@ enum class SourceEncoding {
     Utf8,     // after an EF BB BF mark: must be valid
     Utf16LE,  // after FF FE
     Utf16BE,  // after FE FF
-    Unmarked, // UTF-8 when the whole input is valid UTF-8, otherwise GB18030
+    // UTF-8 when the whole input is valid UTF-8, or nearly: when its only fault is a
+    // sequence cut off at its very end, or it has at most one invalid sequence for
+    // each thousand valid multi-byte ones, each fault read as U+FFFD. Otherwise GB18030.
+    Unmarked,
 };
+
+// How a source is read: by the rule above, or in an encoding given for it.
+enum class ReadAs { Auto, Utf8, Gb18030, Utf16LE, Utf16BE };
 
 struct ByteOrderMark
 {
@@ -37,7 +43,8 @@ void openSourceFile(QFile &file, const QString &path);
 struct LoadedText
 {
     QByteArray utf8;
-    std::int64_t records = 0; // the lines of the source
+    std::int64_t records = 0;           // the lines of the source
+    std::int64_t replacedSequences = 0; // invalid UTF-8 sequences read as U+FFFD
 };
 
 // Reads the source file at `path` into its line-list form. With a `progress`,

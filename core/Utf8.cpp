@@ -159,4 +159,61 @@ __attribute__((target_clones("default", "bmi2"))) const char *validUtf8Prefix(co
     return reinterpret_cast<const char *>(lead);
 }
 
+namespace {
+
+// The length of the invalid sequence at `p`: its lead and the continuation bytes
+// that could still have followed it, at least one byte.
+qsizetype maximalSubpart(const unsigned char *p, const unsigned char *end)
+{
+    unsigned state = Accept;
+    qsizetype n = 0;
+    for (; p + n != end; ++n) {
+        state = next(state, p[n]);
+        if (state == Reject || state == Accept)
+            break;
+    }
+    return std::max<qsizetype>(n, 1);
+}
+
+char *appendReplacement(char *out)
+{
+    std::memcpy(out, "\xEF\xBF\xBD", 3);
+    return out + 3;
+}
+
+} // namespace
+
+const char *replaceInvalidUtf8(const char *p, const char *end, bool last, char *&out, Utf8Faults &faults)
+{
+    for (;;) {
+        bool invalid = false;
+        const char *valid = validUtf8Prefix(p, end, invalid);
+        faults.multiByte += countMultiByteSequences(p, valid);
+        std::memcpy(out, p, size_t(valid - p));
+        out += valid - p;
+        if (invalid) {
+            p = valid
+                + maximalSubpart(reinterpret_cast<const unsigned char *>(valid),
+                                 reinterpret_cast<const unsigned char *>(end));
+            out = appendReplacement(out);
+            ++faults.invalid;
+            continue;
+        }
+        if (valid == end || !last)
+            return valid;
+        out = appendReplacement(out);
+        ++faults.invalid;
+        faults.cutOffAtEnd = true;
+        return end;
+    }
+}
+
+qint64 countMultiByteSequences(const char *p, const char *end)
+{
+    qint64 count = 0;
+    for (; p != end; ++p)
+        count += static_cast<unsigned char>(*p) >= 0xC0;
+    return count;
+}
+
 } // namespace vellomar

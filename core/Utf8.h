@@ -9,4 +9,23 @@ namespace vellomar {
 // scan stopped at a bad sequence rather than at a sequence cut off by `end`.
 const char *validUtf8Prefix(const char *p, const char *end, bool &invalid);
 
+// What reading UTF-8 with its faults replaced found so far.
+struct Utf8Faults
+{
+    qint64 invalid = 0;       // sequences replaced by U+FFFD
+    qint64 multiByte = 0;     // valid sequences of two bytes or more
+    bool cutOffAtEnd = false; // one of the invalid ones is a sequence cut off by the end of the input
+};
+
+// Copies the UTF-8 in [p, end) to `out`, which has room for 3 × (end - p) bytes,
+// with each invalid sequence replaced by U+FFFD (one for each maximal subpart, as
+// Unicode and the web's decoders count them), and counts into `faults`. Returns
+// where the copy stopped: at a sequence cut off by `end`, which waits for more
+// input, or at `end` when `last`, that sequence replaced too. `out` is moved past
+// what was written.
+const char *replaceInvalidUtf8(const char *p, const char *end, bool last, char *&out, Utf8Faults &faults);
+
+// The sequences of two bytes or more that start in [p, end), valid UTF-8.
+qint64 countMultiByteSequences(const char *p, const char *end);
+
 } // namespace vellomar
