@@ -88,7 +88,13 @@ const char *decode(const char *p, const char *end, bool last, OnAscii &&onAscii,
             break;
 
         const unsigned char b1 = s[0];
-        if (b1 == 0x80 || b1 == 0xFF) {
+        if (b1 == 0x80) {
+            // The euro sign, as in Windows' Chinese code page and the web's gb18030.
+            onCodePoint(0x20AC);
+            ++s;
+            continue;
+        }
+        if (b1 == 0xFF) {
             onCodePoint(Replacement);
             ++s;
             continue;

@@ -6,6 +6,7 @@
 namespace vellomar {
 
 // Decoding of GB18030, the Chinese national encoding (a superset of GBK and GB2312).
+// The single byte 0x80 is the euro sign, as Windows' Chinese code page has it.
 // Every sequence that cannot be decoded becomes U+FFFD: a byte that cannot start a
 // sequence or a lead byte whose following bytes do not fit (only the lead is taken),
 // and a well-formed sequence that maps to no character (the whole sequence).

@@ -159,53 +159,43 @@ __attribute__((target_clones("default", "bmi2"))) const char *validUtf8Prefix(co
     return reinterpret_cast<const char *>(lead);
 }
 
-namespace {
-
-// The length of the invalid sequence at `p`: its lead and the continuation bytes
-// that could still have followed it, at least one byte.
-qsizetype maximalSubpart(const unsigned char *p, const unsigned char *end)
-{
-    unsigned state = Accept;
-    qsizetype n = 0;
-    for (; p + n != end; ++n) {
-        state = next(state, p[n]);
-        if (state == Reject || state == Accept)
-            break;
-    }
-    return std::max<qsizetype>(n, 1);
-}
-
-char *appendReplacement(char *out)
-{
-    std::memcpy(out, "\xEF\xBF\xBD", 3);
-    return out + 3;
-}
-
-} // namespace
-
 const char *replaceInvalidUtf8(const char *p, const char *end, bool last, char *&out, Utf8Faults &faults)
 {
-    for (;;) {
-        bool invalid = false;
-        const char *valid = validUtf8Prefix(p, end, invalid);
-        faults.multiByte += countMultiByteSequences(p, valid);
-        std::memcpy(out, p, size_t(valid - p));
-        out += valid - p;
-        if (invalid) {
-            p = valid
-                + maximalSubpart(reinterpret_cast<const unsigned char *>(valid),
-                                 reinterpret_cast<const unsigned char *>(end));
-            out = appendReplacement(out);
-            ++faults.invalid;
+    const auto *s = reinterpret_cast<const unsigned char *>(p);
+    const auto *e = reinterpret_cast<const unsigned char *>(end);
+    const unsigned char *sequence = s; // where the sequence under way starts
+    unsigned state = Accept;
+    const auto replace = [&] {
+        std::memcpy(out, "\xEF\xBF\xBD", 3);
+        out += 3;
+        ++faults.invalid;
+    };
+    while (s != e) {
+        const unsigned next = unsigned(step(state * Bits, *s) & 63) / Bits;
+        if (next == Reject) {
+            // The maximal subpart: the lead and the continuations it allowed, or
+            // this byte alone, which then starts nothing.
+            replace();
+            if (s == sequence)
+                ++s;
+            sequence = s;
+            state = Accept;
             continue;
         }
-        if (valid == end || !last)
-            return valid;
-        out = appendReplacement(out);
-        ++faults.invalid;
-        faults.cutOffAtEnd = true;
-        return end;
+        ++s;
+        if (next == Accept) {
+            std::memcpy(out, sequence, size_t(s - sequence));
+            out += s - sequence;
+            faults.multiByte += s - sequence > 1;
+            sequence = s;
+        }
+        state = next;
     }
+    if (sequence == e || !last)
+        return reinterpret_cast<const char *>(sequence);
+    replace();
+    faults.cutOffAtEnd = true;
+    return end;
 }
 
 qint64 countMultiByteSequences(const char *p, const char *end)

@@ -10,6 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <functional>
+
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 using namespace vellomar;
@@ -23,6 +29,14 @@ struct CliRun
     QString err;
 };
 
+// How the program's process is set up.
+struct Child
+{
+    bool unprivileged = false;     // drops root, so that file permissions apply as for a user
+    std::function<void()> prepare; // runs in the child before the program starts
+    QString standardOutput;        // a file that standard output appends to
+};
+
 class Cli : public testing::Test
 {
 protected:
@@ -33,19 +47,24 @@ protected:
     QString write(const QString &name, const QByteArray &bytes) const { return writeFile(path(name), bytes); }
     static QByteArray read(const QString &file) { return readFile(file); }
 
-    // Runs the program; `unprivileged` drops root in the child, so that file
-    // permissions apply as they would for a user.
-    CliRun run(const QStringList &args, const QByteArray &input = {}, bool unprivileged = false) const
+    void start(QProcess &process, const QStringList &args, const Child &child) const
+    {
+        process.setWorkingDirectory(dir.path());
+        process.setChildProcessModifier([child] {
+            if (child.unprivileged && !dropRoot())
+                _exit(99);
+            if (child.prepare)
+                child.prepare();
+        });
+        if (!child.standardOutput.isEmpty())
+            process.setStandardOutputFile(child.standardOutput, QIODevice::Append);
+        process.start(QStringLiteral(VELLOMAR_CLI), args);
+    }
+
+    CliRun run(const QStringList &args, const QByteArray &input = {}, const Child &child = {}) const
     {
         QProcess process;
-        process.setWorkingDirectory(dir.path());
-        if (unprivileged && geteuid() == 0) {
-            process.setChildProcessModifier([] {
-                if (!dropRoot())
-                    _exit(99);
-            });
-        }
-        process.start(QStringLiteral(VELLOMAR_CLI), args);
+        start(process, args, child);
         EXPECT_TRUE(process.waitForStarted());
         process.write(input);
         process.closeWriteChannel();
@@ -177,7 +196,7 @@ TEST_F(Cli, PermissionsAreReported)
     QFile::setPermissions(dir.path(), QFileDevice::Permissions(0x7777));
     const QString locked = write(QStringLiteral("locked.txt"), "abc");
     QFile::setPermissions(locked, QFileDevice::Permissions());
-    const CliRun unreadable = run({locked}, {}, true);
+    const CliRun unreadable = run({locked}, {}, {.unprivileged = true});
     EXPECT_EQ(unreadable.exitCode, 1);
     EXPECT_EQ(unreadable.err, QStringLiteral("vellomar-cli: Cannot open file \"%1\". Permission denied\n").arg(locked));
 
@@ -187,7 +206,7 @@ TEST_F(Cli, PermissionsAreReported)
     QFile::setPermissions(path(QStringLiteral("ro")),
                           QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther
                               | QFileDevice::ExeOther);
-    const CliRun unwritable = run({source}, {}, true);
+    const CliRun unwritable = run({source}, {}, {.unprivileged = true});
     EXPECT_EQ(unwritable.exitCode, 1);
     EXPECT_TRUE(unwritable.err.startsWith(
         QStringLiteral("vellomar-cli: Cannot create file \"%1\". ").arg(resultFileName(source))))
@@ -199,7 +218,7 @@ TEST_F(Cli, PermissionsAreReported)
     const QString kept = write(QStringLiteral("kept.txt"), "abc");
     write(QString::fromUtf16(u"kept.txt处理后.txt"), "earlier");
     QFile::setPermissions(resultFileName(kept), QFileDevice::ReadOwner | QFileDevice::ReadOther);
-    const CliRun readOnly = run({kept}, {}, true);
+    const CliRun readOnly = run({kept}, {}, {.unprivileged = true});
     EXPECT_EQ(readOnly.exitCode, 1);
     EXPECT_EQ(readOnly.err,
               QStringLiteral("vellomar-cli: Cannot create file \"%1\". Permission denied\n").arg(resultFileName(kept)));
@@ -220,6 +239,141 @@ TEST_F(Cli, UnusualButValidInput)
     EXPECT_EQ(read(resultFileName(empty)), QByteArray());
     EXPECT_EQ(read(resultFileName(bin)), windowResult(bin, 10));
     EXPECT_EQ(QFileInfo(resultFileName(longLine)).size(), 120'000'000);
+}
+
+// The process's own streams, named as files, are the streams themselves: written in
+// place, appended to where the stream appends, never replaced.
+TEST_F(Cli, StreamsNamedAsFilesAreWrittenInPlace)
+{
+    const QString source = write(QStringLiteral("a.txt"), "abc");
+    for (const QString &name : {QStringLiteral("/dev/stdout"), QStringLiteral("/dev/fd/1"),
+                                QStringLiteral("/proc/self/fd/1")}) {
+        const QString log = write(QStringLiteral("log.txt"), "log\n");
+        const CliRun r = run({QStringLiteral("-q"), QStringLiteral("-o"), name, source}, {},
+                             {.standardOutput = log});
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_EQ(read(log), "log\nabc\r\n") << name.toStdString();
+    }
+}
+
+// Every failure to write gives the system's reason: a full disk is not "Unknown
+// error", standard output is named as such, and the exit status is 1.
+TEST_F(Cli, WriteFailuresGiveTheSystemsReason)
+{
+    const QString source = write(QStringLiteral("a.txt"), QByteArray(300'000, 'a'));
+    write(QString::fromUtf16(u"a.txt处理后.txt"), "earlier");
+    // A file size limit stops a write part of the way, as a disk that fills up does.
+    const CliRun limited = run({source}, {}, {.prepare = [] {
+                                                  const rlimit limit{100'000, 100'000};
+                                                  setrlimit(RLIMIT_FSIZE, &limit);
+                                                  signal(SIGXFSZ, SIG_IGN);
+                                              }});
+    EXPECT_EQ(limited.exitCode, 1);
+    EXPECT_EQ(limited.err, QStringLiteral("vellomar-cli: Cannot create file \"%1\". File too large\n")
+                               .arg(resultFileName(source)));
+    EXPECT_EQ(read(resultFileName(source)), "earlier");
+
+    const QString noSpace = QStringLiteral("No space left on device");
+    const struct
+    {
+        QStringList args;
+        QString message;
+    } cases[] = {
+        {{QStringLiteral("-o"), QStringLiteral("-"), source}, QStringLiteral("Cannot write to standard output. ") + noSpace},
+        {{QStringLiteral("-"), QStringLiteral("-e"), QStringLiteral("utf-8")}, QStringLiteral("Cannot write to standard output. ") + noSpace},
+        {{source}, QStringLiteral("Cannot write to standard output. ") + noSpace}, // the report
+        {{QStringLiteral("-o"), QStringLiteral("/dev/full"), source},
+         QStringLiteral("Cannot create file \"/dev/full\". ") + noSpace},
+        {{QString()}, QStringLiteral("Cannot open file \"\". The file name is empty")},
+    };
+    for (const auto &c : cases) {
+        const CliRun r = run(c.args, "abc", {.standardOutput = QStringLiteral("/dev/full")});
+        EXPECT_EQ(r.exitCode, 1) << c.message.toStdString();
+        EXPECT_EQ(r.err, QStringLiteral("vellomar-cli: %1\n").arg(c.message));
+    }
+
+    const CliRun closed = run({QStringLiteral("-o"), QStringLiteral("-"), source}, {},
+                              {.prepare = [] { close(STDOUT_FILENO); }});
+    EXPECT_EQ(closed.exitCode, 1);
+    EXPECT_EQ(closed.err, QStringLiteral("vellomar-cli: Cannot write to standard output. Bad file descriptor\n"));
+}
+
+// Standard input is kept in the temporary folder when it may have to be read twice;
+// told the encoding, the program streams it instead, with no copy.
+TEST_F(Cli, StandardInputWithAndWithoutACopy)
+{
+    // A temporary folder that is a file: nothing can be made in it.
+    const QString notAFolder = write(QStringLiteral("not-a-folder"), {});
+    const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    qputenv("TMPDIR", QFile::encodeName(notAFolder));
+    const CliRun copied = run({QStringLiteral("-")}, "abc");
+    EXPECT_EQ(copied.exitCode, 1);
+    EXPECT_EQ(copied.err, QStringLiteral("vellomar-cli: Cannot copy standard input to the temporary folder "
+                                         "\"%1\". Not a directory\n").arg(notAFolder));
+
+    const QByteArray utf16 = QByteArray("\xFF\xFE") + QByteArray("a\0b\0c\0", 6);
+    const struct
+    {
+        const char *encoding;
+        QByteArray input;
+        QByteArray output;
+        QString warning;
+    } cases[] = {
+        {"utf-8", "\xEF\xBB\xBF" "ab\xFF" "c", "ab\r\n\xEF\xBF\xBD" "c\r\n",
+         QStringLiteral("vellomar-cli: (standard input): 1 invalid UTF-8 sequences replaced by U+FFFD\n")},
+        {"GB18030", "\xD6\xD0\xCE\xC4\x80", "\xE4\xB8\xAD\xE6\x96\x87\r\n\xE2\x82\xAC\r\n", {}},
+        {"utf-16le", utf16, "ab\r\nc\r\n", {}},
+        {"utf-16be", QByteArray("\0a\0b", 4), "ab\r\n", {}},
+    };
+    for (const auto &c : cases) {
+        const CliRun r = run({QStringLiteral("-q"), QStringLiteral("-w2"), QStringLiteral("-e"),
+                              QString::fromLatin1(c.encoding), QStringLiteral("-")},
+                             c.input);
+        EXPECT_EQ(r.exitCode, 0) << c.encoding << r.err.toStdString();
+        EXPECT_EQ(r.out, c.output) << c.encoding;
+        EXPECT_EQ(r.err, c.warning) << c.encoding;
+    }
+    qputenv("TMPDIR", environment.value(QStringLiteral("TMPDIR")).toLocal8Bit());
+    if (!environment.contains(QStringLiteral("TMPDIR")))
+        qunsetenv("TMPDIR");
+}
+
+TEST_F(Cli, WarnsOfInvalidUtf8ReadAsReplacementCharacters)
+{
+    const QString source = write(QStringLiteral("a.txt"), QString(2000, QChar(0x4E2D)).toUtf8() + "\xFF");
+    const CliRun r = run({QStringLiteral("-q"), source});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.err, QStringLiteral("vellomar-cli: %1: 1 invalid UTF-8 sequences replaced by U+FFFD\n").arg(source));
+    EXPECT_TRUE(read(resultFileName(source)).endsWith("\xEF\xBF\xBD\r\n"));
+}
+
+// Where the file system cannot make a file without a name, the result is written
+// under a hidden temporary name; a signal that ends the program removes it.
+TEST_F(Cli, SignalsLeaveNoTemporaryFileBehind)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to hide /proc, where files without a name get theirs";
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        QProcess process;
+        start(process, {QStringLiteral("-e"), QStringLiteral("utf-8"), QStringLiteral("-o"),
+                        path(QStringLiteral("out.txt")), QStringLiteral("-")},
+              {.prepare = [] {
+                  if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+                      || mount("none", "/proc", "tmpfs", 0, nullptr) != 0)
+                      _exit(98);
+              }});
+        ASSERT_TRUE(process.waitForStarted());
+        const auto hiddenFiles = [&] { return QDir(dir.path()).entryList(QDir::Hidden | QDir::Files | QDir::NoDotAndDotDot); };
+        process.write(QByteArray(1 << 20, 'a'));
+        for (int tries = 0; tries < 200 && hiddenFiles().isEmpty(); ++tries)
+            process.waitForFinished(50);
+        ASSERT_EQ(process.state(), QProcess::Running) << process.readAllStandardError().constData();
+        kill(pid_t(process.processId()), signal);
+        ASSERT_TRUE(process.waitForFinished(10'000));
+        EXPECT_EQ(process.exitStatus(), QProcess::CrashExit) << signal;
+        EXPECT_EQ(hiddenFiles(), QStringList()) << signal;
+        EXPECT_FALSE(QFile::exists(path(QStringLiteral("out.txt"))));
+    }
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QStringDecoder>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -47,7 +48,8 @@ const SourceCase sourceCases[] = {
     {"utf8 mark alone", B("\xEF\xBB\xBF"), {}},
     {"gbk without mark", B("\xD6\xD0\xCE\xC4\r\n\xB0\xA1"), {u(u"中文"), u(u"啊")}},
     {"gb18030 four bytes", B("\x81\x30\x81\x30\x90\x30\x81\x30\xC4"), {u(u"\u0080\U00010000\uFFFD")}},
-    {"gb18030 bad sequences", B("\x80\x81\x20\xFF\x84\x31\xA5\x30\xD6\xD0"), {u(u"\uFFFD\uFFFD \uFFFD\uFFFD中")}},
+    {"gb18030 bad sequences", B("\x81\x20\xFF\x84\x31\xA5\x30\xD6\xD0"), {u(u"\uFFFD \uFFFD\uFFFD中")}},
+    {"gb18030 euro sign", B("\x80\xD6\xD0"), {u(u"€中")}},
     {"gb18030 cut off four bytes",
      B("\xD6\xD0\x81\x30"),
      {u(u"中\uFFFD"
@@ -94,13 +96,56 @@ TEST_P(Decode, GivesTheLinesEachEndedByCrLf)
 INSTANTIATE_TEST_SUITE_P(Cases, Decode, testing::ValuesIn(sourceCases),
                          [](const auto &test) { return testNameOf(test.param.name); });
 
-TEST(Decode, UnmarkedTextIsUtf8OnlyWhenAllOfItIs)
+// An unmarked text with a few faults is still UTF-8, each fault read as U+FFFD: one
+// for each thousand valid multi-byte sequences, or one sequence cut off at the end.
+// More, and the whole text is GB18030.
+TEST(Decode, UnmarkedTextIsUtf8WhenItsFaultsAreRare)
 {
-    // Valid UTF-8 up to the last two bytes, which only GB18030 reads: the whole text is GB18030.
-    const QByteArray source = B("\xE4\xB8\xAD\xE6\x96\x87\xB0\xA1");
-    QStringDecoder gb18030("GB18030");
-    EXPECT_EQ(load(source).utf8, (QString(gb18030.decode(source)) + QStringLiteral("\r\n")).toUtf8());
-    EXPECT_EQ(QString::fromUtf8(load(source).utf8).size(), 4 + 2);
+    const QByteArray thousand = QString(1000, QChar(0x4E2D)).toUtf8(); // 中
+    const QString thousandText(1000, QChar(0x4E2D));
+    const auto gb18030 = [](const QByteArray &source) {
+        QByteArray utf8(3 * source.size(), Qt::Uninitialized);
+        qsizetype written = 0;
+        gb18030ToUtf8(source.constData(), source.constData() + source.size(), true, utf8.data(), written);
+        return QString::fromUtf8(utf8.constData(), written);
+    };
+    const struct
+    {
+        const char *name;
+        QByteArray source;
+        QString text; // empty: read as GB18030
+        qint64 replaced;
+    } cases[] = {
+        {"cut off at the end", B("\xE4\xB8\xAD\xE6\x96"), u(u"中\uFFFD"), 1},
+        {"one stray byte in a thousand", thousand + B("\xFF\xE6\x96\x87"), thousandText + u(u"\uFFFD文"), 1},
+        {"and one cut off at the end", thousand + B("\xFF\xE6\x96\x87\xE6\xE6"), {}, 0},
+        {"two stray bytes in a thousand", thousand + B("\xFF\xE6\x96\x87\xFFxx"), {}, 0},
+        {"stray bytes in plain ASCII", B("abc\xB0\xA1"), {}, 0},
+        // Each maximal subpart is one U+FFFD: a lead and the continuations it allows.
+        {"maximal subparts", thousand.repeated(5) + B("\xE4\xB8\x41\xF0\x80\xC0\xAF"),
+         thousandText.repeated(5) + u(u"\uFFFDA\uFFFD\uFFFD\uFFFD\uFFFD"), 5},
+        {"a GB18030 pair that is UTF-8 alone", B("\xE4\xB8\xAD\xE6\x96\x87\xB0\xA1"), {}, 0},
+    };
+    for (const auto &c : cases) {
+        const LoadedText loaded = load(c.source);
+        const QString expected = c.text.isEmpty() ? gb18030(c.source) : c.text;
+        EXPECT_EQ(QString::fromUtf8(loaded.utf8), expected + QStringLiteral("\r\n")) << c.name;
+        EXPECT_EQ(loaded.replacedSequences, c.replaced) << c.name;
+    }
+}
+
+// Chinese text in GBK, as Windows writes it, has too many faults as UTF-8 by far.
+TEST(Decode, GbkTextStaysGb18030)
+{
+    const QString paragraph = u(u"中华文化源远流长，汉字是世界上最古老的文字之一。"
+                                u"春眠不觉晓，处处闻啼鸟。夜来风雨声，花落知多少。\r\n");
+    QString text;
+    for (int i = 0; i < 3000; ++i) // over several chunks
+        text += paragraph;
+    QStringEncoder gbk("GBK");
+    const LoadedText loaded = load(gbk.encode(text));
+    EXPECT_EQ(QString::fromUtf8(loaded.utf8), text);
+    EXPECT_EQ(loaded.replacedSequences, 0);
 }
 
 // Every two-byte code and every four-byte code of the BMP decodes as the platform's
