@@ -4,6 +4,7 @@
 
 #include "app/BackgroundTask.h"
 #include "app/ErrorBox.h"
+#include "app/TextArea.h"
 #include "core/Error.h"
 #include "core/IntegerConversion.h"
 #include "core/ProgramInfo.h"
@@ -24,16 +25,26 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMimeData>
 #include <QScreen>
 #include <QTreeView>
 #include <QUrl>
 
+#include <new>
 #include <optional>
 
 namespace vellomar {
 
 namespace {
+
+// A text too large for the memory there is: the window says so, and where to turn.
+Error notEnoughMemory(const QString &what, qint64 bytes)
+{
+    return Error(QStringLiteral("Not enough memory for %1 (%2). vellomar-cli re-divides files of any size in "
+                                "little memory.")
+                     .arg(what, QLocale::c().formattedDataSize(bytes, 1)));
+}
 
 // SimSun first, as the layout was drawn for it; the CJK families that Linux systems
 // tend to have follow, so the Chinese texts render anywhere.
@@ -253,15 +264,30 @@ void MainWindow::browse()
 void MainWindow::loadFile(const QString &path)
 {
     auto loaded = std::make_shared<LoadedText>();
+    const auto tooLarge = [path] {
+        return notEnoughMemory(u'"' + QFileInfo(path).fileName() + u'"', QFileInfo(path).size());
+    };
     m_task->start(
         QStringLiteral("正在读取 %1").arg(QFileInfo(path).fileName()), 1,
-        [path, loaded](Progress &progress) { *loaded = readSourceText(path, &progress); },
-        [this, path, loaded] {
+        [path, loaded, tooLarge](Progress &progress) {
+            try {
+                *loaded = readSourceText(path, &progress);
+            } catch (const std::bad_alloc &) {
+                throw tooLarge();
+            }
+        },
+        [this, path, loaded, tooLarge] {
+            if (!TextArea::hasRoomFor(loaded->utf8.size(), loaded->records, 0))
+                throw tooLarge();
             // The path is taken only once its file has loaded, so that a failed
             // load leaves the next result going where the shown text came from.
             m_ui->pathEdit->setText(path);
             m_sourcePath = path;
-            m_ui->textArea->loadUtf8(std::exchange(loaded->utf8, QByteArray()));
+            try {
+                m_ui->textArea->loadUtf8(std::exchange(loaded->utf8, QByteArray()));
+            } catch (const std::bad_alloc &) {
+                throw tooLarge();
+            }
             m_recordCountPanel->setText(QStringLiteral("总记录:") + QString::number(loaded->records));
         });
 }
@@ -281,7 +307,15 @@ void MainWindow::process()
     m_task->start(
         QStringLiteral("正在处理"), 2,
         [text, width, resultPath, outcome](Progress &progress) {
-            outcome->result = resplitUtf8Text(text, width, &progress);
+            const auto tooLarge = [&] { return notEnoughMemory(QStringLiteral("the re-divided text"), text.size()); };
+            try {
+                outcome->result = resplitUtf8Text(text, width, &progress);
+            } catch (const std::bad_alloc &) {
+                throw tooLarge();
+            }
+            // The text area keeps the text it replaces for undo.
+            if (!TextArea::hasRoomFor(outcome->result.utf8.size(), outcome->result.pieces, text.size()))
+                throw tooLarge();
             // A result that cannot be written is still shown, then the error.
             try {
                 writeResultFile(resultPath, outcome->result.utf8, &progress);
@@ -290,7 +324,11 @@ void MainWindow::process()
             }
         },
         [this, outcome] {
-            m_ui->textArea->replaceAllUtf8(outcome->result.utf8);
+            try {
+                m_ui->textArea->replaceAllUtf8(outcome->result.utf8);
+            } catch (const std::bad_alloc &) {
+                throw notEnoughMemory(QStringLiteral("the re-divided text"), outcome->result.utf8.size());
+            }
             outcome->result.utf8.clear();
             m_lineCountPanel->setText(QStringLiteral("处理完成共:") + QString::number(m_ui->textArea->lineCount()));
             if (outcome->writeError)

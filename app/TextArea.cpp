@@ -4,6 +4,10 @@
 #include <QFontInfo>
 #include <QMimeData>
 
+#include <new>
+
+#include <sys/mman.h>
+
 namespace vellomar {
 
 namespace {
@@ -94,6 +98,13 @@ void TextArea::loadUtf8(QByteArrayView utf8)
     SendScintilla(SCI_SETUNDOCOLLECTION, 1UL);
     SendScintilla(SCI_EMPTYUNDOBUFFER);
     SendScintilla(SCI_GOTOPOS, 0UL);
+    try {
+        checkMemory();
+    } catch (const std::bad_alloc &) {
+        SendScintilla(SCI_CLEARALL); // rather than a part of the text
+        SendScintilla(SCI_EMPTYUNDOBUFFER);
+        throw;
+    }
 }
 
 void TextArea::replaceAllUtf8(QByteArrayView utf8)
@@ -103,6 +114,30 @@ void TextArea::replaceAllUtf8(QByteArrayView utf8)
     SendScintilla(SCI_REPLACETARGET, static_cast<unsigned long>(utf8.size()), nonNull(utf8));
     SendScintilla(SCI_ENDUNDOACTION);
     SendScintilla(SCI_GOTOPOS, 0UL);
+    checkMemory();
+}
+
+// Scintilla catches a failed allocation itself and keeps a note of it.
+void TextArea::checkMemory()
+{
+    if (SendScintilla(SCI_GETSTATUS) != SC_STATUS_BADALLOC)
+        return;
+    SendScintilla(SCI_SETSTATUS, 0UL);
+    throw std::bad_alloc();
+}
+
+bool TextArea::hasRoomFor(qsizetype bytes, qsizetype lines, qsizetype undoBytes)
+{
+    // The text with the room that loadUtf8() leaves to spare, two positions for each
+    // line in Scintilla's index of lines, and the copy that undo keeps.
+    const qsizetype need = bytes + bytes / 8 + lines * 2 * qsizetype(sizeof(qsizetype)) + undoBytes;
+    // Mapped and given back at once: never touched, it costs no memory, but a
+    // limit on the process's memory refuses it as it would refuse the text.
+    void *probe = ::mmap(nullptr, size_t(need) + 1, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (probe == MAP_FAILED)
+        return false;
+    ::munmap(probe, size_t(need) + 1);
+    return true;
 }
 
 void TextArea::dragEnterEvent(QDragEnterEvent *event)

@@ -29,11 +29,19 @@ public:
     // The whole text, valid until it next changes.
     QByteArrayView utf8Text() const;
 
-    // Makes `utf8` the whole text, with nothing to undo.
+    // Makes `utf8` the whole text, with nothing to undo. Throws std::bad_alloc,
+    // the text area left empty, when the memory runs out.
     void loadUtf8(QByteArrayView utf8);
 
     // Makes `utf8` the whole text as one edit that undo takes back in one step.
+    // Throws std::bad_alloc when the memory runs out.
     void replaceAllUtf8(QByteArrayView utf8);
+
+    // Whether there is memory now for a text of `bytes` in `lines` lines, with
+    // `undoBytes` of the earlier text kept for undo. Asked before a large text is
+    // handed over, so that one too large is refused while nothing has changed;
+    // a limit on the process's memory (ulimit -v, a container's) answers here.
+    static bool hasRoomFor(qsizetype bytes, qsizetype lines, qsizetype undoBytes);
 
 protected:
     bool focusNextPrevChild(bool next) override;
@@ -42,6 +50,7 @@ protected:
 
 private:
     void accessibilityActiveChanged(bool active) override;
+    void checkMemory();
 };
 
 } // namespace vellomar

@@ -47,8 +47,9 @@ struct LoadedText
     std::int64_t replacedSequences = 0; // invalid UTF-8 sequences read as U+FFFD
 };
 
-// Reads the source file at `path` into its line-list form. With a `progress`,
-// reports the bytes read and stops with Cancelled when asked to.
+// Reads the source file at `path` into its line-list form; a pipe or a device is
+// refused. With a `progress`, reports the bytes read and stops with Cancelled when
+// asked to.
 LoadedText readSourceText(const QString &path, Progress *progress = nullptr);
 
 // The same from an open, seekable `source`; `path` names it in messages.

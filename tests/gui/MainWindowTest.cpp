@@ -17,6 +17,9 @@
 #include <QStringEncoder>
 #include <QTemporaryDir>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+
 using vellomar::BackgroundTask;
 using vellomar::TextArea;
 
@@ -92,6 +95,15 @@ TEST_F(BrowseProcess, CancelAndFailedLoadChangeNothing)
     EXPECT_EQ(lastBoxText(), QStringLiteral("Cannot open file \"%1\". No such file or directory.").arg(missing));
     browse(write(QStringLiteral("bad.txt"), "\xEF\xBB\xBF\xC3\x28"));
     EXPECT_EQ(lastBoxText(), u(u"No mapping for the Unicode character exists in the target multi-byte code page."));
+    // A pipe would hold the window until someone writes to it; a device might never end.
+    const QString pipe = dir.filePath(QStringLiteral("pipe.txt"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    for (const QString &special : {pipe, QStringLiteral("/dev/zero")}) {
+        browse(special);
+        EXPECT_EQ(lastBoxText(),
+                  QStringLiteral("Cannot open file \"%1\". Not a regular file; vellomar-cli reads pipes and devices.")
+                      .arg(special));
+    }
 
     EXPECT_EQ(pathEdit()->text(), good);
     EXPECT_EQ(window.sourcePath(), good);
@@ -263,6 +275,7 @@ TEST_F(BrowseProcess, ResultIsByteForByteTheCommandLines)
                     8),
          1},
         {"blank text", " \t\r\n  \r\n", 10},
+        {"utf-8 with a stray byte", u(u"中").repeated(2000).toUtf8() + "\xFF\r\nab", 7},
         {"empty", "", 10},
     };
     for (const auto &c : cases) {
@@ -282,6 +295,63 @@ TEST_F(BrowseProcess, ResultIsByteForByteTheCommandLines)
         EXPECT_EQ(text(), read(cliResult));
     }
     EXPECT_TRUE(catcher.boxes.empty());
+}
+
+// Under a limit on the process's memory, a text too large for it is refused with a
+// plain message, and everything stays as it was; nothing crashes.
+TEST_F(BrowseProcess, TextsTooLargeForTheMemoryAreRefused)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__has_feature)
+#if defined(__SANITIZE_ADDRESS__) || __has_feature(address_sanitizer)
+    GTEST_SKIP() << "the address sanitizer reserves more address space than any limit allows";
+#endif
+#endif
+    const QString small = write(QStringLiteral("small.txt"), "abc");
+    browse(small);
+    const QByteArray line = u(u"一二三四五六七八九十一二三四五六七八九十\r\n").toUtf8();
+    const QString large = write(QStringLiteral("large.txt"), line.repeated((40 << 20) / line.size()));
+    const QString medium = write(QStringLiteral("medium.txt"), line.repeated((16 << 20) / line.size()));
+
+    const auto limitMemoryTo = [](qint64 more) {
+        QFile status(QStringLiteral("/proc/self/status"));
+        EXPECT_TRUE(status.open(QIODevice::ReadOnly));
+        qint64 used = 0;
+        for (const QByteArray &entry : status.readAll().split('\n'))
+            if (entry.startsWith("VmSize:"))
+                used = entry.mid(7).trimmed().split(' ').first().toLongLong() * 1024;
+        rlimit limit{};
+        getrlimit(RLIMIT_AS, &limit);
+        limit.rlim_cur = rlim_t(used + more);
+        setrlimit(RLIMIT_AS, &limit);
+    };
+    const auto lift = [] {
+        rlimit limit{};
+        getrlimit(RLIMIT_AS, &limit);
+        limit.rlim_cur = limit.rlim_max;
+        setrlimit(RLIMIT_AS, &limit);
+    };
+
+    for (const qint64 more : {qint64(40) << 20, qint64(120) << 20}) { // fails reading; fails handing over
+        limitMemoryTo(more);
+        browse(large);
+        lift();
+        EXPECT_TRUE(lastBoxText().startsWith(QStringLiteral("Not enough memory for \"large.txt\" (40.0 MiB). "
+                                                            "vellomar-cli re-divides files of any size")))
+            << lastBoxText().toStdString();
+        EXPECT_EQ(text(), "abc\r\n");
+        EXPECT_EQ(pathEdit()->text(), small);
+    }
+
+    browse(medium);
+    const QByteArray shown = text();
+    catcher.boxes.clear();
+    limitMemoryTo(24 << 20);
+    process(QStringLiteral("3"));
+    lift();
+    EXPECT_TRUE(lastBoxText().startsWith(QStringLiteral("Not enough memory for the re-divided text")))
+        << lastBoxText().toStdString();
+    EXPECT_TRUE(text() == shown);
+    EXPECT_FALSE(QFile::exists(medium + u(u"处理后.txt")));
 }
 
 TEST_F(BrowseProcess, EachBrowseStartsACleanDialogInTheFolderOfTheLastFile)
