@@ -76,10 +76,10 @@ std::variant<Options, int> parseOptions(const QStringList &arguments)
     const QCommandLineOption quietOption(QStringLiteral("q"), QStringLiteral("Do not report each file."));
     const QCommandLineOption encodingOption(
         {QStringLiteral("e"), QStringLiteral("encoding")},
-        QStringLiteral("Read every FILE as ENC: utf-8, gb18030, utf-16le, utf-16be, or auto (the default: a\n"
-                       "mark decides, else UTF-8 when the bytes are UTF-8, else GB18030). With ENC\n"
-                       "given, a mark of ENC is skipped, an invalid byte becomes U+FFFD, and standard\n"
-                       "input streams to standard output without a copy in the temporary folder."),
+        QStringLiteral("Read every FILE as ENC: utf-8, gb18030, utf-16le, utf-16be, or auto (the default: a "
+                       "mark decides, else UTF-8 when the bytes are UTF-8 but for rare faults, else GB18030). "
+                       "With ENC given, a mark of ENC is skipped, an invalid byte becomes U+FFFD, and standard "
+                       "input streams to standard output with no copy in the temporary folder."),
         QStringLiteral("ENC"));
     parser.addOptions({widthOption, outputOption, quietOption, encodingOption});
     parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("Text files to re-divide."),
