@@ -264,9 +264,8 @@ void MainWindow::browse()
 void MainWindow::loadFile(const QString &path)
 {
     auto loaded = std::make_shared<LoadedText>();
-    const auto tooLarge = [path] {
-        return notEnoughMemory(u'"' + QFileInfo(path).fileName() + u'"', QFileInfo(path).size());
-    };
+    const auto tooLarge
+        = [path] { return notEnoughMemory(u'"' + QFileInfo(path).fileName() + u'"', QFileInfo(path).size()); };
     m_task->start(
         QStringLiteral("正在读取 %1").arg(QFileInfo(path).fileName()), 1,
         [path, loaded, tooLarge](Progress &progress) {

@@ -5,8 +5,8 @@
 #include "core/Error.h"
 #include "core/IntegerConversion.h"
 #include "core/ProgramInfo.h"
-#include "core/ResplitStream.h"
 #include "core/ReplacingFile.h"
+#include "core/ResplitStream.h"
 #include "core/ResultFile.h"
 #include "core/SourceText.h"
 
@@ -53,8 +53,8 @@ struct Options
 };
 
 const std::pair<QString, ReadAs> EncodingNames[] = {
-    {QStringLiteral("auto"), ReadAs::Auto},         {QStringLiteral("utf-8"), ReadAs::Utf8},
-    {QStringLiteral("gb18030"), ReadAs::Gb18030},   {QStringLiteral("utf-16le"), ReadAs::Utf16LE},
+    {QStringLiteral("auto"), ReadAs::Auto},        {QStringLiteral("utf-8"), ReadAs::Utf8},
+    {QStringLiteral("gb18030"), ReadAs::Gb18030},  {QStringLiteral("utf-16le"), ReadAs::Utf16LE},
     {QStringLiteral("utf-16be"), ReadAs::Utf16BE},
 };
 

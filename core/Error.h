@@ -48,7 +48,8 @@ inline Error fileCreateError(const QString &path, const QString &reason)
 // is read twice, or of a result on its way to a stream. `what` names it.
 inline Error temporaryFolderError(const QString &what, const QString &reason)
 {
-    return Error(QStringLiteral("Cannot copy %1 to the temporary folder \"%2\". %3").arg(what, QDir::tempPath(), reason));
+    return Error(
+        QStringLiteral("Cannot copy %1 to the temporary folder \"%2\". %3").arg(what, QDir::tempPath(), reason));
 }
 
 } // namespace vellomar

@@ -7,8 +7,8 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
-#include <iterator>
 #include <fcntl.h>
+#include <iterator>
 #include <sys/stat.h>
 #include <unistd.h>
 

@@ -50,9 +50,9 @@ private:
     void setTemporaryName(const QString &name);
     void forgetTemporaryName();
 
-    QString m_target;   // as given
-    QString m_final;    // the file replaced: symbolic links followed
-    QString m_tempName; // the new file's name, while it has one of its own
+    QString m_target;    // as given
+    QString m_final;     // the file replaced: symbolic links followed
+    QString m_tempName;  // the new file's name, while it has one of its own
     int m_nameSlot = -1; // where removeTemporaryNames() finds it
     int m_fd = -1;
     bool m_committed = false;

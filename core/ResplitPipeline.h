@@ -11,8 +11,8 @@ namespace vellomar {
 
 struct ResplitSummary
 {
-    std::int64_t records = 0; // lines of the source
-    std::int64_t pieces = 0;  // lines of the result
+    std::int64_t records = 0;           // lines of the source
+    std::int64_t pieces = 0;            // lines of the result
     std::int64_t replacedSequences = 0; // invalid UTF-8 sequences of the source read as U+FFFD
 };
 

@@ -100,10 +100,10 @@ private:
     QString m_path; // as given; "-" is standard output
     Sync m_sync = Sync::LeftToSystem;
     std::unique_ptr<ReplacingFile> m_replacing;
-    std::unique_ptr<QFile> m_ownStream;      // a device or a pipe opened by its name
-    std::unique_ptr<QFileDevice> m_spool;    // where a result waits until it is whole
-    int m_stream = -1;                       // where a stream's result goes
-    int m_fd = -1;                           // what is written: the new file, the spool or the stream
+    std::unique_ptr<QFile> m_ownStream;   // a device or a pipe opened by its name
+    std::unique_ptr<QFileDevice> m_spool; // where a result waits until it is whole
+    int m_stream = -1;                    // where a stream's result goes
+    int m_fd = -1;                        // what is written: the new file, the spool or the stream
     static constexpr qsizetype BufferSize = 1 << 16;
     std::vector<char> m_buffer = std::vector<char>(BufferSize);
     char *m_pos = m_buffer.data();              // where the next byte goes in m_buffer

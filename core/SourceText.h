@@ -13,9 +13,9 @@ class QIODevice;
 namespace vellomar {
 
 enum class SourceEncoding {
-    Utf8,     // after an EF BB BF mark: must be valid
-    Utf16LE,  // after FF FE
-    Utf16BE,  // after FE FF
+    Utf8,    // after an EF BB BF mark: must be valid
+    Utf16LE, // after FF FE
+    Utf16BE, // after FE FF
     // UTF-8 when the whole input is valid UTF-8, or nearly: when its only fault is a
     // sequence cut off at its very end, or it has at most one invalid sequence for
     // each thousand valid multi-byte ones, each fault read as U+FFFD. Otherwise GB18030.

@@ -246,11 +246,10 @@ TEST_F(Cli, UnusualButValidInput)
 TEST_F(Cli, StreamsNamedAsFilesAreWrittenInPlace)
 {
     const QString source = write(QStringLiteral("a.txt"), "abc");
-    for (const QString &name : {QStringLiteral("/dev/stdout"), QStringLiteral("/dev/fd/1"),
-                                QStringLiteral("/proc/self/fd/1")}) {
+    for (const QString &name :
+         {QStringLiteral("/dev/stdout"), QStringLiteral("/dev/fd/1"), QStringLiteral("/proc/self/fd/1")}) {
         const QString log = write(QStringLiteral("log.txt"), "log\n");
-        const CliRun r = run({QStringLiteral("-q"), QStringLiteral("-o"), name, source}, {},
-                             {.standardOutput = log});
+        const CliRun r = run({QStringLiteral("-q"), QStringLiteral("-o"), name, source}, {}, {.standardOutput = log});
         EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
         EXPECT_EQ(read(log), "log\nabc\r\n") << name.toStdString();
     }
@@ -264,13 +263,13 @@ TEST_F(Cli, WriteFailuresGiveTheSystemsReason)
     write(QString::fromUtf16(u"a.txt处理后.txt"), "earlier");
     // A file size limit stops a write part of the way, as a disk that fills up does.
     const CliRun limited = run({source}, {}, {.prepare = [] {
-                                                  const rlimit limit{100'000, 100'000};
-                                                  setrlimit(RLIMIT_FSIZE, &limit);
-                                                  signal(SIGXFSZ, SIG_IGN);
-                                              }});
+                                   const rlimit limit{100'000, 100'000};
+                                   setrlimit(RLIMIT_FSIZE, &limit);
+                                   signal(SIGXFSZ, SIG_IGN);
+                               }});
     EXPECT_EQ(limited.exitCode, 1);
-    EXPECT_EQ(limited.err, QStringLiteral("vellomar-cli: Cannot create file \"%1\". File too large\n")
-                               .arg(resultFileName(source)));
+    EXPECT_EQ(limited.err,
+              QStringLiteral("vellomar-cli: Cannot create file \"%1\". File too large\n").arg(resultFileName(source)));
     EXPECT_EQ(read(resultFileName(source)), "earlier");
 
     const QString noSpace = QStringLiteral("No space left on device");
@@ -279,8 +278,10 @@ TEST_F(Cli, WriteFailuresGiveTheSystemsReason)
         QStringList args;
         QString message;
     } cases[] = {
-        {{QStringLiteral("-o"), QStringLiteral("-"), source}, QStringLiteral("Cannot write to standard output. ") + noSpace},
-        {{QStringLiteral("-"), QStringLiteral("-e"), QStringLiteral("utf-8")}, QStringLiteral("Cannot write to standard output. ") + noSpace},
+        {{QStringLiteral("-o"), QStringLiteral("-"), source},
+         QStringLiteral("Cannot write to standard output. ") + noSpace},
+        {{QStringLiteral("-"), QStringLiteral("-e"), QStringLiteral("utf-8")},
+         QStringLiteral("Cannot write to standard output. ") + noSpace},
         {{source}, QStringLiteral("Cannot write to standard output. ") + noSpace}, // the report
         {{QStringLiteral("-o"), QStringLiteral("/dev/full"), source},
          QStringLiteral("Cannot create file \"/dev/full\". ") + noSpace},
@@ -292,8 +293,8 @@ TEST_F(Cli, WriteFailuresGiveTheSystemsReason)
         EXPECT_EQ(r.err, QStringLiteral("vellomar-cli: %1\n").arg(c.message));
     }
 
-    const CliRun closed = run({QStringLiteral("-o"), QStringLiteral("-"), source}, {},
-                              {.prepare = [] { close(STDOUT_FILENO); }});
+    const CliRun closed
+        = run({QStringLiteral("-o"), QStringLiteral("-"), source}, {}, {.prepare = [] { close(STDOUT_FILENO); }});
     EXPECT_EQ(closed.exitCode, 1);
     EXPECT_EQ(closed.err, QStringLiteral("vellomar-cli: Cannot write to standard output. Bad file descriptor\n"));
 }
@@ -308,8 +309,10 @@ TEST_F(Cli, StandardInputWithAndWithoutACopy)
     qputenv("TMPDIR", QFile::encodeName(notAFolder));
     const CliRun copied = run({QStringLiteral("-")}, "abc");
     EXPECT_EQ(copied.exitCode, 1);
-    EXPECT_EQ(copied.err, QStringLiteral("vellomar-cli: Cannot copy standard input to the temporary folder "
-                                         "\"%1\". Not a directory\n").arg(notAFolder));
+    EXPECT_EQ(copied.err,
+              QStringLiteral("vellomar-cli: Cannot copy standard input to the temporary folder "
+                             "\"%1\". Not a directory\n")
+                  .arg(notAFolder));
 
     const QByteArray utf16 = QByteArray("\xFF\xFE") + QByteArray("a\0b\0c\0", 6);
     const struct
@@ -319,7 +322,12 @@ TEST_F(Cli, StandardInputWithAndWithoutACopy)
         QByteArray output;
         QString warning;
     } cases[] = {
-        {"utf-8", "\xEF\xBB\xBF" "ab\xFF" "c", "ab\r\n\xEF\xBF\xBD" "c\r\n",
+        {"utf-8",
+         "\xEF\xBB\xBF"
+         "ab\xFF"
+         "c",
+         "ab\r\n\xEF\xBF\xBD"
+         "c\r\n",
          QStringLiteral("vellomar-cli: (standard input): 1 invalid UTF-8 sequences replaced by U+FFFD\n")},
         {"GB18030", "\xD6\xD0\xCE\xC4\x80", "\xE4\xB8\xAD\xE6\x96\x87\r\n\xE2\x82\xAC\r\n", {}},
         {"utf-16le", utf16, "ab\r\nc\r\n", {}},
@@ -355,15 +363,17 @@ TEST_F(Cli, SignalsLeaveNoTemporaryFileBehind)
         GTEST_SKIP() << "needs root to hide /proc, where files without a name get theirs";
     for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
         QProcess process;
-        start(process, {QStringLiteral("-e"), QStringLiteral("utf-8"), QStringLiteral("-o"),
-                        path(QStringLiteral("out.txt")), QStringLiteral("-")},
+        start(process,
+              {QStringLiteral("-e"), QStringLiteral("utf-8"), QStringLiteral("-o"), path(QStringLiteral("out.txt")),
+               QStringLiteral("-")},
               {.prepare = [] {
                   if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
                       || mount("none", "/proc", "tmpfs", 0, nullptr) != 0)
                       _exit(98);
               }});
         ASSERT_TRUE(process.waitForStarted());
-        const auto hiddenFiles = [&] { return QDir(dir.path()).entryList(QDir::Hidden | QDir::Files | QDir::NoDotAndDotDot); };
+        const auto hiddenFiles
+            = [&] { return QDir(dir.path()).entryList(QDir::Hidden | QDir::Files | QDir::NoDotAndDotDot); };
         process.write(QByteArray(1 << 20, 'a'));
         for (int tries = 0; tries < 200 && hiddenFiles().isEmpty(); ++tries)
             process.waitForFinished(50);
