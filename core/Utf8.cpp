@@ -186,7 +186,7 @@ const char *replaceInvalidUtf8(const char *p, const char *end, bool last, char *
         if (next == Accept) {
             std::memcpy(out, sequence, size_t(s - sequence));
             out += s - sequence;
-            faults.multiByte += s - sequence > 1;
+            faults.multiByte += s - sequence > 1 ? 1 : 0;
             sequence = s;
         }
         state = next;
@@ -202,7 +202,7 @@ qint64 countMultiByteSequences(const char *p, const char *end)
 {
     qint64 count = 0;
     for (; p != end; ++p)
-        count += static_cast<unsigned char>(*p) >= 0xC0;
+        count += static_cast<unsigned char>(*p) >= 0xC0 ? 1 : 0;
     return count;
 }
 
