@@ -200,7 +200,22 @@ const char *replaceInvalidUtf8(const char *p, const char *end, bool last, char *
 
 qint64 countMultiByteSequences(const char *p, const char *end)
 {
+    // A lead byte of two or more is 11xxxxxx: the top bit of each byte of a word
+    // and the one below it, lined up by a shift, give one bit a lead. The bits are
+    // summed in eight byte-wide lanes, emptied before they can overflow.
+    constexpr std::uint64_t TopBits = 0x8080808080808080ull;
     qint64 count = 0;
+    while (end - p >= 8) {
+        std::uint64_t lanes = 0;
+        for (int i = 0; i < 255 && end - p >= 8; ++i, p += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, p, 8);
+            lanes += (word & (word << 1) & TopBits) >> 7;
+        }
+        // Byte lanes into 16-bit lanes, which hold their sum.
+        const std::uint64_t pairs = (lanes & 0x00FF00FF00FF00FFull) + ((lanes >> 8) & 0x00FF00FF00FF00FFull);
+        count += qint64((pairs * 0x0001000100010001ull) >> 48);
+    }
     for (; p != end; ++p)
         count += static_cast<unsigned char>(*p) >= 0xC0 ? 1 : 0;
     return count;
