@@ -35,6 +35,25 @@ struct Child
     bool unprivileged = false;     // drops root, so that file permissions apply as for a user
     std::function<void()> prepare; // runs in the child before the program starts
     QString standardOutput;        // a file that standard output appends to
+
+    static Child asUser()
+    {
+        Child child;
+        child.unprivileged = true;
+        return child;
+    }
+    static Child preparedBy(std::function<void()> prepare)
+    {
+        Child child;
+        child.prepare = std::move(prepare);
+        return child;
+    }
+    static Child appendingTo(const QString &file)
+    {
+        Child child;
+        child.standardOutput = file;
+        return child;
+    }
 };
 
 class Cli : public testing::Test
@@ -196,7 +215,7 @@ TEST_F(Cli, PermissionsAreReported)
     QFile::setPermissions(dir.path(), QFileDevice::Permissions(0x7777));
     const QString locked = write(QStringLiteral("locked.txt"), "abc");
     QFile::setPermissions(locked, QFileDevice::Permissions());
-    const CliRun unreadable = run({locked}, {}, {.unprivileged = true});
+    const CliRun unreadable = run({locked}, {}, Child::asUser());
     EXPECT_EQ(unreadable.exitCode, 1);
     EXPECT_EQ(unreadable.err, QStringLiteral("vellomar-cli: Cannot open file \"%1\". Permission denied\n").arg(locked));
 
@@ -206,7 +225,7 @@ TEST_F(Cli, PermissionsAreReported)
     QFile::setPermissions(path(QStringLiteral("ro")),
                           QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther
                               | QFileDevice::ExeOther);
-    const CliRun unwritable = run({source}, {}, {.unprivileged = true});
+    const CliRun unwritable = run({source}, {}, Child::asUser());
     EXPECT_EQ(unwritable.exitCode, 1);
     EXPECT_TRUE(unwritable.err.startsWith(
         QStringLiteral("vellomar-cli: Cannot create file \"%1\". ").arg(resultFileName(source))))
@@ -218,7 +237,7 @@ TEST_F(Cli, PermissionsAreReported)
     const QString kept = write(QStringLiteral("kept.txt"), "abc");
     write(QString::fromUtf16(u"kept.txt处理后.txt"), "earlier");
     QFile::setPermissions(resultFileName(kept), QFileDevice::ReadOwner | QFileDevice::ReadOther);
-    const CliRun readOnly = run({kept}, {}, {.unprivileged = true});
+    const CliRun readOnly = run({kept}, {}, Child::asUser());
     EXPECT_EQ(readOnly.exitCode, 1);
     EXPECT_EQ(readOnly.err,
               QStringLiteral("vellomar-cli: Cannot create file \"%1\". Permission denied\n").arg(resultFileName(kept)));
@@ -249,7 +268,7 @@ TEST_F(Cli, StreamsNamedAsFilesAreWrittenInPlace)
     for (const QString &name :
          {QStringLiteral("/dev/stdout"), QStringLiteral("/dev/fd/1"), QStringLiteral("/proc/self/fd/1")}) {
         const QString log = write(QStringLiteral("log.txt"), "log\n");
-        const CliRun r = run({QStringLiteral("-q"), QStringLiteral("-o"), name, source}, {}, {.standardOutput = log});
+        const CliRun r = run({QStringLiteral("-q"), QStringLiteral("-o"), name, source}, {}, Child::appendingTo(log));
         EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
         EXPECT_EQ(read(log), "log\nabc\r\n") << name.toStdString();
     }
@@ -262,11 +281,11 @@ TEST_F(Cli, WriteFailuresGiveTheSystemsReason)
     const QString source = write(QStringLiteral("a.txt"), QByteArray(300'000, 'a'));
     write(QString::fromUtf16(u"a.txt处理后.txt"), "earlier");
     // A file size limit stops a write part of the way, as a disk that fills up does.
-    const CliRun limited = run({source}, {}, {.prepare = [] {
+    const CliRun limited = run({source}, {}, Child::preparedBy([] {
                                    const rlimit limit{100'000, 100'000};
                                    setrlimit(RLIMIT_FSIZE, &limit);
                                    signal(SIGXFSZ, SIG_IGN);
-                               }});
+                               }));
     EXPECT_EQ(limited.exitCode, 1);
     EXPECT_EQ(limited.err,
               QStringLiteral("vellomar-cli: Cannot create file \"%1\". File too large\n").arg(resultFileName(source)));
@@ -288,13 +307,13 @@ TEST_F(Cli, WriteFailuresGiveTheSystemsReason)
         {{QString()}, QStringLiteral("Cannot open file \"\". The file name is empty")},
     };
     for (const auto &c : cases) {
-        const CliRun r = run(c.args, "abc", {.standardOutput = QStringLiteral("/dev/full")});
+        const CliRun r = run(c.args, "abc", Child::appendingTo(QStringLiteral("/dev/full")));
         EXPECT_EQ(r.exitCode, 1) << c.message.toStdString();
         EXPECT_EQ(r.err, QStringLiteral("vellomar-cli: %1\n").arg(c.message));
     }
 
     const CliRun closed
-        = run({QStringLiteral("-o"), QStringLiteral("-"), source}, {}, {.prepare = [] { close(STDOUT_FILENO); }});
+        = run({QStringLiteral("-o"), QStringLiteral("-"), source}, {}, Child::preparedBy([] { close(STDOUT_FILENO); }));
     EXPECT_EQ(closed.exitCode, 1);
     EXPECT_EQ(closed.err, QStringLiteral("vellomar-cli: Cannot write to standard output. Bad file descriptor\n"));
 }
@@ -366,11 +385,11 @@ TEST_F(Cli, SignalsLeaveNoTemporaryFileBehind)
         start(process,
               {QStringLiteral("-e"), QStringLiteral("utf-8"), QStringLiteral("-o"), path(QStringLiteral("out.txt")),
                QStringLiteral("-")},
-              {.prepare = [] {
+              Child::preparedBy([] {
                   if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
                       || mount("none", "/proc", "tmpfs", 0, nullptr) != 0)
                       _exit(98);
-              }});
+              }));
         ASSERT_TRUE(process.waitForStarted());
         const auto hiddenFiles
             = [&] { return QDir(dir.path()).entryList(QDir::Hidden | QDir::Files | QDir::NoDotAndDotDot); };
