@@ -9,8 +9,8 @@ namespace vellomar {
 namespace {
 
 // A result kept in memory, in the form a ResultWriter writes. The room for the
-// longest possible result is set aside at the start and written through a pointer:
-// pieces are short and many. Only what is written takes memory.
+// longest possible result is set aside at the start and written through a pointer.
+// Only what is written takes memory.
 class ByteOutput
 {
 public:
@@ -20,22 +20,8 @@ public:
         m_bytes.resize(room);
         m_pos = m_bytes.data();
     }
-    void write(const char *utf8, qsizetype size)
-    {
-        std::memcpy(m_pos, utf8, size_t(size));
-        m_pos += size;
-    }
-    void writeLine(const char *utf8, qsizetype size)
-    {
-        write(utf8, size);
-        endLine();
-    }
-    void endLine()
-    {
-        m_pos[0] = '\r';
-        m_pos[1] = '\n';
-        m_pos += 2;
-    }
+    char *reserve(qsizetype) { return m_pos; }
+    void advance(char *end) { m_pos = end; }
     void discard() { m_pos = m_bytes.data(); }
     void finish() { m_bytes.truncate(m_pos - m_bytes.constData()); }
 
@@ -49,8 +35,9 @@ private:
 ResplitText resplitUtf8Text(QByteArrayView text, int width, Progress *progress)
 {
     ResplitText result;
-    // A piece holds at least one byte, and each gains a line end.
-    ByteOutput out(result.utf8, width > 0 ? 3 * text.size() : 0);
+    // A piece holds at least one byte, and each gains a line end; the cutter
+    // writes up to a few blocks past what it keeps.
+    ByteOutput out(result.utf8, width > 0 ? 3 * text.size() + 256 : 256);
     ResplitPipeline<ByteOutput> pipeline(width, out);
     if (progress)
         progress->startStage(text.size());

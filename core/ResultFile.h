@@ -68,6 +68,16 @@ public:
     }
     void endLine() { write("\r\n", 2); }
 
+    // Room for `size` bytes (at most 4 KiB) at the returned pointer, to be written
+    // directly and then handed over with advance().
+    char *reserve(qsizetype size)
+    {
+        if (m_end - m_pos < size)
+            flush();
+        return m_pos;
+    }
+    void advance(char *end) { m_pos = end; }
+
     // Drops everything written so far.
     void discard();
     void commit();

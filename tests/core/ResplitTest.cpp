@@ -1,5 +1,5 @@
 #include "core/Error.h"
-#include "core/LineCutter.h"
+#include "core/BlockCutter.h"
 #include "core/LineScanner.h"
 #include "core/Resplit.h"
 #include "core/ResplitStream.h"
@@ -127,49 +127,54 @@ TEST_P(Resplit, GivesThePiecesOrTheError)
 INSTANTIATE_TEST_SUITE_P(Cases, Resplit, testing::ValuesIn(cutCases),
                          [](const auto &test) { return testNameOf(test.param.name); });
 
-struct Collector
+// The cutter's output, kept in memory.
+struct Collected
 {
-    std::string current;
-    std::vector<std::string> pieces;
-    void text(const char *p, qsizetype n) { current.append(p, size_t(n)); }
-    void endPiece()
+    std::string bytes;
+    char *reserve(qsizetype n)
     {
-        pieces.push_back(current);
-        current.clear();
+        const size_t used = bytes.size();
+        bytes.resize(used + size_t(n));
+        return bytes.data() + used;
     }
+    void advance(char *end) { bytes.resize(size_t(end - bytes.data())); }
 };
 
-// Cuts `text` handed over as two stretches split at `at`.
-std::vector<std::string> cutSplit(const std::string &text, size_t at, int width)
+// Re-divides `text` handed over as two stretches split at `at`.
+std::string cutSplit(const std::string &text, size_t at, int width)
 {
-    LineCutter cutter(width);
-    Collector sink;
-    cutter.feed(text.data(), text.data() + at, sink);
-    cutter.feed(text.data() + at, text.data() + text.size(), sink);
-    if (!cutter.finish(sink))
+    BlockCutter cutter(width);
+    Collected out;
+    cutter.feed(text.data(), text.data() + at, out);
+    cutter.feed(text.data() + at, text.data() + text.size(), out);
+    if (!cutter.finish(out))
         return {};
-    EXPECT_EQ(cutter.pieceCount(), qsizetype(sink.pieces.size()));
-    return sink.pieces;
+    EXPECT_EQ(cutter.pieceCount(), std::count(out.bytes.begin(), out.bytes.end(), '\n'));
+    EXPECT_EQ(cutter.recordCount(), reference::splitLines(QString::fromStdString(text)).size());
+    return out.bytes;
 }
 
-const char16_t *const stretchTexts[] = {
-    u"abcdefghijklmnopqrstuvwxy",
-    u"      \t   x",
-    u"一二三四五六七八九十😀😀a😀",
-    u"abcdefgh中ijklmnopq😀rstuvwxyz0123456789ABCDEFGHIJ",
+// Texts long enough to cross 64-byte blocks, breaks among them.
+const QString stretchTexts[] = {
+    u(u"abcdefghijklmnopqrstuvwxy"),
+    u(u"      \t   x"),
+    u(u"一二三四五六七八九十😀😀a😀"),
+    u(u"abcdefgh中ijklmnopq😀rstuvwxyz0123456789ABCDEFGHIJ"),
+    u(u"ab\r\ncd\ref\n\ngh\n\r\rij").repeated(7),
+    u(u"春眠不觉晓，\r\n处处闻啼鸟。😀\n夜来风雨声，花落知多少。\r").repeated(5),
+    QString(70, u' ') + u(u"\r\nx") + QString(130, u'y'),
 };
 
 // Where a stretch ends must not matter, between any two characters, inside a blank
-// prefix or not.
-TEST(LineCutter, StretchBoundariesDoNotChangeThePieces)
+// prefix, a block or a CR LF or not.
+TEST(BlockCutter, StretchBoundariesDoNotChangeTheResult)
 {
-    for (const char16_t *t : stretchTexts) {
-        const QString text = u(t);
+    for (const QString &text : stretchTexts) {
         const std::string bytes = text.toStdString();
-        for (int width : {1, 2, 3, 4, 8, 10, 16}) {
-            std::vector<std::string> expected;
-            for (const QString &piece : reference::resplit({text}, width))
-                expected.push_back(piece.toStdString());
+        for (int width : {1, 2, 3, 4, 8, 10, 16, 70}) {
+            std::string expected;
+            for (const QString &piece : reference::resplit(reference::splitLines(text), width))
+                expected += piece.toStdString() + "\r\n";
             for (size_t at = 0; at <= bytes.size(); ++at) {
                 if ((bytes[at] & 0xC0) == 0x80)
                     continue; // stretches hold whole characters
@@ -179,15 +184,27 @@ TEST(LineCutter, StretchBoundariesDoNotChangeThePieces)
     }
 }
 
-TEST(LineCutter, ZeroWidthFailsBeforeAnyPieceReachesTheSink)
+TEST(BlockCutter, ZeroWidthFailsBeforeAnythingReachesTheOutput)
 {
-    LineCutter cutter(0);
-    Collector sink;
-    const std::string blank = "    ";
-    cutter.feed(blank.data(), blank.data() + blank.size(), sink);
+    BlockCutter cutter(0);
+    Collected out;
+    const std::string blank(100, ' ');
+    cutter.feed(blank.data(), blank.data() + blank.size(), out);
     const std::string text = " x";
-    EXPECT_THROW(cutter.feed(text.data(), text.data() + text.size(), sink), Error);
-    EXPECT_TRUE(sink.pieces.empty() && sink.current.empty());
+    EXPECT_THROW(cutter.feed(text.data(), text.data() + text.size(), out), Error);
+    EXPECT_TRUE(out.bytes.empty());
+}
+
+// The vector code finds the same kinds of bytes as the portable code, on every byte
+// value in every position.
+TEST(BlockCutter, VectorAndPortableCodeAgree)
+{
+    unsigned char block[64];
+    for (int start = 0; start < 256; ++start) {
+        for (int i = 0; i < 64; ++i)
+            block[i] = static_cast<unsigned char>(start + i);
+        EXPECT_EQ(classifyBytes(block), classifyBytesPortable(block)) << start;
+    }
 }
 
 TEST(LineScanner, StretchBoundariesDoNotChangeTheLines)

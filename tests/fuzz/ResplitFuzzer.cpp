@@ -26,13 +26,13 @@ namespace {
 struct MemoryOut
 {
     QByteArray bytes;
-    void write(const char *p, qsizetype n) { bytes.append(p, n); }
-    void writeLine(const char *p, qsizetype n)
+    char *reserve(qsizetype n)
     {
-        write(p, n);
-        endLine();
+        const qsizetype used = bytes.size();
+        bytes.resize(used + n);
+        return bytes.data() + used;
     }
-    void endLine() { bytes.append("\r\n", 2); }
+    void advance(char *end) { bytes.truncate(end - bytes.constData()); }
     void discard() { bytes.clear(); }
 };
 

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <cstdint>
+
+#if defined(__SSE2__) && !defined(VELLOMAR_PORTABLE)
+#define VELLOMAR_SSE2 1
+#include <emmintrin.h>
+#endif
+
+namespace vellomar {
+
+// The kinds of the 64 bytes of a block that the cutter needs, a bit each, the
+// first byte in the lowest bit.
+struct ByteMasks
+{
+    std::uint64_t cr = 0;
+    std::uint64_t lf = 0;
+    std::uint64_t continuation = 0; // 10xxxxxx: no character starts here
+    std::uint64_t fourByteLead = 0; // 11110xxx: a character of two UTF-16 units starts here
+    std::uint64_t above20 = 0;      // above U+0020: not blank
+
+    friend bool operator==(const ByteMasks &, const ByteMasks &) = default;
+};
+
+// Byte by byte: what every processor runs, and what the vector code is held to.
+inline ByteMasks classifyBytesPortable(const unsigned char *s)
+{
+    ByteMasks m;
+    for (int i = 0; i < 64; ++i) {
+        const std::uint64_t bit = std::uint64_t(1) << i;
+        const unsigned char b = s[i];
+        m.cr |= b == '\r' ? bit : 0;
+        m.lf |= b == '\n' ? bit : 0;
+        m.continuation |= (b & 0xC0) == 0x80 ? bit : 0;
+        m.fourByteLead |= b >= 0xF0 ? bit : 0;
+        m.above20 |= b > 0x20 ? bit : 0;
+    }
+    return m;
+}
+
+#ifdef VELLOMAR_SSE2
+// Sixteen bytes at a time, with the SSE2 that every x86-64 processor has.
+inline ByteMasks classifyBytesSse2(const unsigned char *s)
+{
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i top2 = _mm_set1_epi8(char(0xC0));
+    const __m128i cont = _mm_set1_epi8(char(0x80));
+    const __m128i f0 = _mm_set1_epi8(char(0xF0));
+    const __m128i space = _mm_set1_epi8(0x20);
+    ByteMasks m;
+    for (int i = 0; i < 4; ++i) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + 16 * i));
+        const auto bits = [i](__m128i flags) {
+            return std::uint64_t(std::uint16_t(_mm_movemask_epi8(flags))) << (16 * i);
+        };
+        m.cr |= bits(_mm_cmpeq_epi8(x, cr));
+        m.lf |= bits(_mm_cmpeq_epi8(x, lf));
+        m.continuation |= bits(_mm_cmpeq_epi8(_mm_and_si128(x, top2), cont));
+        m.fourByteLead |= bits(_mm_cmpeq_epi8(_mm_max_epu8(x, f0), x));
+        m.above20 |= ~bits(_mm_cmpeq_epi8(_mm_min_epu8(x, space), x)) & (std::uint64_t(0xFFFF) << (16 * i));
+    }
+    return m;
+}
+#endif
+
+inline ByteMasks classifyBytes(const unsigned char *s)
+{
+#ifdef VELLOMAR_SSE2
+    return classifyBytesSse2(s);
+#else
+    return classifyBytesPortable(s);
+#endif
+}
+
+} // namespace vellomar
