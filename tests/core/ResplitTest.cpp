@@ -1,5 +1,6 @@
 #include "core/Error.h"
 #include "core/BlockCutter.h"
+#include "core/ByteMasks.h"
 #include "core/LineScanner.h"
 #include "core/Resplit.h"
 #include "core/ResplitStream.h"
@@ -127,23 +128,25 @@ TEST_P(Resplit, GivesThePiecesOrTheError)
 INSTANTIATE_TEST_SUITE_P(Cases, Resplit, testing::ValuesIn(cutCases),
                          [](const auto &test) { return testNameOf(test.param.name); });
 
-// The cutter's output, kept in memory.
+// The cutter's output, kept in memory: `bytes` holds what was handed over.
 struct Collected
 {
     std::string bytes;
+    std::string room;
     char *reserve(qsizetype n)
     {
-        const size_t used = bytes.size();
-        bytes.resize(used + size_t(n));
-        return bytes.data() + used;
+        room.resize(bytes.size() + size_t(n));
+        std::copy(bytes.begin(), bytes.end(), room.begin());
+        return room.data() + bytes.size();
     }
-    void advance(char *end) { bytes.resize(size_t(end - bytes.data())); }
+    void advance(char *end) { bytes.assign(room.data(), size_t(end - room.data())); }
 };
 
-// Re-divides `text` handed over as two stretches split at `at`.
-std::string cutSplit(const std::string &text, size_t at, int width)
+// Re-divides `text` handed over as two stretches split at `at`, with the code for
+// this processor or the portable code.
+std::string cutSplit(const std::string &text, size_t at, int width, bool portable = false)
 {
-    BlockCutter cutter(width);
+    BlockCutter cutter(width, portable);
     Collected out;
     cutter.feed(text.data(), text.data() + at, out);
     cutter.feed(text.data() + at, text.data() + text.size(), out);
@@ -179,6 +182,7 @@ TEST(BlockCutter, StretchBoundariesDoNotChangeTheResult)
                 if ((bytes[at] & 0xC0) == 0x80)
                     continue; // stretches hold whole characters
                 EXPECT_EQ(cutSplit(bytes, at, width), expected) << "split at " << at << " width " << width;
+                EXPECT_EQ(cutSplit(bytes, at, width, true), expected) << "portably, split at " << at;
             }
         }
     }
@@ -199,12 +203,16 @@ TEST(BlockCutter, ZeroWidthFailsBeforeAnythingReachesTheOutput)
 // value in every position.
 TEST(BlockCutter, VectorAndPortableCodeAgree)
 {
+#ifdef VELLOMAR_X86
     unsigned char block[64];
     for (int start = 0; start < 256; ++start) {
         for (int i = 0; i < 64; ++i)
             block[i] = static_cast<unsigned char>(start + i);
-        EXPECT_EQ(classifyBytes(block), classifyBytesPortable(block)) << start;
+        EXPECT_EQ(classifyBytesSse2(block), classifyBytesPortable(block)) << start;
     }
+#else
+    GTEST_SKIP() << "no vector code in this build";
+#endif
 }
 
 TEST(LineScanner, StretchBoundariesDoNotChangeTheLines)
