@@ -16,10 +16,13 @@ namespace vellomar::detail {
 
 namespace {
 
+// Works on copies of the cut's state and the output pointer, held in a local: the
+// output is written through a char pointer, which could otherwise be taken to alias
+// them, and they would be loaded again after every byte written.
 template <typename Kernel>
 struct BlockWork
 {
-    CutState &state;
+    CutState state;
     char *out;
 
     void block(const unsigned char *s, int size)
@@ -47,9 +50,46 @@ struct BlockWork
             return; // a blank text so far: nothing to cut
 
         const std::uint64_t starts = ~m.continuation & ~breaks & inside; // one a character
-        const std::uint64_t pairs = m.fourByteLead & inside;             // characters of two units
+        if ((m.continuation & inside) == 0) {
+            asciiBlock(s, size, breaks);
+            return;
+        }
+        const std::uint64_t pairs = m.fourByteLead & inside; // characters of two units
         const std::uint64_t cuts = pairs == 0 ? cutsInBlock(starts) : cutsOneByOne(starts, pairs);
         copyOut(s, size, cuts, breaks);
+    }
+
+    // A block of characters of one byte each, as plain ASCII text has them: the
+    // cuts are every `width` bytes of the stretches between the breaks.
+    void asciiBlock(const unsigned char *s, int size, std::uint64_t breaks)
+    {
+        unsigned char block[2 * 64]; // runs are read past their end
+        std::memcpy(block, s, 64);
+        char *o = out;
+        std::int64_t toGo = std::max<std::int64_t>(state.width - state.filled, 0);
+        int from = 0;
+        for (;;) {
+            const int to = breaks == 0 ? size : std::countr_zero(breaks);
+            for (; from + toGo < to; toGo = state.width) {
+                const int at = from + int(toGo);
+                copyRun(o, block + from, at - from);
+                o += at - from;
+                o[0] = '\r';
+                o[1] = '\n';
+                o += 2;
+                from = at;
+                ++state.pieces;
+            }
+            copyRun(o, block + from, to - from);
+            o += to - from;
+            toGo -= to - from;
+            if (breaks == 0)
+                break;
+            from = to + 1; // the break is left out
+            breaks &= breaks - 1;
+        }
+        out = o;
+        state.filled = state.width - toGo;
     }
 
     // Where pieces end in a block of characters of one unit each: before every
@@ -98,8 +138,8 @@ struct BlockWork
     // Copies the block to `out` without its breaks, with CR LF before each cut.
     void copyOut(const unsigned char *s, int size, std::uint64_t cuts, std::uint64_t breaks)
     {
-        // At most the block and a line end for each cut, and runs are copied 16
-        // bytes at a time, past their end: room for all that.
+        // At most the block and a line end for each cut, and runs are copied past
+        // their end: room for all that.
         char *o = out;
         std::uint64_t events = cuts | breaks;
         if (events == 0) {
@@ -108,7 +148,7 @@ struct BlockWork
             return;
         }
         // A copy of the block, so that runs can be read past its end too.
-        unsigned char block[64 + 16];
+        unsigned char block[2 * 64];
         std::memcpy(block, s, 64);
         int from = 0;
         for (; events != 0; events &= events - 1) {
@@ -128,10 +168,13 @@ struct BlockWork
         out = o + (size - from);
     }
 
+    // Runs are short, the bytes between two cuts: 32 bytes go in any case, in copies
+    // of fixed size that the compiler makes a few moves of.
     static void copyRun(char *o, const unsigned char *s, int size)
     {
-        for (int i = 0; i < size; i += 16)
-            std::memcpy(o + i, s + i, 16);
+        std::memcpy(o, s, 32);
+        if (size > 32)
+            std::memcpy(o + 32, s + 32, 32);
     }
 
 };
@@ -154,6 +197,7 @@ void cutBlocks(CutState &state, const char *&from, const char *end, bool last, c
     }
     from = reinterpret_cast<const char *>(s);
     out = work.out;
+    state = work.state;
 }
 
 } // namespace
