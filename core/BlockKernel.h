@@ -50,17 +50,17 @@ struct BlockWork
             return; // a blank text so far: nothing to cut
 
         const std::uint64_t starts = ~m.continuation & ~breaks & inside; // one a character
-        if ((m.continuation & inside) == 0) {
-            asciiBlock(s, size, breaks);
+        const std::uint64_t pairs = m.fourByteLead & inside; // characters of two units
+        if (((m.continuation | pairs) & inside) == 0) {
+            asciiBlock(s, size, breaks); // a lead at its end, whose character goes on in the next, counts one
             return;
         }
-        const std::uint64_t pairs = m.fourByteLead & inside; // characters of two units
         const std::uint64_t cuts = pairs == 0 ? cutsInBlock(starts) : cutsOneByOne(starts, pairs);
         copyOut(s, size, cuts, breaks);
     }
 
-    // A block of characters of one byte each, as plain ASCII text has them: the
-    // cuts are every `width` bytes of the stretches between the breaks.
+    // A block of characters that start in it, of one unit each, as plain ASCII text
+    // has them: the cuts are every `width` bytes of the stretches between the breaks.
     void asciiBlock(const unsigned char *s, int size, std::uint64_t breaks)
     {
         unsigned char block[2 * 64]; // runs are read past their end

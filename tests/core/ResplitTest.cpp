@@ -166,6 +166,9 @@ const QString stretchTexts[] = {
     u(u"ab\r\ncd\ref\n\ngh\n\r\rij").repeated(7),
     u(u"春眠不觉晓，\r\n处处闻啼鸟。😀\n夜来风雨声，花落知多少。\r").repeated(5),
     QString(70, u' ') + u(u"\r\nx") + QString(130, u'y'),
+    // A pair whose lead ends a block of plain text, its other bytes in the next.
+    QString(63, u'a') + u(u"😀bc"),
+    QString(61, u'a') + u(u"\r\n😀bc"),
 };
 
 // Where a stretch ends must not matter, between any two characters, inside a blank
