@@ -113,10 +113,10 @@ void decodeUtf8(SourceReader &reader, Consumer &consumer, Progress *progress, On
             char *begin = chunk.data.data();
             const qsizetype size = reader.read(begin, carry, last);
             bool invalid = false;
-            const char *valid = validUtf8Prefix(begin, begin + size, invalid);
+            qint64 multiByte = 0;
+            const char *valid = validUtf8Prefix(begin, begin + size, invalid, multiByte);
             if (!invalid && (valid == begin + size || !last)) {
-                if (onInvalid != OnInvalidUtf8::Stop)
-                    faults.multiByte += countMultiByteSequences(begin, valid);
+                faults.multiByte += multiByte;
                 carry = reader.keep(valid, begin + size);
                 chunk.size = valid - begin;
             } else {

@@ -1,5 +1,7 @@
 #include "core/Utf8.h"
 
+#include "core/ByteMasks.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -118,10 +120,18 @@ const unsigned char *exactPrefix(const unsigned char *s, const unsigned char *e,
 
 } // namespace
 
+namespace detail {
+
+const char *exactUtf8Prefix(const char *p, const char *end, bool &invalid)
+{
+    invalid = false;
+    return reinterpret_cast<const char *>(exactPrefix(reinterpret_cast<const unsigned char *>(p),
+                                                      reinterpret_cast<const unsigned char *>(end), invalid));
+}
+
 // Each step of the automaton waits for the last, so the text goes as two halves,
 // split where a sequence starts, whose chains of steps run side by side.
-__attribute__((target_clones("default", "bmi2"))) const char *validUtf8Prefix(const char *p, const char *end,
-                                                                              bool &invalid)
+const char *validUtf8PrefixPortable(const char *p, const char *end, bool &invalid, qint64 &multiByte)
 {
     invalid = false;
     const auto *s = reinterpret_cast<const unsigned char *>(p);
@@ -148,15 +158,59 @@ __attribute__((target_clones("default", "bmi2"))) const char *validUtf8Prefix(co
 
     // Anything unusual, a bad byte or a first half that does not end where the
     // second begins, is looked at again one byte at a time.
-    if (first != Accept * Bits || second == Reject * Bits)
-        return reinterpret_cast<const char *>(exactPrefix(reinterpret_cast<const unsigned char *>(p), e, invalid));
-    if (second == Accept * Bits)
-        return end;
-    // Cut off by the end: that sequence waits for the next stretch.
-    const unsigned char *lead = e - 1;
-    while (isContinuation(*lead))
-        --lead;
-    return reinterpret_cast<const char *>(lead);
+    const char *valid = nullptr;
+    if (first != Accept * Bits || second == Reject * Bits) {
+        valid = reinterpret_cast<const char *>(exactPrefix(reinterpret_cast<const unsigned char *>(p), e, invalid));
+    } else if (second == Accept * Bits) {
+        valid = end;
+    } else {
+        // Cut off by the end: that sequence waits for the next stretch.
+        const unsigned char *lead = e - 1;
+        while (isContinuation(*lead))
+            --lead;
+        valid = reinterpret_cast<const char *>(lead);
+    }
+    multiByte = countMultiByteSequences(p, valid);
+    return valid;
+}
+
+} // namespace detail
+
+#if defined(VELLOMAR_X86)
+namespace detail {
+// Built with SSE2 in Utf8Vector.cpp, and with AVX2 in Utf8Avx2.cpp.
+const char *validUtf8PrefixSse2(const char *p, const char *end, bool &invalid, qint64 &multiByte);
+const char *validUtf8PrefixAvx2(const char *p, const char *end, bool &invalid, qint64 &multiByte);
+} // namespace detail
+#endif
+
+namespace {
+
+using Utf8Check = const char *(*)(const char *, const char *, bool &, qint64 &);
+
+Utf8Check utf8Check()
+{
+#if defined(VELLOMAR_X86)
+    static const Utf8Check check = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt")
+        ? detail::validUtf8PrefixAvx2
+        : detail::validUtf8PrefixSse2;
+    return check;
+#else
+    return detail::validUtf8PrefixPortable;
+#endif
+}
+
+} // namespace
+
+const char *validUtf8Prefix(const char *p, const char *end, bool &invalid, qint64 &multiByte)
+{
+    return utf8Check()(p, end, invalid, multiByte);
+}
+
+const char *validUtf8Prefix(const char *p, const char *end, bool &invalid)
+{
+    qint64 multiByte = 0;
+    return validUtf8Prefix(p, end, invalid, multiByte);
 }
 
 const char *replaceInvalidUtf8(const char *p, const char *end, bool last, char *&out, Utf8Faults &faults)

@@ -8,6 +8,8 @@ namespace vellomar {
 // (no overlongs, no surrogates, nothing above U+10FFFF). `invalid` tells whether the
 // scan stopped at a bad sequence rather than at a sequence cut off by `end`.
 const char *validUtf8Prefix(const char *p, const char *end, bool &invalid);
+// The same, counting into `multiByte` the sequences of two bytes or more in it.
+const char *validUtf8Prefix(const char *p, const char *end, bool &invalid, qint64 &multiByte);
 
 // What reading UTF-8 with its faults replaced found so far.
 struct Utf8Faults
@@ -27,5 +29,12 @@ const char *replaceInvalidUtf8(const char *p, const char *end, bool last, char *
 
 // The sequences of two bytes or more that start in [p, end), valid UTF-8.
 qint64 countMultiByteSequences(const char *p, const char *end);
+
+namespace detail {
+// The check in plain code, which every processor runs, and byte by byte from the
+// start, where the faster checks look closer.
+const char *validUtf8PrefixPortable(const char *p, const char *end, bool &invalid, qint64 &multiByte);
+const char *exactUtf8Prefix(const char *p, const char *end, bool &invalid);
+} // namespace detail
 
 } // namespace vellomar

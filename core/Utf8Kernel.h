@@ -1,0 +1,139 @@
+#pragma once
+
+// The UTF-8 check on blocks of 64 bytes, built once for each kind of processor:
+// included by Utf8Vector.cpp (SSE2) and Utf8Avx2.cpp (AVX2) only.
+
+#include "core/Utf8.h"
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+#include <immintrin.h>
+
+namespace vellomar::detail {
+
+namespace {
+
+// The kinds of the 64 bytes of a block that the check needs, a bit each.
+struct Utf8Masks
+{
+    std::uint64_t nonAscii = 0;
+    std::uint64_t continuation = 0; // 80..BF
+    std::uint64_t upTo8F = 0;       // 80..8F
+    std::uint64_t upTo9F = 0;       // 80..9F
+    std::uint64_t lead2 = 0;        // C2..DF
+    std::uint64_t lead3 = 0;        // E0..EF
+    std::uint64_t lead4 = 0;        // F0..F4
+    std::uint64_t e0 = 0, ed = 0, f0 = 0, f4 = 0;
+};
+
+#ifdef __AVX2__
+using Vector = __m256i;
+constexpr int Lanes = 32;
+inline Vector load(const unsigned char *s) { return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(s)); }
+inline Vector splat(unsigned char b) { return _mm256_set1_epi8(char(b)); }
+inline std::uint64_t bits(Vector flags) { return std::uint32_t(_mm256_movemask_epi8(flags)); }
+inline Vector equal(Vector a, Vector b) { return _mm256_cmpeq_epi8(a, b); }
+inline Vector both(Vector a, Vector b) { return _mm256_and_si256(a, b); }
+inline Vector atLeast(Vector x, Vector lo) { return equal(_mm256_max_epu8(x, lo), x); }
+inline Vector atMost(Vector x, Vector hi) { return equal(_mm256_min_epu8(x, hi), x); }
+#else
+using Vector = __m128i;
+constexpr int Lanes = 16;
+inline Vector load(const unsigned char *s) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(s)); }
+inline Vector splat(unsigned char b) { return _mm_set1_epi8(char(b)); }
+inline std::uint64_t bits(Vector flags) { return std::uint16_t(_mm_movemask_epi8(flags)); }
+inline Vector equal(Vector a, Vector b) { return _mm_cmpeq_epi8(a, b); }
+inline Vector both(Vector a, Vector b) { return _mm_and_si128(a, b); }
+inline Vector atLeast(Vector x, Vector lo) { return equal(_mm_max_epu8(x, lo), x); }
+inline Vector atMost(Vector x, Vector hi) { return equal(_mm_min_epu8(x, hi), x); }
+#endif
+
+// Whether all 64 bytes are ASCII.
+inline bool asciiBlock(const unsigned char *s)
+{
+    std::uint64_t any = 0;
+    for (int i = 0; i < 64; i += Lanes)
+        any |= bits(load(s + i));
+    return any == 0;
+}
+
+inline Utf8Masks classify(const unsigned char *s)
+{
+    Utf8Masks m;
+    for (int i = 0; i < 64; i += Lanes) {
+        const Vector x = load(s + i);
+        const auto top = [&](unsigned char mask, unsigned char value) {
+            return bits(equal(both(x, splat(mask)), splat(value))) << i;
+        };
+        m.nonAscii |= bits(x) << i;
+        m.continuation |= top(0xC0, 0x80);
+        m.upTo8F |= top(0xF0, 0x80);
+        m.upTo9F |= top(0xE0, 0x80);
+        m.lead2 |= top(0xE0, 0xC0) & (bits(atLeast(x, splat(0xC2))) << i);
+        m.lead3 |= top(0xF0, 0xE0);
+        m.lead4 |= bits(both(atLeast(x, splat(0xF0)), atMost(x, splat(0xF4)))) << i;
+        m.e0 |= bits(equal(x, splat(0xE0))) << i;
+        m.ed |= bits(equal(x, splat(0xED))) << i;
+        m.f0 |= bits(equal(x, splat(0xF0))) << i;
+        m.f4 |= bits(equal(x, splat(0xF4))) << i;
+    }
+    return m;
+}
+
+// The check itself. A block is valid when its continuation bytes are exactly those
+// that its leads (and those of the last block) call for, it has no byte that is
+// never UTF-8, and the second bytes after E0, ED, F0 and F4 keep to their narrower
+// ranges (no overlong forms, no surrogates, nothing above U+10FFFF). The first
+// block that is not, and the last bytes, are looked at byte by byte.
+inline const char *validPrefix(const char *p, const char *end, bool &invalid, qint64 &multiByte)
+{
+    const auto *s = reinterpret_cast<const unsigned char *>(p);
+    const auto *e = reinterpret_cast<const unsigned char *>(end);
+    std::uint64_t owed = 0;    // continuation bytes called for by the last block
+    std::uint64_t afterE0 = 0; // whether it ended in E0, ED, F0 or F4
+    std::uint64_t afterED = 0;
+    std::uint64_t afterF0 = 0;
+    std::uint64_t afterF4 = 0;
+    qint64 count = 0;
+    for (; e - s >= 64; s += 64) {
+        if (owed == 0 && asciiBlock(s))
+            continue;
+        const Utf8Masks m = classify(s);
+        const std::uint64_t leads = m.lead2 | m.lead3 | m.lead4;
+        const std::uint64_t long3 = m.lead3 | m.lead4;
+        const std::uint64_t called = (leads << 1) | (long3 << 2) | (m.lead4 << 3) | owed;
+        const std::uint64_t neverUtf8 = m.nonAscii & ~m.continuation & ~leads;
+        const std::uint64_t e0 = (m.e0 << 1) | afterE0;
+        const std::uint64_t ed = (m.ed << 1) | afterED;
+        const std::uint64_t f0 = (m.f0 << 1) | afterF0;
+        const std::uint64_t f4 = (m.f4 << 1) | afterF4;
+        const std::uint64_t outOfRange
+            = (e0 & m.upTo9F) | (ed & ~m.upTo9F) | (f0 & m.upTo8F) | (f4 & ~m.upTo8F);
+        if ((called ^ m.continuation) != 0 || neverUtf8 != 0 || (outOfRange & m.continuation) != 0)
+            break;
+        count += std::popcount(leads);
+        owed = (leads >> 63) | (long3 >> 62) | (m.lead4 >> 61);
+        afterE0 = m.e0 >> 63;
+        afterED = m.ed >> 63;
+        afterF0 = m.f0 >> 63;
+        afterF4 = m.f4 >> 63;
+    }
+    // From the start of the last sequence begun, byte by byte: the first block
+    // that failed, or the last bytes.
+    const unsigned char *back = s;
+    if (owed != 0) {
+        while ((*(back - 1) & 0xC0) == 0x80)
+            --back;
+        --back; // the lead, counted with its block
+        --count;
+    }
+    const char *valid = exactUtf8Prefix(reinterpret_cast<const char *>(back), end, invalid);
+    multiByte = count + countMultiByteSequences(reinterpret_cast<const char *>(back), valid);
+    return valid;
+}
+
+} // namespace
+
+} // namespace vellomar::detail
