@@ -65,20 +65,23 @@ struct BlockWork
     {
         unsigned char block[2 * 64]; // runs are read past their end
         std::memcpy(block, s, 64);
+        // In locals: the output is written through a char pointer, which could
+        // otherwise be taken to alias the state, loaded again after every write.
+        const std::int64_t width = state.width;
+        std::int64_t pieces = state.pieces;
+        std::int64_t toGo = std::max<std::int64_t>(width - state.filled, 0);
         char *o = out;
-        std::int64_t toGo = std::max<std::int64_t>(state.width - state.filled, 0);
         int from = 0;
         for (;;) {
             const int to = breaks == 0 ? size : std::countr_zero(breaks);
-            for (; from + toGo < to; toGo = state.width) {
+            for (; from + toGo < to; toGo = width) {
                 const int at = from + int(toGo);
                 copyRun(o, block + from, at - from);
                 o += at - from;
-                o[0] = '\r';
-                o[1] = '\n';
+                std::memcpy(o, "\r\n", 2);
                 o += 2;
                 from = at;
-                ++state.pieces;
+                ++pieces;
             }
             copyRun(o, block + from, to - from);
             o += to - from;
@@ -89,7 +92,8 @@ struct BlockWork
             breaks &= breaks - 1;
         }
         out = o;
-        state.filled = state.width - toGo;
+        state.pieces = pieces;
+        state.filled = width - toGo;
     }
 
     // Where pieces end in a block of characters of one unit each: before every
@@ -172,9 +176,12 @@ struct BlockWork
     // of fixed size that the compiler makes a few moves of.
     static void copyRun(char *o, const unsigned char *s, int size)
     {
-        std::memcpy(o, s, 32);
-        if (size > 32)
-            std::memcpy(o + 32, s + 32, 32);
+        std::memcpy(o, s, 16);
+        if (size > 16) {
+            std::memcpy(o + 16, s + 16, 16);
+            if (size > 32)
+                std::memcpy(o + 32, s + 32, 32);
+        }
     }
 
 };
