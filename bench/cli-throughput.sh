@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Measures vellomar-cli against tr, fold, cat and iconv on generated 200 MB texts.
+# Measures vellomar-cli against tr, fold, cat and iconv on generated 200 MB texts:
+# Chinese and ASCII in UTF-8, the Chinese text in GB18030 and in UTF-16LE with a mark.
 # Usage: bench/cli-throughput.sh [build-dir] [megabytes]
 # Needs a Release build (scripts/run makes one) with the benchmarks enabled, and
 # /usr/bin/time and bc (Debian packages "time" and "bc"). RUNS sets the rounds (5).
@@ -22,6 +23,7 @@ trap 'rm -rf "$work"' EXIT
 "$build/bench/vellomar-make-text" chinese "$size" 1 >"$work/chinese.txt"
 "$build/bench/vellomar-make-text" ascii "$size" 2 >"$work/ascii.txt"
 iconv -f utf-8 -t gb18030 "$work/chinese.txt" >"$work/gb18030.txt"
+{ printf '\xff\xfe'; iconv -f utf-8 -t utf-16le "$work/chinese.txt"; } >"$work/utf16le.txt"
 
 # Runs the commands of one table in rounds, each command once a round, so that a
 # drift in the machine's speed weighs on all of them alike. A command's ratio is the
@@ -77,7 +79,12 @@ report "$in" \
     "vellomar-cli -w 10" "'$cli' -q -w 10 -o '$out' '$in'" \
     "iconv -f gb18030 -t utf-8" "iconv -f gb18030 -t utf-8 '$in' >'$out'" \
     "cat" "cat '$in' >'$out'"
-rm -f "$out"
+in=$work/utf16le.txt
+report "$in" \
+    "vellomar-cli -w 10" "'$cli' -q -w 10 -o '$out' '$in'" \
+    "iconv -f utf-16 -t utf-8" "iconv -f utf-16 -t utf-8 '$in' >'$out'" \
+    "cat" "cat '$in' >'$out'"
+[[ $out == /dev/null ]] || rm -f "$out"
 }
 
 echo "=== outputs on disk ($work)"
@@ -89,6 +96,9 @@ if [[ -d /dev/shm ]]; then
     echo "=== outputs in memory ($shm)"
     tables "$shm/out.txt"
 fi
+echo
+echo "=== outputs to /dev/null"
+tables /dev/null
 echo
 echo "The cli ratio is the median over the rounds of each command's time over"
 echo "vellomar-cli's in the same round: above 1 means vellomar-cli is faster."

@@ -11,6 +11,8 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace vellomar {
@@ -51,7 +53,12 @@ std::unique_ptr<ResultWriter> ResultWriter::toStandardOutput(Delivery delivery)
 void ResultWriter::openStream(int fd, Delivery delivery)
 {
     m_stream = m_fd = fd;
-    if (delivery == Delivery::AsWritten)
+    // /dev/null keeps nothing, so nothing of a result that fails can show there.
+    struct stat info
+    {
+    };
+    const bool keepsNothing = ::fstat(fd, &info) == 0 && S_ISCHR(info.st_mode) && info.st_rdev == makedev(1, 3);
+    if (delivery == Delivery::AsWritten || keepsNothing)
         return;
     auto spool = std::make_unique<QTemporaryFile>();
     if (!spool->open())
