@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace vellomar {
 
@@ -18,31 +19,48 @@ constexpr int FourByteBmpCount = 39420;        // 81 30 81 30 .. 84 31 A4 39
 constexpr int FourByteSupplementaryStart = (0x90 - 0x81) * 12600;
 constexpr char16_t Replacement = 0xFFFD;
 
+// The UTF-8 of a character of the Basic Multilingual Plane, ready to copy: up to
+// three bytes, and their count in the fourth.
+using ReadyUtf8 = std::array<char, 4>;
+
+ReadyUtf8 readyUtf8(char16_t unit)
+{
+    const unsigned cp = unit;
+    if (cp < 0x80)
+        return {char(cp), 0, 0, 1};
+    if (cp < 0x800)
+        return {char(0xC0 | (cp >> 6)), char(0x80 | (cp & 0x3F)), 0, 2};
+    return {char(0xE0 | (cp >> 12)), char(0x80 | ((cp >> 6) & 0x3F)), char(0x80 | (cp & 0x3F)), 3};
+}
+
 // The BMP mappings come from the platform's GB18030 converter, asked once per code.
+// The two-byte codes, nearly all of a Chinese text, are kept as ready UTF-8.
 struct Tables
 {
-    std::array<char16_t, TwoByteCount> twoByte;
+    std::array<ReadyUtf8, TwoByteCount> twoByteUtf8;
     std::array<char16_t, FourByteBmpCount> fourByte;
 
     Tables()
     {
-        QByteArray twoByteCodes;
-        twoByteCodes.reserve(qsizetype(2) * TwoByteCount);
+        QByteArray twoByteCodes(qsizetype(2) * TwoByteCount, Qt::Uninitialized);
+        char *code = twoByteCodes.data();
         for (int lead = 0; lead < 126; ++lead) {
             for (int trail = 0; trail < TrailCount; ++trail) {
-                twoByteCodes += char(0x81 + lead);
-                twoByteCodes += char(0x40 + trail + (trail >= 0x3F ? 1 : 0));
+                *code++ = char(0x81 + lead);
+                *code++ = char(0x40 + trail + (trail >= 0x3F ? 1 : 0));
             }
         }
+        std::vector<char16_t> twoByte(TwoByteCount);
         fill(twoByte.data(), TwoByteCount, twoByteCodes, 2);
+        std::transform(twoByte.begin(), twoByte.end(), twoByteUtf8.begin(), readyUtf8);
 
-        QByteArray fourByteCodes;
-        fourByteCodes.reserve(qsizetype(4) * FourByteBmpCount);
+        QByteArray fourByteCodes(qsizetype(4) * FourByteBmpCount, Qt::Uninitialized);
+        code = fourByteCodes.data();
         for (int i = 0; i < FourByteBmpCount; ++i) {
-            fourByteCodes += char(0x81 + i / 12600);
-            fourByteCodes += char(0x30 + i / 1260 % 10);
-            fourByteCodes += char(0x81 + i / 10 % 126);
-            fourByteCodes += char(0x30 + i % 10);
+            *code++ = char(0x81 + i / 12600);
+            *code++ = char(0x30 + i / 1260 % 10);
+            *code++ = char(0x81 + i / 10 % 126);
+            *code++ = char(0x30 + i % 10);
         }
         fill(fourByte.data(), FourByteBmpCount, fourByteCodes, 4);
     }
@@ -70,15 +88,37 @@ const Tables &tables()
     return *instance;
 }
 
-// Decodes [p, end), calling onAscii(p, n) for runs of ASCII and onCodePoint(codePoint)
-// for everything else. Returns where decoding stopped.
-template <typename OnAscii, typename OnCodePoint>
-const char *decode(const char *p, const char *end, bool last, OnAscii &&onAscii, OnCodePoint &&onCodePoint)
+// The place of each second byte among the 190 of a two-byte code (40..7E, 80..FE),
+// or NotATrail.
+constexpr std::uint8_t NotATrail = 0xFF;
+constexpr std::array<std::uint8_t, 256> trailPlaces = [] {
+    std::array<std::uint8_t, 256> places{};
+    for (int b = 0; b < 256; ++b)
+        places[size_t(b)] = b >= 0x40 && b <= 0xFE && b != 0x7F ? std::uint8_t(b - 0x40 - (b > 0x7F ? 1 : 0))
+                                                                : NotATrail;
+    return places;
+}();
+
+// Decodes [p, end), calling onAscii(p, n) for runs of ASCII, onReady(utf8) for the
+// two-byte codes and onCodePoint(codePoint) for everything else. Returns where
+// decoding stopped.
+template <typename OnAscii, typename OnReady, typename OnCodePoint>
+const char *decode(const char *p, const char *end, bool last, OnAscii &&onAscii, OnReady &&onReady,
+                   OnCodePoint &&onCodePoint)
 {
     const Tables &t = tables();
     const auto *s = reinterpret_cast<const unsigned char *>(p);
     const auto *e = reinterpret_cast<const unsigned char *>(end);
     while (s != e) {
+        // Two-byte codes first: a Chinese text is made of them.
+        if (e - s >= 2 && s[0] >= 0x81 && s[0] != 0xFF) {
+            const unsigned place = trailPlaces[s[1]];
+            if (place != NotATrail) {
+                onReady(t.twoByteUtf8[size_t((s[0] - 0x81) * TrailCount) + place]);
+                s += 2;
+                continue;
+            }
+        }
         const auto *run = s;
         while (s != e && *s < 0x80)
             ++s;
@@ -109,7 +149,7 @@ const char *decode(const char *p, const char *end, bool last, OnAscii &&onAscii,
         }
         const unsigned char b2 = s[1];
         if (b2 >= 0x40 && b2 <= 0xFE && b2 != 0x7F) {
-            onCodePoint(t.twoByte[size_t((b1 - 0x81) * TrailCount + (b2 - 0x40) - (b2 > 0x7F ? 1 : 0))]);
+            onReady(t.twoByteUtf8[size_t((b1 - 0x81) * TrailCount + (b2 - 0x40) - (b2 > 0x7F ? 1 : 0))]);
             s += 2;
             continue;
         }
@@ -144,6 +184,11 @@ const char *gb18030ToUtf8(const char *p, const char *end, bool last, char *out, 
         [&o](const char *ascii, qsizetype n) {
             std::memcpy(o, ascii, size_t(n));
             o += n;
+        },
+        [&o](const ReadyUtf8 &utf8) {
+            // All four bytes at once; the next character writes over the fourth.
+            std::memcpy(o, utf8.data(), 4);
+            o += utf8[3];
         },
         [&o](char32_t cp) {
             if (cp < 0x800) {

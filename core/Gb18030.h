@@ -11,7 +11,8 @@ namespace vellomar {
 // sequence or a lead byte whose following bytes do not fit (only the lead is taken),
 // and a well-formed sequence that maps to no character (the whole sequence).
 
-// Decodes [p, end) to UTF-8 at `out`, which has room for 3 bytes per input byte.
+// Decodes [p, end) to UTF-8 at `out`, which has room for 3 bytes per input byte
+// and one more.
 // When `last` is false, a sequence cut off by `end` is left undecoded. Returns the
 // end of what was decoded; `written` receives the bytes written.
 const char *gb18030ToUtf8(const char *p, const char *end, bool last, char *out, qsizetype &written);
