@@ -5,11 +5,10 @@
 #include "core/Gb18030.h"
 #include "core/Progress.h"
 #include "core/SourceText.h"
+#include "core/Utf16.h"
 #include "core/Utf8.h"
 
 #include <QIODevice>
-#include <QStringEncoder>
-#include <QtEndian>
 
 #include <cstring>
 #include <vector>
@@ -163,8 +162,6 @@ template <typename Consumer>
 void decodeUtf16(SourceReader &reader, bool littleEndian, Consumer &consumer, Progress *progress)
 {
     std::vector<char> bytes(SourceChunkSize + 4);
-    std::vector<char16_t> units(SourceChunkSize / 2 + 2);
-    QStringEncoder toUtf8(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
     qsizetype carry = 0;
     qint64 total = 0;
     bool last = false;
@@ -178,13 +175,13 @@ void decodeUtf16(SourceReader &reader, bool littleEndian, Consumer &consumer, Pr
             if (last && total == 1)
                 throw Error(encodingErrorMessage());
             qsizetype count = size / 2; // an odd final byte is ignored
-            if (littleEndian)
-                qFromLittleEndian<char16_t>(bytes.data(), count, units.data());
-            else
-                qFromBigEndian<char16_t>(bytes.data(), count, units.data());
-            if (!last && count > 0 && QChar::isHighSurrogate(units[size_t(count - 1)]))
-                --count;
-            char *end = toUtf8.appendToBuffer(chunk.data.data(), QStringView(units.data(), count));
+            if (!last && count > 0) {
+                const char *lastUnit = bytes.data() + 2 * (count - 1);
+                const auto high = static_cast<unsigned char>(lastUnit[littleEndian ? 1 : 0]);
+                if ((high & 0xFC) == 0xD8) // the high half of a pair waits for its other half
+                    --count;
+            }
+            char *end = utf16ToUtf8(bytes.data(), count, littleEndian, chunk.data.data());
             chunk.size = end - chunk.data.data();
             carry = reader.keep(bytes.data() + 2 * count, bytes.data() + (last ? 2 * count : size));
             chunk.sourceEnd = reader.position();
