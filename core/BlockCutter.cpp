@@ -14,8 +14,8 @@ CutKernel cutKernel(bool portable)
     if (portable)
         return detail::cutBlocks<PortableKernel>;
 #if defined(VELLOMAR_X86)
-    static const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2")
-        && __builtin_cpu_supports("popcnt");
+    static const bool avx2
+        = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
     return avx2 ? detail::cutBlocksAvx2 : detail::cutBlocks<Sse2Kernel>;
 #else
     return detail::cutBlocks<PortableKernel>;

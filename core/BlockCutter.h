@@ -32,9 +32,9 @@ struct CutState
 // Cuts whole blocks of [*from, end), and the last bytes when `last`, writing from
 // `out` on, while at least CutRoom bytes are left before `outEnd`. Moves `from` and
 // `out` past what was done. One for each kind of processor (ByteMasks.h).
-using CutKernel = void (*)(CutState &state, const char *&from, const char *end, bool last, char *&out,
-                           const char *outEnd);
-inline constexpr qsizetype CutRoom = 4 * 64;
+using CutKernel
+    = void (*)(CutState &state, const char *&from, const char *end, bool last, char *&out, const char *outEnd);
+inline constexpr qsizetype CutRoom = qsizetype(4) * 64;
 
 // The kernel for this processor; the portable one when `portable`.
 CutKernel cutKernel(bool portable = false);

@@ -36,8 +36,8 @@ struct BlockWork
             // An LF right after a CR, in this block or at the end of the last, ends no line.
             state.breaks += std::popcount(cr) + std::popcount(lf & ~((cr << 1) | (state.afterCr ? 1 : 0)));
         }
-        state.afterCr = (cr >> (size - 1)) & 1;
-        state.lineOpen = !((breaks >> (size - 1)) & 1);
+        state.afterCr = ((cr >> (size - 1)) & 1) != 0;
+        state.lineOpen = ((breaks >> (size - 1)) & 1) == 0;
 
         if (!state.nonBlank && (m.above20 & inside) != 0) {
             state.nonBlank = true;
@@ -50,7 +50,7 @@ struct BlockWork
             return; // a blank text so far: nothing to cut
 
         const std::uint64_t starts = ~m.continuation & ~breaks & inside; // one a character
-        const std::uint64_t pairs = m.fourByteLead & inside; // characters of two units
+        const std::uint64_t pairs = m.fourByteLead & inside;             // characters of two units
         if (((m.continuation | pairs) & inside) == 0) {
             asciiBlock(s, size, breaks); // a lead at its end, whose character goes on in the next, counts one
             return;
@@ -78,7 +78,8 @@ struct BlockWork
                 const int at = from + int(toGo);
                 copyRun(o, block + from, at - from);
                 o += at - from;
-                std::memcpy(o, "\r\n", 2);
+                o[0] = '\r';
+                o[1] = '\n';
                 o += 2;
                 from = at;
                 ++pieces;
@@ -183,7 +184,6 @@ struct BlockWork
                 std::memcpy(o + 32, s + 32, 32);
         }
     }
-
 };
 
 template <typename Kernel>

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #if defined(__x86_64__) && !defined(VELLOMAR_PORTABLE)
@@ -64,10 +65,9 @@ inline ByteMasks classifyBytesSse2(const unsigned char *s)
     const __m128i space = _mm_set1_epi8(0x20);
     ByteMasks m;
     for (int i = 0; i < 4; ++i) {
-        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + 16 * i));
-        const auto bits = [i](__m128i flags) {
-            return std::uint64_t(std::uint16_t(_mm_movemask_epi8(flags))) << (16 * i);
-        };
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + std::ptrdiff_t(16) * i));
+        const auto bits
+            = [i](__m128i flags) { return std::uint64_t(std::uint16_t(_mm_movemask_epi8(flags))) << (16 * i); };
         m.cr |= bits(_mm_cmpeq_epi8(x, cr));
         m.lf |= bits(_mm_cmpeq_epi8(x, lf));
         m.continuation |= bits(_mm_cmpeq_epi8(_mm_and_si128(x, top2), cont));
@@ -89,10 +89,9 @@ inline ByteMasks classifyBytesAvx2(const unsigned char *s)
     const __m256i space = _mm256_set1_epi8(0x20);
     ByteMasks m;
     for (int i = 0; i < 2; ++i) {
-        const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(s + 32 * i));
-        const auto bits = [i](__m256i flags) {
-            return std::uint64_t(std::uint32_t(_mm256_movemask_epi8(flags))) << (32 * i);
-        };
+        const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(s + std::ptrdiff_t(32) * i));
+        const auto bits
+            = [i](__m256i flags) { return std::uint64_t(std::uint32_t(_mm256_movemask_epi8(flags))) << (32 * i); };
         m.cr |= bits(_mm256_cmpeq_epi8(x, cr));
         m.lf |= bits(_mm256_cmpeq_epi8(x, lf));
         m.continuation |= bits(_mm256_cmpeq_epi8(_mm256_and_si256(x, top2), cont));

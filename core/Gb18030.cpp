@@ -94,8 +94,8 @@ constexpr std::uint8_t NotATrail = 0xFF;
 constexpr std::array<std::uint8_t, 256> trailPlaces = [] {
     std::array<std::uint8_t, 256> places{};
     for (int b = 0; b < 256; ++b)
-        places[size_t(b)] = b >= 0x40 && b <= 0xFE && b != 0x7F ? std::uint8_t(b - 0x40 - (b > 0x7F ? 1 : 0))
-                                                                : NotATrail;
+        places[size_t(b)]
+            = b >= 0x40 && b <= 0xFE && b != 0x7F ? std::uint8_t(b - 0x40 - (b > 0x7F ? 1 : 0)) : NotATrail;
     return places;
 }();
 

@@ -65,8 +65,8 @@ bool convertEightOfThree(const unsigned char *b, char *o)
         u = _mm_shuffle_epi8(u, _mm_setr_epi8(1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14));
     const __m128i zero = _mm_setzero_si128();
     const __m128i below800 = _mm_cmpeq_epi16(_mm_srli_epi16(u, 11), zero);
-    const __m128i surrogate = _mm_cmpeq_epi16(_mm_and_si128(u, _mm_set1_epi16(short(0xF800))),
-                                              _mm_set1_epi16(short(0xD800)));
+    const __m128i surrogate
+        = _mm_cmpeq_epi16(_mm_and_si128(u, _mm_set1_epi16(short(0xF800))), _mm_set1_epi16(short(0xD800)));
     if (_mm_movemask_epi8(_mm_or_si128(below800, surrogate)) != 0)
         return false;
     const __m128i six = _mm_set1_epi16(0x3F);
@@ -75,13 +75,13 @@ bool convertEightOfThree(const unsigned char *b, char *o)
     const __m128i last = _mm_or_si128(_mm_and_si128(u, six), _mm_set1_epi16(0x80));
     const __m128i firstTwo = _mm_or_si128(lead, _mm_slli_epi16(middle, 8)); // lead, middle of each unit
     const __m128i thirds = _mm_packus_epi16(last, last);                    // the last bytes, eight of them
-    const auto Z = char(0x80); // a zero byte
-    const __m128i low = _mm_or_si128(
-        _mm_shuffle_epi8(firstTwo, _mm_setr_epi8(0, 1, Z, 2, 3, Z, 4, 5, Z, 6, 7, Z, 8, 9, Z, 10)),
-        _mm_shuffle_epi8(thirds, _mm_setr_epi8(Z, Z, 0, Z, Z, 1, Z, Z, 2, Z, Z, 3, Z, Z, 4, Z)));
-    const __m128i high = _mm_or_si128(
-        _mm_shuffle_epi8(firstTwo, _mm_setr_epi8(11, Z, 12, 13, Z, 14, 15, Z, Z, Z, Z, Z, Z, Z, Z, Z)),
-        _mm_shuffle_epi8(thirds, _mm_setr_epi8(Z, 5, Z, Z, 6, Z, Z, 7, Z, Z, Z, Z, Z, Z, Z, Z)));
+    const auto Z = char(0x80);                                              // a zero byte
+    const __m128i low
+        = _mm_or_si128(_mm_shuffle_epi8(firstTwo, _mm_setr_epi8(0, 1, Z, 2, 3, Z, 4, 5, Z, 6, 7, Z, 8, 9, Z, 10)),
+                       _mm_shuffle_epi8(thirds, _mm_setr_epi8(Z, Z, 0, Z, Z, 1, Z, Z, 2, Z, Z, 3, Z, Z, 4, Z)));
+    const __m128i high
+        = _mm_or_si128(_mm_shuffle_epi8(firstTwo, _mm_setr_epi8(11, Z, 12, 13, Z, 14, 15, Z, Z, Z, Z, Z, Z, Z, Z, Z)),
+                       _mm_shuffle_epi8(thirds, _mm_setr_epi8(Z, 5, Z, Z, 6, Z, Z, 7, Z, Z, Z, Z, Z, Z, Z, Z)));
     _mm_storeu_si128(reinterpret_cast<__m128i *>(o), low);
     _mm_storel_epi64(reinterpret_cast<__m128i *>(o + 16), high);
     return true;

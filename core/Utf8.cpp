@@ -125,8 +125,8 @@ namespace detail {
 const char *exactUtf8Prefix(const char *p, const char *end, bool &invalid)
 {
     invalid = false;
-    return reinterpret_cast<const char *>(exactPrefix(reinterpret_cast<const unsigned char *>(p),
-                                                      reinterpret_cast<const unsigned char *>(end), invalid));
+    return reinterpret_cast<const char *>(
+        exactPrefix(reinterpret_cast<const unsigned char *>(p), reinterpret_cast<const unsigned char *>(end), invalid));
 }
 
 // Each step of the automaton waits for the last, so the text goes as two halves,

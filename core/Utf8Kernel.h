@@ -31,23 +31,65 @@ struct Utf8Masks
 #ifdef __AVX2__
 using Vector = __m256i;
 constexpr int Lanes = 32;
-inline Vector load(const unsigned char *s) { return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(s)); }
-inline Vector splat(unsigned char b) { return _mm256_set1_epi8(char(b)); }
-inline std::uint64_t bits(Vector flags) { return std::uint32_t(_mm256_movemask_epi8(flags)); }
-inline Vector equal(Vector a, Vector b) { return _mm256_cmpeq_epi8(a, b); }
-inline Vector both(Vector a, Vector b) { return _mm256_and_si256(a, b); }
-inline Vector atLeast(Vector x, Vector lo) { return equal(_mm256_max_epu8(x, lo), x); }
-inline Vector atMost(Vector x, Vector hi) { return equal(_mm256_min_epu8(x, hi), x); }
+inline Vector load(const unsigned char *s)
+{
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(s));
+}
+inline Vector splat(unsigned char b)
+{
+    return _mm256_set1_epi8(char(b));
+}
+inline std::uint64_t bits(Vector flags)
+{
+    return std::uint32_t(_mm256_movemask_epi8(flags));
+}
+inline Vector equal(Vector a, Vector b)
+{
+    return _mm256_cmpeq_epi8(a, b);
+}
+inline Vector both(Vector a, Vector b)
+{
+    return _mm256_and_si256(a, b);
+}
+inline Vector atLeast(Vector x, Vector lo)
+{
+    return equal(_mm256_max_epu8(x, lo), x);
+}
+inline Vector atMost(Vector x, Vector hi)
+{
+    return equal(_mm256_min_epu8(x, hi), x);
+}
 #else
 using Vector = __m128i;
 constexpr int Lanes = 16;
-inline Vector load(const unsigned char *s) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(s)); }
-inline Vector splat(unsigned char b) { return _mm_set1_epi8(char(b)); }
-inline std::uint64_t bits(Vector flags) { return std::uint16_t(_mm_movemask_epi8(flags)); }
-inline Vector equal(Vector a, Vector b) { return _mm_cmpeq_epi8(a, b); }
-inline Vector both(Vector a, Vector b) { return _mm_and_si128(a, b); }
-inline Vector atLeast(Vector x, Vector lo) { return equal(_mm_max_epu8(x, lo), x); }
-inline Vector atMost(Vector x, Vector hi) { return equal(_mm_min_epu8(x, hi), x); }
+inline Vector load(const unsigned char *s)
+{
+    return _mm_loadu_si128(reinterpret_cast<const __m128i *>(s));
+}
+inline Vector splat(unsigned char b)
+{
+    return _mm_set1_epi8(char(b));
+}
+inline std::uint64_t bits(Vector flags)
+{
+    return std::uint16_t(_mm_movemask_epi8(flags));
+}
+inline Vector equal(Vector a, Vector b)
+{
+    return _mm_cmpeq_epi8(a, b);
+}
+inline Vector both(Vector a, Vector b)
+{
+    return _mm_and_si128(a, b);
+}
+inline Vector atLeast(Vector x, Vector lo)
+{
+    return equal(_mm_max_epu8(x, lo), x);
+}
+inline Vector atMost(Vector x, Vector hi)
+{
+    return equal(_mm_min_epu8(x, hi), x);
+}
 #endif
 
 // Whether all 64 bytes are ASCII.
@@ -109,8 +151,7 @@ inline const char *validPrefix(const char *p, const char *end, bool &invalid, qi
         const std::uint64_t ed = (m.ed << 1) | afterED;
         const std::uint64_t f0 = (m.f0 << 1) | afterF0;
         const std::uint64_t f4 = (m.f4 << 1) | afterF4;
-        const std::uint64_t outOfRange
-            = (e0 & m.upTo9F) | (ed & ~m.upTo9F) | (f0 & m.upTo8F) | (f4 & ~m.upTo8F);
+        const std::uint64_t outOfRange = (e0 & m.upTo9F) | (ed & ~m.upTo9F) | (f0 & m.upTo8F) | (f4 & ~m.upTo8F);
         if ((called ^ m.continuation) != 0 || neverUtf8 != 0 || (outOfRange & m.continuation) != 0)
             break;
         count += std::popcount(leads);

@@ -1,6 +1,6 @@
-#include "core/Error.h"
 #include "core/BlockCutter.h"
 #include "core/ByteMasks.h"
+#include "core/Error.h"
 #include "core/LineScanner.h"
 #include "core/Resplit.h"
 #include "core/ResplitStream.h"

@@ -27,11 +27,19 @@ QByteArray utf16Bytes(const std::u16string &units, bool littleEndian)
 TEST(Utf16ToUtf8, EveryFormAtEveryPlace)
 {
     const std::u16string chinese(20, u'中');
-    const std::u16string forms[] = {u"a", u"é", u"\u0800", u"\uFFFF", u"😀", std::u16string(1, char16_t(0xD83D)),
-                                    std::u16string(1, char16_t(0xDE00)), u"\r\n"};
+    const std::u16string forms[] = {u"a",
+                                    u"é",
+                                    u"\u0800",
+                                    u"\uFFFF",
+                                    u"😀",
+                                    std::u16string(1, char16_t(0xD83D)),
+                                    std::u16string(1, char16_t(0xDE00)),
+                                    u"\r\n"};
     for (const std::u16string &form : forms) {
         for (size_t at = 0; at <= 17; ++at) {
-            const std::u16string units = chinese.substr(0, at) + form + chinese;
+            std::u16string units = chinese.substr(0, at);
+            units += form;
+            units += chinese;
             for (const bool littleEndian : {true, false}) {
                 const QByteArray bytes = utf16Bytes(units, littleEndian);
                 QByteArray out(qsizetype(3 * units.size()), Qt::Uninitialized);
