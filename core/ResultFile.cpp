@@ -38,7 +38,6 @@ ResultWriter::ResultWriter(const QString &path, Sync sync, Delivery delivery)
     if (!m_replacing->open())
         throw fileCreateError(path, m_replacing->errorString());
     m_fd = m_replacing->device().handle();
-    startWriting();
 }
 
 ResultWriter::~ResultWriter() = default;
@@ -59,63 +58,67 @@ void ResultWriter::openStream(int fd, Delivery delivery)
     {
     };
     const bool keepsNothing = ::fstat(fd, &info) == 0 && S_ISCHR(info.st_mode) && info.st_rdev == makedev(1, 3);
-    if (delivery == Delivery::WhenWhole && !keepsNothing) {
-        auto spool = std::make_unique<QTemporaryFile>();
-        if (!spool->open())
-            throw temporaryFolderError(QStringLiteral("the result"), spool->errorString());
-        m_fd = spool->handle();
-        m_spool = std::move(spool);
-    }
-    startWriting();
+    if (delivery == Delivery::AsWritten || keepsNothing)
+        return;
+    auto spool = std::make_unique<QTemporaryFile>();
+    if (!spool->open())
+        throw temporaryFolderError(QStringLiteral("the result"), spool->errorString());
+    m_fd = spool->handle();
+    m_spool = std::move(spool);
 }
 
-void ResultWriter::startWriting()
+void ResultWriter::writeToFile(const char *data, qsizetype size)
 {
-    m_behind = std::make_unique<WriteBehind>(m_fd, BufferSize, m_replacing != nullptr);
-    m_pos = m_behind->buffer();
-    m_end = m_pos + BufferSize;
+    if (const int error = writeAll(m_fd, data, size))
+        fail(error);
+    m_written += size;
 }
 
 void ResultWriter::writeLarge(const char *utf8, qsizetype size)
 {
-    while (size > 0) {
-        if (m_pos == m_end)
-            flush();
-        const qsizetype n = qMin(size, m_end - m_pos);
-        std::memcpy(m_pos, utf8, size_t(n));
-        m_pos += n;
-        utf8 += n;
-        size -= n;
+    flush();
+    if (size >= BufferSize) {
+        writeToFile(utf8, size);
+        startWriteBack();
+        return;
     }
+    std::memcpy(m_pos, utf8, size_t(size));
+    m_pos += size;
 }
 
 void ResultWriter::flush()
 {
-    if (const int error = m_behind->handOver(m_pos - m_behind->buffer()))
-        fail(error);
-    m_pos = m_behind->buffer();
-    m_end = m_pos + BufferSize;
+    writeToFile(m_buffer.data(), m_pos - m_buffer.data());
+    m_pos = m_buffer.data();
+    startWriteBack();
 }
 
-void ResultWriter::drain()
+// What is written is handed on to the disk as it goes, so that the disk works beside
+// the run rather than after it: before a sync, and before the rename, where the file
+// system pushes out whatever of a replacing file is still only in memory.
+void ResultWriter::startWriteBack()
 {
-    flush();
-    if (const int error = m_behind->drain())
-        fail(error);
+#ifdef Q_OS_LINUX
+    constexpr qint64 Step = 8 << 20;
+    if (!m_replacing || m_written - m_writtenBack < Step)
+        return;
+    ::sync_file_range(m_fd, m_writtenBack, m_written - m_writtenBack, SYNC_FILE_RANGE_WRITE);
+    m_writtenBack = m_written;
+#endif
 }
 
 void ResultWriter::discard()
 {
     Q_ASSERT(m_fd != m_stream);
-    drain();
-    m_behind->restart();
+    m_pos = m_buffer.data();
+    m_written = m_writtenBack = 0;
     if (::lseek(m_fd, 0, SEEK_SET) != 0 || ::ftruncate(m_fd, 0) != 0)
         fail(errno);
 }
 
 void ResultWriter::commit()
 {
-    drain();
+    flush();
     if (m_replacing) {
         if (!m_replacing->commit(m_sync))
             throw fileCreateError(m_path, m_replacing->errorString());
@@ -125,16 +128,15 @@ void ResultWriter::commit()
         return;
     if (::lseek(m_fd, 0, SEEK_SET) != 0)
         fail(errno);
-    char *buffer = m_behind->buffer();
     for (;;) {
-        const ssize_t n = ::read(m_fd, buffer, BufferSize);
+        const ssize_t n = ::read(m_fd, m_buffer.data(), BufferSize);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
             fail(errno);
         if (n == 0)
             break;
-        if (const int error = writeAll(m_stream, buffer, n))
+        if (const int error = writeAll(m_stream, m_buffer.data(), n))
             throw fileCreateError(m_path, qt_error_string(error));
     }
 }

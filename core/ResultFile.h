@@ -2,7 +2,6 @@
 
 #include "core/Progress.h"
 #include "core/ReplacingFile.h"
-#include "core/WriteBehind.h"
 
 #include <QString>
 
@@ -69,7 +68,7 @@ public:
     }
     void endLine() { write("\r\n", 2); }
 
-    // Room for `size` bytes (at most 64 KiB) at the returned pointer, to be written
+    // Room for `size` bytes (at most 4 KiB) at the returned pointer, to be written
     // directly and then handed over with advance().
     char *reserve(qsizetype size)
     {
@@ -102,10 +101,10 @@ private:
     ResultWriter() = default;
 
     void openStream(int fd, Delivery delivery);
-    void startWriting();
     void writeLarge(const char *utf8, qsizetype size);
+    void writeToFile(const char *data, qsizetype size);
     void flush();
-    void drain();
+    void startWriteBack();
     [[noreturn]] void fail(int error) const;
 
     QString m_path; // as given; "-" is standard output
@@ -115,10 +114,12 @@ private:
     std::unique_ptr<QFileDevice> m_spool; // where a result waits until it is whole
     int m_stream = -1;                    // where a stream's result goes
     int m_fd = -1;                        // what is written: the new file, the spool or the stream
-    static constexpr qsizetype BufferSize = 1 << 20;
-    std::unique_ptr<WriteBehind> m_behind; // last: it ends its writes before the file closes
-    char *m_pos = nullptr;                 // where the next byte goes in the buffer
-    char *m_end = nullptr;                 // the end of the buffer
+    static constexpr qsizetype BufferSize = 1 << 16;
+    std::vector<char> m_buffer = std::vector<char>(BufferSize);
+    char *m_pos = m_buffer.data();              // where the next byte goes in m_buffer
+    char *m_end = m_buffer.data() + BufferSize; // the end of m_buffer
+    qint64 m_written = 0;                       // bytes handed to the file
+    qint64 m_writtenBack = 0;                   // of those, bytes handed on to the disk
 };
 
 // Writes a whole result, already in its written form, to `path`, synced to disk
