@@ -68,7 +68,7 @@ public:
     }
     void endLine() { write("\r\n", 2); }
 
-    // Room for `size` bytes (at most 4 KiB) at the returned pointer, to be written
+    // Room for `size` bytes (at most the 64 KiB of its buffer) at the returned pointer, to be written
     // directly and then handed over with advance().
     char *reserve(qsizetype size)
     {
