@@ -56,7 +56,8 @@ CutKernel cutKernel(bool portable = false);
 //   void advance(char *end)      the bytes up to `end` are written
 // A text that is empty or holds only bytes up to U+0020 gives no pieces. That is
 // only known at the end, so output may reach `out` before; finish() then returns
-// false and `out` must drop all it received. A width of zero or less is an error as
+// false and `out` must drop all it received. An `out` with textIsNotBlank() is told
+// as soon as the text proves not blank. A width of zero or less is an error as
 // soon as the text proves non-blank, before anything reaches `out`.
 class BlockCutter
 {
@@ -72,9 +73,14 @@ public:
     {
         constexpr qsizetype Room = 64 * CutRoom;
         while (p != end) {
+            const bool wasBlank = !m_state.nonBlank;
             char *o = out.reserve(Room);
             m_kernel(m_state, p, end, true, o, o + Room);
             out.advance(o);
+            if constexpr (requires { out.textIsNotBlank(); }) {
+                if (wasBlank && m_state.nonBlank)
+                    out.textIsNotBlank();
+            }
         }
     }
 

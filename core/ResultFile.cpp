@@ -57,9 +57,20 @@ void ResultWriter::openStream(int fd, Delivery delivery)
     struct stat info
     {
     };
-    const bool keepsNothing = ::fstat(fd, &info) == 0 && S_ISCHR(info.st_mode) && info.st_rdev == makedev(1, 3);
-    if (delivery == Delivery::AsWritten || keepsNothing)
+    m_keepsNothing = ::fstat(fd, &info) == 0 && S_ISCHR(info.st_mode) && info.st_rdev == makedev(1, 3);
+    if (m_keepsNothing)
         return;
+    if (delivery == Delivery::AsWritten) {
+        // Until the text proves not blank, what would make an empty result waits.
+        m_fd = -1;
+        m_holding = true;
+        return;
+    }
+    openSpool();
+}
+
+void ResultWriter::openSpool()
+{
     auto spool = std::make_unique<QTemporaryFile>();
     if (!spool->open())
         throw temporaryFolderError(QStringLiteral("the result"), spool->errorString());
@@ -67,8 +78,25 @@ void ResultWriter::openStream(int fd, Delivery delivery)
     m_spool = std::move(spool);
 }
 
+void ResultWriter::textIsNotBlank()
+{
+    if (!m_holding)
+        return;
+    m_holding = false;
+    if (m_spool) {
+        flush();
+        copySpoolToStream();
+        m_spool.reset();
+    }
+    m_fd = m_stream;
+}
+
 void ResultWriter::writeToFile(const char *data, qsizetype size)
 {
+    if (size == 0)
+        return;
+    if (m_fd < 0)
+        openSpool(); // held back, and more than the buffer holds
     if (const int error = writeAll(m_fd, data, size))
         fail(error);
     m_written += size;
@@ -109,21 +137,33 @@ void ResultWriter::startWriteBack()
 
 void ResultWriter::discard()
 {
-    Q_ASSERT(m_fd != m_stream);
     m_pos = m_buffer.data();
     m_written = m_writtenBack = 0;
+    if (m_fd < 0 || m_keepsNothing)
+        return; // nothing went out
+    Q_ASSERT(m_fd != m_stream); // what reached a stream cannot be taken back
     if (::lseek(m_fd, 0, SEEK_SET) != 0 || ::ftruncate(m_fd, 0) != 0)
         fail(errno);
 }
 
 void ResultWriter::commit()
 {
+    if (m_holding) {
+        textIsNotBlank(); // what is left of it is the result
+        flush();
+        return;
+    }
     flush();
     if (m_replacing) {
         if (!m_replacing->commit(m_sync))
             throw fileCreateError(m_path, m_replacing->errorString());
         return;
     }
+    copySpoolToStream();
+}
+
+void ResultWriter::copySpoolToStream()
+{
     if (!m_spool)
         return;
     if (::lseek(m_fd, 0, SEEK_SET) != 0)

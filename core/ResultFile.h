@@ -82,6 +82,11 @@ public:
     void discard();
     void commit();
 
+    // Told by the cutter when the text proves not blank: a stream written as the
+    // result goes holds back what comes before, since a blank text makes an empty
+    // result (more than the buffer holds waits in a temporary file).
+    void textIsNotBlank();
+
 private:
     // Lines are short: up to 32 bytes go as two overlapping copies of fixed size,
     // which the compiler does inline, rather than through a call.
@@ -101,6 +106,8 @@ private:
     ResultWriter() = default;
 
     void openStream(int fd, Delivery delivery);
+    void openSpool();
+    void copySpoolToStream();
     void writeLarge(const char *utf8, qsizetype size);
     void writeToFile(const char *data, qsizetype size);
     void flush();
@@ -114,6 +121,8 @@ private:
     std::unique_ptr<QFileDevice> m_spool; // where a result waits until it is whole
     int m_stream = -1;                    // where a stream's result goes
     int m_fd = -1;                        // what is written: the new file, the spool or the stream
+    bool m_keepsNothing = false;          // the stream is /dev/null
+    bool m_holding = false;               // a stream's result held back while the text is blank
     static constexpr qsizetype BufferSize = 1 << 16;
     std::vector<char> m_buffer = std::vector<char>(BufferSize);
     char *m_pos = m_buffer.data();              // where the next byte goes in m_buffer

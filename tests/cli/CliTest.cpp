@@ -351,6 +351,7 @@ TEST_F(Cli, StandardInputWithAndWithoutACopy)
         {"GB18030", "\xD6\xD0\xCE\xC4\x80", "\xE4\xB8\xAD\xE6\x96\x87\r\n\xE2\x82\xAC\r\n", {}},
         {"utf-16le", utf16, "ab\r\nc\r\n", {}},
         {"utf-16be", QByteArray("\0a\0b", 4), "ab\r\n", {}},
+        {"utf-8", " \t\r\n ", "", {}}, // a blank text: an empty result, though it streams
     };
     for (const auto &c : cases) {
         const CliRun r = run({QStringLiteral("-q"), QStringLiteral("-w2"), QStringLiteral("-e"),
@@ -363,6 +364,26 @@ TEST_F(Cli, StandardInputWithAndWithoutACopy)
     qputenv("TMPDIR", environment.value(QStringLiteral("TMPDIR")).toLocal8Bit());
     if (!environment.contains(QStringLiteral("TMPDIR")))
         qunsetenv("TMPDIR");
+}
+
+// Streamed, a result holds back the text's blank start until the text proves not
+// blank; a long one waits in a temporary file.
+TEST_F(Cli, StreamedResultsOfLongBlankStarts)
+{
+    const QByteArray blank(200'000, ' ');
+    const CliRun blankOnly
+        = run({QStringLiteral("-q"), QStringLiteral("-e"), QStringLiteral("utf-8"), QStringLiteral("-")}, blank);
+    EXPECT_EQ(blankOnly.exitCode, 0) << blankOnly.err.toStdString();
+    EXPECT_EQ(blankOnly.out, QByteArray());
+    const CliRun text = run({QStringLiteral("-q"), QStringLiteral("-w"), QStringLiteral("150000"), QStringLiteral("-e"),
+                             QStringLiteral("utf-8"), QStringLiteral("-")},
+                            blank + "x");
+    EXPECT_EQ(text.exitCode, 0) << text.err.toStdString();
+    EXPECT_EQ(text.out, QByteArray(150'000, ' ') + "\r\n" + QByteArray(50'000, ' ') + "x\r\n");
+
+    // /dev/null keeps nothing: a GB18030 source, read again from its start, goes there too.
+    const QString gbk = write(QStringLiteral("gbk.txt"), "\xD6\xD0\xCE\xC4");
+    EXPECT_EQ(run({QStringLiteral("-q"), QStringLiteral("-o"), QStringLiteral("/dev/null"), gbk}).exitCode, 0);
 }
 
 TEST_F(Cli, WarnsOfInvalidUtf8ReadAsReplacementCharacters)
