@@ -140,7 +140,7 @@ void ResultWriter::discard()
     m_pos = m_buffer.data();
     m_written = m_writtenBack = 0;
     if (m_fd < 0 || m_keepsNothing)
-        return; // nothing went out
+        return;                 // nothing went out
     Q_ASSERT(m_fd != m_stream); // what reached a stream cannot be taken back
     if (::lseek(m_fd, 0, SEEK_SET) != 0 || ::ftruncate(m_fd, 0) != 0)
         fail(errno);
