@@ -16,7 +16,7 @@ CutKernel cutKernel(bool portable)
 #if defined(VELLOMAR_X86)
     static const bool avx2
         = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
-    return avx2 ? detail::cutBlocksAvx2 : detail::cutBlocks<Sse2Kernel>;
+    return avx2 ? detail::cutBlocksAvx2 : detail::cutBlocks<detail::VectorKernel>;
 #else
     return detail::cutBlocks<PortableKernel>;
 #endif

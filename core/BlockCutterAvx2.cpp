@@ -5,7 +5,7 @@ namespace vellomar::detail {
 
 void cutBlocksAvx2(CutState &state, const char *&from, const char *end, bool last, char *&out, const char *outEnd)
 {
-    cutBlocks<Avx2Kernel>(state, from, end, last, out, outEnd);
+    cutBlocks<VectorKernel>(state, from, end, last, out, outEnd);
 }
 
 } // namespace vellomar::detail

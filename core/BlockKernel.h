@@ -12,9 +12,38 @@
 #include <cstdint>
 #include <cstring>
 
+#ifdef VELLOMAR_X86
+#include "core/VectorOps.h"
+#endif
+
 namespace vellomar::detail {
 
 namespace {
+
+#ifdef VELLOMAR_X86
+// The block code with this file's vectors: SSE2, or AVX2 with BMI2.
+struct VectorKernel
+{
+    static ByteMasks classify(const unsigned char *s)
+    {
+        ByteMasks m;
+        m.cr = bitsOf64(s, [](Vector x) { return equal(x, splat('\r')); });
+        m.lf = bitsOf64(s, [](Vector x) { return equal(x, splat('\n')); });
+        m.continuation = bitsOf64(s, [](Vector x) { return equal(both(x, splat(0xC0)), splat(0x80)); });
+        m.fourByteLead = bitsOf64(s, [](Vector x) { return atLeast(x, splat(0xF0)); });
+        m.above20 = ~bitsOf64(s, [](Vector x) { return atMost(x, splat(0x20)); });
+        return m;
+    }
+    static std::uint64_t nthSetBit(std::uint64_t bits, int n)
+    {
+#ifdef __BMI2__
+        return _pdep_u64(std::uint64_t(1) << n, bits);
+#else
+        return nthSetBitPortable(bits, n);
+#endif
+    }
+};
+#endif
 
 // Works on copies of the cut's state and the output pointer, held in a local: the
 // output is written through a char pointer, which could otherwise be taken to alias

@@ -4,12 +4,11 @@
 // included by Utf8Vector.cpp (SSE2) and Utf8Avx2.cpp (AVX2) only.
 
 #include "core/Utf8.h"
+#include "core/VectorOps.h"
 
 #include <bit>
 #include <cstdint>
 #include <cstring>
-
-#include <immintrin.h>
 
 namespace vellomar::detail {
 
@@ -27,70 +26,6 @@ struct Utf8Masks
     std::uint64_t lead4 = 0;        // F0..F4
     std::uint64_t e0 = 0, ed = 0, f0 = 0, f4 = 0;
 };
-
-#ifdef __AVX2__
-using Vector = __m256i;
-constexpr int Lanes = 32;
-inline Vector load(const unsigned char *s)
-{
-    return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(s));
-}
-inline Vector splat(unsigned char b)
-{
-    return _mm256_set1_epi8(char(b));
-}
-inline std::uint64_t bits(Vector flags)
-{
-    return std::uint32_t(_mm256_movemask_epi8(flags));
-}
-inline Vector equal(Vector a, Vector b)
-{
-    return _mm256_cmpeq_epi8(a, b);
-}
-inline Vector both(Vector a, Vector b)
-{
-    return _mm256_and_si256(a, b);
-}
-inline Vector atLeast(Vector x, Vector lo)
-{
-    return equal(_mm256_max_epu8(x, lo), x);
-}
-inline Vector atMost(Vector x, Vector hi)
-{
-    return equal(_mm256_min_epu8(x, hi), x);
-}
-#else
-using Vector = __m128i;
-constexpr int Lanes = 16;
-inline Vector load(const unsigned char *s)
-{
-    return _mm_loadu_si128(reinterpret_cast<const __m128i *>(s));
-}
-inline Vector splat(unsigned char b)
-{
-    return _mm_set1_epi8(char(b));
-}
-inline std::uint64_t bits(Vector flags)
-{
-    return std::uint16_t(_mm_movemask_epi8(flags));
-}
-inline Vector equal(Vector a, Vector b)
-{
-    return _mm_cmpeq_epi8(a, b);
-}
-inline Vector both(Vector a, Vector b)
-{
-    return _mm_and_si128(a, b);
-}
-inline Vector atLeast(Vector x, Vector lo)
-{
-    return equal(_mm_max_epu8(x, lo), x);
-}
-inline Vector atMost(Vector x, Vector hi)
-{
-    return equal(_mm_min_epu8(x, hi), x);
-}
-#endif
 
 // Whether all 64 bytes are ASCII.
 inline bool asciiBlock(const unsigned char *s)

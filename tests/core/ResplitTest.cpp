@@ -1,4 +1,5 @@
 #include "core/BlockCutter.h"
+#include "core/BlockKernel.h"
 #include "core/ByteMasks.h"
 #include "core/Error.h"
 #include "core/LineScanner.h"
@@ -211,7 +212,7 @@ TEST(BlockCutter, VectorAndPortableCodeAgree)
     for (int start = 0; start < 256; ++start) {
         for (int i = 0; i < 64; ++i)
             block[i] = static_cast<unsigned char>(start + i);
-        EXPECT_EQ(classifyBytesSse2(block), classifyBytesPortable(block)) << start;
+        EXPECT_EQ(detail::VectorKernel::classify(block), classifyBytesPortable(block)) << start;
     }
 #else
     GTEST_SKIP() << "no vector code in this build";
