@@ -27,35 +27,37 @@ struct Utf8Masks
     std::uint64_t e0 = 0, ed = 0, f0 = 0, f4 = 0;
 };
 
-// Whether all 64 bytes are ASCII.
-inline bool asciiBlock(const unsigned char *s)
+// The bytes whose top bits, under `mask`, are `value`.
+inline std::uint64_t withTop(const unsigned char *s, unsigned char mask, unsigned char value)
 {
-    std::uint64_t any = 0;
-    for (int i = 0; i < 64; i += Lanes)
-        any |= bits(load(s + i));
-    return any == 0;
+    return bitsOf64(s, [&](Vector x) { return equal(both(x, splat(mask)), splat(value)); });
+}
+
+inline std::uint64_t equalTo(const unsigned char *s, unsigned char value)
+{
+    return bitsOf64(s, [&](Vector x) { return equal(x, splat(value)); });
+}
+
+// The top bit of each byte: the bytes that are not ASCII.
+inline std::uint64_t nonAscii(const unsigned char *s)
+{
+    return bitsOf64(s, [](Vector x) { return x; });
 }
 
 inline Utf8Masks classify(const unsigned char *s)
 {
     Utf8Masks m;
-    for (int i = 0; i < 64; i += Lanes) {
-        const Vector x = load(s + i);
-        const auto top = [&](unsigned char mask, unsigned char value) {
-            return bits(equal(both(x, splat(mask)), splat(value))) << i;
-        };
-        m.nonAscii |= bits(x) << i;
-        m.continuation |= top(0xC0, 0x80);
-        m.upTo8F |= top(0xF0, 0x80);
-        m.upTo9F |= top(0xE0, 0x80);
-        m.lead2 |= top(0xE0, 0xC0) & (bits(atLeast(x, splat(0xC2))) << i);
-        m.lead3 |= top(0xF0, 0xE0);
-        m.lead4 |= bits(both(atLeast(x, splat(0xF0)), atMost(x, splat(0xF4)))) << i;
-        m.e0 |= bits(equal(x, splat(0xE0))) << i;
-        m.ed |= bits(equal(x, splat(0xED))) << i;
-        m.f0 |= bits(equal(x, splat(0xF0))) << i;
-        m.f4 |= bits(equal(x, splat(0xF4))) << i;
-    }
+    m.nonAscii = nonAscii(s);
+    m.continuation = withTop(s, 0xC0, 0x80);
+    m.upTo8F = withTop(s, 0xF0, 0x80);
+    m.upTo9F = withTop(s, 0xE0, 0x80);
+    m.lead2 = withTop(s, 0xE0, 0xC0) & bitsOf64(s, [](Vector x) { return atLeast(x, splat(0xC2)); });
+    m.lead3 = withTop(s, 0xF0, 0xE0);
+    m.lead4 = bitsOf64(s, [](Vector x) { return both(atLeast(x, splat(0xF0)), atMost(x, splat(0xF4))); });
+    m.e0 = equalTo(s, 0xE0);
+    m.ed = equalTo(s, 0xED);
+    m.f0 = equalTo(s, 0xF0);
+    m.f4 = equalTo(s, 0xF4);
     return m;
 }
 
@@ -75,7 +77,7 @@ inline const char *validPrefix(const char *p, const char *end, bool &invalid, qi
     std::uint64_t afterF4 = 0;
     qint64 count = 0;
     for (; e - s >= 64; s += 64) {
-        if (owed == 0 && asciiBlock(s))
+        if (owed == 0 && nonAscii(s) == 0)
             continue;
         const Utf8Masks m = classify(s);
         const std::uint64_t leads = m.lead2 | m.lead3 | m.lead4;
