@@ -49,6 +49,7 @@ struct Options
     QString output; // empty: beside each source
     bool quiet = false;
     ReadAs readAs = ReadAs::Auto;
+    CutRule rule;
     QStringList files;
 };
 
@@ -57,6 +58,22 @@ const std::pair<QString, ReadAs> EncodingNames[] = {
     {QStringLiteral("gb18030"), ReadAs::Gb18030},  {QStringLiteral("utf-16le"), ReadAs::Utf16LE},
     {QStringLiteral("utf-16be"), ReadAs::Utf16BE},
 };
+
+const std::pair<QString, CountBy> CountNames[] = {
+    {QStringLiteral("units"), CountBy::Units},
+    {QStringLiteral("chars"), CountBy::Chars},
+    {QStringLiteral("graphemes"), CountBy::Graphemes},
+    {QStringLiteral("columns"), CountBy::Columns},
+};
+
+// The value of `name` in `names`, if it is one of them.
+template <typename Value, std::size_t N>
+const Value *lookUp(const std::pair<QString, Value> (&names)[N], const QString &name)
+{
+    const auto *known = std::find_if(std::begin(names), std::end(names),
+                                     [&](const auto &entry) { return entry.first == name.toLower(); });
+    return known == std::end(names) ? nullptr : &known->second;
+}
 
 // The options of the command line, or the exit status when there is nothing to run.
 std::variant<Options, int> parseOptions(const QStringList &arguments)
@@ -81,7 +98,29 @@ std::variant<Options, int> parseOptions(const QStringList &arguments)
                        "With ENC given, a mark of ENC is skipped, an invalid byte becomes U+FFFD, and standard "
                        "input streams to standard output with no copy in the temporary folder."),
         QStringLiteral("ENC"));
-    parser.addOptions({widthOption, outputOption, quietOption, encodingOption});
+    const QCommandLineOption countOption(
+        QStringLiteral("count"),
+        QStringLiteral("What N counts: units (the default: UTF-16 code units, as the window counts; a "
+                       "character beyond U+FFFF takes 2 and is never split), chars (Unicode characters), "
+                       "graphemes (user-perceived characters: an emoji sequence, a flag, a letter with its "
+                       "marks, never split), or columns (display columns: wide and full-width characters take "
+                       "2, ambiguous ones 1, marks and zero-width characters 0; cut between graphemes, each as "
+                       "wide as its widest character). A character or grapheme that does not fit starts the "
+                       "next line, so a line may end a column short."),
+        QStringLiteral("WHAT"));
+    const QCommandLineOption ambiguousWideOption(
+        QStringLiteral("ambiguous-wide"),
+        QStringLiteral("With --count columns: characters of ambiguous East Asian width (such as “ ” · …) "
+                       "take 2 columns."));
+    const QCommandLineOption punctuationOption(
+        QStringLiteral("punctuation"),
+        QStringLiteral("Keep Chinese punctuation where typesetting wants it: a line that would start with "
+                       "closing marks (，。、；：？！）》」』】〕…— ” and half-width , . ; : ? ! ) and the like) "
+                       "takes the whole run of them at the end of the line before, which then grows past N; "
+                       "a run of opening marks (（《「『【〔 “ and the like) at a line's end moves to the next "
+                       "line, unless the line holds nothing else."));
+    parser.addOptions(
+        {widthOption, outputOption, quietOption, encodingOption, countOption, ambiguousWideOption, punctuationOption});
     parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("Text files to re-divide."),
                                  QStringLiteral("FILE..."));
 
@@ -113,14 +152,23 @@ std::variant<Options, int> parseOptions(const QStringList &arguments)
     if (parser.isSet(outputOption) && options.output.isEmpty())
         return usageError(QStringLiteral("-o needs a file name"));
     if (parser.isSet(encodingOption)) {
-        const QString name = parser.value(encodingOption).toLower();
-        const auto *known = std::find_if(std::begin(EncodingNames), std::end(EncodingNames),
-                                         [&](const auto &entry) { return entry.first == name; });
-        if (known == std::end(EncodingNames))
+        const ReadAs *readAs = lookUp(EncodingNames, parser.value(encodingOption));
+        if (!readAs)
             return usageError(QStringLiteral("unknown encoding '%1'; use auto, utf-8, gb18030, utf-16le or utf-16be")
                                   .arg(parser.value(encodingOption)));
-        options.readAs = known->second;
+        options.readAs = *readAs;
     }
+    if (parser.isSet(countOption)) {
+        const CountBy *count = lookUp(CountNames, parser.value(countOption));
+        if (!count)
+            return usageError(QStringLiteral("unknown count '%1'; use units, chars, graphemes or columns")
+                                  .arg(parser.value(countOption)));
+        options.rule.count = *count;
+    }
+    options.rule.ambiguousWide = parser.isSet(ambiguousWideOption);
+    if (options.rule.ambiguousWide && options.rule.count != CountBy::Columns)
+        return usageError(QStringLiteral("--ambiguous-wide needs --count columns"));
+    options.rule.punctuation = parser.isSet(punctuationOption);
     if (parser.isSet(widthOption)) {
         try {
             options.width = parseInteger(parser.value(widthOption));
@@ -162,7 +210,8 @@ QString resplitOne(const QString &path, const Options &options)
     const std::unique_ptr<ResultWriter> writer = target == StandardStreamName
         ? ResultWriter::toStandardOutput(delivery)
         : std::make_unique<ResultWriter>(target, ResultWriter::Sync::LeftToSystem, delivery);
-    const ResplitSummary summary = resplitStream(*source, path, options.width, *writer, nullptr, options.readAs);
+    const ResplitSummary summary
+        = resplitStream(*source, path, options.width, *writer, nullptr, options.readAs, options.rule);
     writer->commit();
 
     const QString sourceName = path == StandardStreamName ? QStringLiteral("(standard input)") : path;

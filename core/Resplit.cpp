@@ -32,13 +32,13 @@ private:
 
 } // namespace
 
-ResplitText resplitUtf8Text(QByteArrayView text, int width, Progress *progress)
+ResplitText resplitUtf8Text(QByteArrayView text, int width, Progress *progress, const CutRule &rule)
 {
     ResplitText result;
     // A piece holds at least one byte, and each gains a line end; the cutter
     // writes up to a few blocks past what it keeps.
     ByteOutput out(result.utf8, width > 0 ? 3 * text.size() + 256 : 256);
-    ResplitPipeline<ByteOutput> pipeline(width, out);
+    ResplitPipeline<ByteOutput> pipeline(width, out, rule);
     if (progress)
         progress->startStage(text.size());
     // In slices, so that the work can report and stop; a slice ends between

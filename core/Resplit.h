@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/CutRule.h"
 #include "core/Progress.h"
 
 #include <QByteArray>
@@ -16,8 +17,8 @@ struct ResplitText
 
 // Re-divides a text in memory as UTF-8, such as the text area's, whose lines end in
 // CR LF, a lone CR or a lone LF: joins its lines into one run and cuts it into
-// pieces of `width` UTF-16 code units. The result holds exactly the bytes that
-// resplitStream() writes for the same text.
-ResplitText resplitUtf8Text(QByteArrayView text, int width, Progress *progress = nullptr);
+// pieces of `width` UTF-16 code units, or as `rule` counts. The result holds exactly
+// the bytes that resplitStream() writes for the same text.
+ResplitText resplitUtf8Text(QByteArrayView text, int width, Progress *progress = nullptr, const CutRule &rule = {});
 
 } // namespace vellomar

@@ -1,8 +1,11 @@
 #pragma once
 
 #include "core/BlockCutter.h"
+#include "core/CutRule.h"
+#include "core/MeasuredCutter.h"
 
 #include <cstdint>
+#include <optional>
 
 namespace vellomar {
 
@@ -14,29 +17,41 @@ struct ResplitSummary
 };
 
 // Source text in, result lines out: line breaks go, the rest is cut into pieces of
-// `width` and written to `out`, a ResultWriter or anything with its reserve(),
-// advance() and discard().
+// `width` by `rule` and written to `out`, a ResultWriter or anything with its
+// reserve(), advance() and discard().
 template <typename Out>
 class ResplitPipeline
 {
 public:
-    ResplitPipeline(int width, Out &out)
+    ResplitPipeline(int width, Out &out, const CutRule &rule = {})
         : m_cutter(width)
         , m_out(out)
     {
+        if (!rule.isDefault())
+            m_measured.emplace(width, rule);
     }
 
-    void feed(const char *p, const char *end) { m_cutter.feed(p, end, m_out); }
+    void feed(const char *p, const char *end)
+    {
+        if (m_measured)
+            m_measured->feed(p, end, m_out);
+        else
+            m_cutter.feed(p, end, m_out);
+    }
 
     ResplitSummary finish()
     {
-        if (!m_cutter.finish(m_out))
+        const bool nonBlank = m_measured ? m_measured->finish(m_out) : m_cutter.finish(m_out);
+        if (!nonBlank)
             m_out.discard();
+        if (m_measured)
+            return {m_measured->recordCount(), m_measured->pieceCount()};
         return {m_cutter.recordCount(), m_cutter.pieceCount()};
     }
 
 private:
     BlockCutter m_cutter;
+    std::optional<MeasuredCutter> m_measured; // for any rule but the default one
     Out &m_out;
 };
 

@@ -17,17 +17,18 @@ struct StreamJob
 {
     int width;
     ResultWriter &out;
+    const CutRule &rule;
 
-    ResplitPipeline<ResultWriter> make() { return {width, out}; }
+    ResplitPipeline<ResultWriter> make() { return {width, out, rule}; }
     void restart() { out.discard(); }
 };
 
 } // namespace
 
 ResplitSummary resplitStream(QIODevice &source, const QString &sourcePath, int width, ResultWriter &out,
-                             Progress *progress, ReadAs readAs)
+                             Progress *progress, ReadAs readAs, const CutRule &rule)
 {
-    StreamJob job{width, out};
+    StreamJob job{width, out, rule};
     return detail::decodeSourceStream(source, sourcePath, job, progress, readAs);
 }
 

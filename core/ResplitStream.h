@@ -22,7 +22,7 @@ class ResultWriter;
 // `sourcePath` names the source in messages. With a `progress`, reports the bytes
 // of the source read and stops with Cancelled when asked to.
 ResplitSummary resplitStream(QIODevice &source, const QString &sourcePath, int width, ResultWriter &out,
-                             Progress *progress = nullptr, ReadAs readAs = ReadAs::Auto);
+                             Progress *progress = nullptr, ReadAs readAs = ReadAs::Auto, const CutRule &rule = {});
 
 // `source` itself when it can be read twice; otherwise (standard input, a pipe) a
 // copy of it in a temporary file, read from the start.

@@ -163,6 +163,8 @@ TEST_F(Cli, UsageErrorsExitWithTwo)
         {{source, QStringLiteral("-w")}, "Missing value after '-w'"},
         {{QStringLiteral("-w"), QStringLiteral("12 "), source}, "'12 ' is not a valid integer value"},
         {{}, "no FILE given"},
+        {{QStringLiteral("--count"), QStringLiteral("words"), source}, "unknown count 'words'"},
+        {{QStringLiteral("--ambiguous-wide"), source}, "--ambiguous-wide needs --count columns"},
     };
     for (const auto &c : cases) {
         const CliRun r = run(c.args);
@@ -175,6 +177,30 @@ TEST_F(Cli, UsageErrorsExitWithTwo)
     const CliRun version = run({QStringLiteral("--version")});
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_EQ(version.out, "vellomar-cli 1.0\n");
+}
+
+// The counts and the punctuation rule reach the cutter, from a file and streamed.
+TEST_F(Cli, CutRules)
+{
+    const QString source = write(QStringLiteral("rules.txt"), QString::fromUtf16(u"ab中文，字").toUtf8());
+    const struct
+    {
+        QStringList args;
+        const char16_t *result;
+    } cases[] = {
+        {{QStringLiteral("-w3")}, u"ab中\r\n文，字\r\n"},
+        {{QStringLiteral("-w3"), QStringLiteral("--count"), QStringLiteral("columns")},
+         u"ab\r\n中\r\n文\r\n，\r\n字\r\n"},
+        {{QStringLiteral("-w4"), QStringLiteral("--count=COLUMNS"), QStringLiteral("--punctuation")},
+         u"ab中\r\n文，\r\n字\r\n"},
+        {{QStringLiteral("-w2"), QStringLiteral("--punctuation"), QStringLiteral("-e"), QStringLiteral("utf-8")},
+         u"ab\r\n中文，\r\n字\r\n"},
+    };
+    for (const auto &c : cases) {
+        const CliRun r = run(c.args + QStringList{QStringLiteral("-o"), QStringLiteral("-"), source});
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_EQ(QString::fromUtf8(r.out), QString::fromUtf16(c.result)) << c.args.join(u' ').toStdString();
+    }
 }
 
 // Each failure gives its message, keeps an earlier result and lets the next FILE run.

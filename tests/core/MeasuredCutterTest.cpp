@@ -1,0 +1,253 @@
+#include "core/BlockCutter.h"
+#include "core/Error.h"
+#include "core/MeasuredCutter.h"
+#include "core/Resplit.h"
+#include "core/ResplitStream.h"
+#include "core/ResultFile.h"
+#include "support/TestSupport.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace vellomar;
+
+namespace {
+
+// What a cutter hands over, kept whole.
+struct Bytes
+{
+    std::string bytes;
+    std::string room;
+    char *reserve(qsizetype n)
+    {
+        room.resize(size_t(n));
+        return room.data();
+    }
+    void advance(char *end) { bytes.append(room.data(), size_t(end - room.data())); }
+};
+
+// The pieces of `text`, handed over in stretches that end at `cuts` (offsets of
+// character starts), as "piece|piece|…".
+template <typename Cutter>
+std::string pieces(Cutter &cutter, const std::string &text, const std::vector<size_t> &cuts = {})
+{
+    Bytes out;
+    size_t from = 0;
+    for (size_t to : cuts) {
+        cutter.feed(text.data() + from, text.data() + to, out);
+        from = to;
+    }
+    cutter.feed(text.data() + from, text.data() + text.size(), out);
+    if (!cutter.finish(out))
+        return "<blank>";
+    EXPECT_EQ(out.bytes.size() < 2 ? "\r\n" : out.bytes.substr(out.bytes.size() - 2), "\r\n");
+    std::string joined;
+    for (char c : out.bytes) {
+        if (c == '\r')
+            continue;
+        joined += c == '\n' ? '|' : c;
+    }
+    if (!joined.empty())
+        joined.pop_back();
+    EXPECT_EQ(cutter.pieceCount(), std::count(out.bytes.begin(), out.bytes.end(), '\n'));
+    return joined;
+}
+
+std::string cut(const std::string &text, int width, const CutRule &rule, const std::vector<size_t> &cuts = {})
+{
+    MeasuredCutter cutter(width, rule);
+    return pieces(cutter, text, cuts);
+}
+
+const CutRule Units{CountBy::Units};
+const CutRule Chars{CountBy::Chars};
+const CutRule Graphemes{CountBy::Graphemes};
+const CutRule Columns{CountBy::Columns};
+const CutRule ColumnsAmbiguousWide{CountBy::Columns, true};
+const CutRule UnitsPunctuation{CountBy::Units, false, true};
+const CutRule CharsPunctuation{CountBy::Chars, false, true};
+const CutRule ColumnsPunctuation{CountBy::Columns, false, true};
+
+struct RuleCase
+{
+    const char *name;
+    CutRule rule;
+    int width;
+    std::string text;
+    std::string pieces;
+};
+
+void PrintTo(const RuleCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+const std::string Family = "👨\u200d👩\u200d👧";  // one grapheme of five characters
+const std::string Flag = "🇨🇳";                 // one grapheme of two
+const std::string ETwoMarks = "e\u0301\u0302"; // one grapheme of three
+
+const RuleCase ruleCases[] = {
+    {"units: a pair weighs two", Units, 2, "a😀b", "a|😀|b"},
+    {"chars: a pair weighs one", Chars, 2, "a😀b😀c", "a😀|b😀|c"},
+    {"chars: marks count", Chars, 2, "x" + ETwoMarks + "y", "xe|\u0301\u0302|y"},
+    {"chars: line breaks go", Chars, 3, "ab\r\ncd\ref\ngh", "abc|def|gh"},
+    {"graphemes: a family and a flag at the cut", Graphemes, 3, "ab" + Family + Flag + "c",
+     "ab" + Family + "|" + Flag + "c"},
+    {"graphemes: a letter with two marks", Graphemes, 2, "x" + ETwoMarks + "y", "x" + ETwoMarks + "|y"},
+    {"graphemes: a mark after a line break joins the letter", Graphemes, 1, "ae\r\n\u0301b", "a|e\u0301|b"},
+    {"graphemes: Hangul syllables and jamo", Graphemes, 2, "한국\u1100\u1161\u11A8어", "한국|\u1100\u1161\u11A8어"},
+    {"columns: ASCII and CJK", Columns, 4, "ab中文cd", "ab中|文cd"},
+    {"columns: a wide character is not split", Columns, 2, "a中文", "a|中|文"},
+    {"columns: narrower than one wide character", Columns, 1, "中文", "中|文"},
+    {"columns: ambiguous ones narrow", Columns, 4, "“引”号", "“引”|号"},
+    {"columns: ambiguous ones wide", ColumnsAmbiguousWide, 4, "“引”号", "“引|”号"},
+    {"columns: marks take none", Columns, 2, "e\u0301e\u0301e\u0301", "e\u0301e\u0301|e\u0301"},
+    {"columns: an emoji sequence takes two", Columns, 3, Family + "ab" + Flag, Family + "a|b" + Flag},
+    {"columns: U+FE0F makes an emoji wide", Columns, 2, "\u2764\ufe0f\u2764\ufe0f", "\u2764\ufe0f|\u2764\ufe0f"},
+    {"punctuation: off by default", Units, 3, "一二三，四", "一二三|，四"},
+    {"punctuation: a closing mark hangs", UnitsPunctuation, 3, "一二三，四", "一二三，|四"},
+    {"punctuation: a run of closing marks hangs", UnitsPunctuation, 3, "一二三。」四五", "一二三。」|四五"},
+    {"punctuation: half-width marks hang", UnitsPunctuation, 3, "abc!) d", "abc!)| d"},
+    {"punctuation: an opening mark moves", UnitsPunctuation, 3, "一二（三）", "一二|（三）"},
+    {"punctuation: a run of opening marks moves", CharsPunctuation, 3, "一《「三」》", "一|《「三」》"},
+    {"punctuation: a piece of opening marks only stays", UnitsPunctuation, 2, "（（（（a", "（（|（（|a"},
+    {"punctuation: a text may start with a closing mark", UnitsPunctuation, 2, "，一二", "，一|二"},
+    {"punctuation: in columns", ColumnsPunctuation, 4, "中文，字", "中文，|字"},
+    {"blank text", Graphemes, 3, " \t\r\n ", "<blank>"},
+};
+
+class CutRules : public testing::TestWithParam<RuleCase>
+{
+};
+
+TEST_P(CutRules, GiveThePieces)
+{
+    const RuleCase &c = GetParam();
+    EXPECT_EQ(cut(c.text, c.width, c.rule), c.pieces);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CutRules, testing::ValuesIn(ruleCases),
+                         [](const auto &test) { return testNameOf(test.param.name); });
+
+TEST(MeasuredCutter, ZeroWidthFailsOnTextOnly)
+{
+    EXPECT_EQ(cut("  \r\n", 0, Graphemes), "<blank>");
+    EXPECT_THROW(cut(" x", 0, Graphemes), Error);
+    EXPECT_THROW(cut(" x", -1, Chars), Error);
+}
+
+// A random text of what the default rule meets: ASCII, CJK, pairs, line breaks.
+std::string randomText(QRandomGenerator &random, int length)
+{
+    static const char *const parts[] = {"a", " ", "中", "文", "😀", "\r\n", "\r", "\n", "，", "é"};
+    std::string text;
+    for (int i = 0; i < length; ++i)
+        text += parts[random.bounded(int(std::size(parts)))];
+    return text;
+}
+
+// Counting units without the punctuation rule is the default rule.
+TEST(MeasuredCutter, UnitsCutAsTheBlockCutterDoes)
+{
+    QRandomGenerator random(14);
+    for (int round = 0; round < 300; ++round) {
+        const std::string text = randomText(random, random.bounded(1, 200));
+        const int width = random.bounded(1, 13);
+        BlockCutter blocks(width);
+        EXPECT_EQ(cut(text, width, Units), pieces(blocks, text)) << text << " width " << width;
+    }
+}
+
+// Offsets of every character start in `text`.
+std::vector<size_t> characterStarts(const std::string &text)
+{
+    std::vector<size_t> starts;
+    for (size_t at = 1; at < text.size(); ++at)
+        if ((static_cast<unsigned char>(text[at]) & 0xC0) != 0x80)
+            starts.push_back(at);
+    return starts;
+}
+
+const std::string mixedText = "春眠不觉晓，「处处」闻啼鸟。\r\n" + Family + "ab" + Flag + Flag + "x" + ETwoMarks
+    + "\r\n\u0301“夜来”（风雨）声……花落😀知多少！！\n한\u1100\u1161국";
+
+const CutRule everyRule[] = {Units,
+                             Chars,
+                             Graphemes,
+                             Columns,
+                             ColumnsAmbiguousWide,
+                             UnitsPunctuation,
+                             CharsPunctuation,
+                             {CountBy::Graphemes, false, true},
+                             ColumnsPunctuation};
+
+// Where a stretch ends must not matter: inside a grapheme, a run of marks, a CR LF.
+TEST(MeasuredCutter, StretchBoundariesDoNotChangeTheResult)
+{
+    const std::vector<size_t> starts = characterStarts(mixedText);
+    for (const CutRule &rule : everyRule) {
+        for (int width : {1, 2, 3, 5, 8}) {
+            const std::string whole = cut(mixedText, width, rule);
+            EXPECT_EQ(cut(mixedText, width, rule, starts), whole) << "one character at a time, width " << width;
+            for (size_t at : starts)
+                EXPECT_EQ(cut(mixedText, width, rule, {at}), whole) << "split at " << at << " width " << width;
+        }
+    }
+}
+
+// Runs past what is kept whole still come out alike however the text arrives.
+TEST(MeasuredCutter, LongRunsStayBoundedAndAlike)
+{
+    std::string marks;
+    for (int i = 0; i < 40000; ++i)
+        marks += "\u0301";
+    std::string openings;
+    for (int i = 0; i < 30000; ++i)
+        openings += "（";
+    const std::string text = "abe" + marks + "cd一" + openings + "二";
+    std::vector<size_t> cuts;
+    for (size_t at = 1000; at < text.size(); at += 1000) {
+        size_t start = at;
+        while ((static_cast<unsigned char>(text[start]) & 0xC0) == 0x80)
+            ++start;
+        cuts.push_back(start);
+    }
+    for (const CutRule &rule : {Graphemes, ColumnsPunctuation}) {
+        const std::string whole = cut(text, 100000, rule);
+        EXPECT_EQ(cut(text, 100000, rule, cuts), whole);
+    }
+}
+
+// A file read in chunks gives what the same text cut in memory gives, in every rule.
+TEST(MeasuredCutter, StreamIsTheTextInMemory)
+{
+    QTemporaryDir dir;
+    std::string text;
+    while (text.size() < 300000)
+        text += mixedText;
+    const QByteArray utf8 = QByteArray::fromStdString(text);
+    const QString source = writeFile(dir.filePath(QStringLiteral("source.txt")), utf8);
+    const QString gbSource
+        = writeFile(dir.filePath(QStringLiteral("gb.txt")), QStringEncoder("GB18030")(QString::fromUtf8(utf8)));
+    for (const CutRule &rule : everyRule) {
+        const ResplitText inMemory = resplitUtf8Text(utf8, 7, nullptr, rule);
+        for (const QString &path : {source, gbSource}) {
+            QFile in(path);
+            ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+            const QString out = dir.filePath(QStringLiteral("out.txt"));
+            ResultWriter writer(out);
+            const ResplitSummary summary = resplitStream(in, path, 7, writer, nullptr, ReadAs::Auto, rule);
+            writer.commit();
+            EXPECT_EQ(readFile(out), inMemory.utf8) << path.toStdString();
+            EXPECT_EQ(summary.pieces, inMemory.pieces);
+        }
+    }
+}
+
+} // namespace
