@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Measures vellomar-cli against tr, fold, cat and iconv on generated 200 MB texts:
-# Chinese and ASCII in UTF-8, the Chinese text in GB18030 and in UTF-16LE with a mark.
+# Chinese and ASCII in UTF-8, the Chinese text in GB18030 and in UTF-16LE with a mark;
+# and its counts other than the default (--count, --punctuation) against the default
+# on the Chinese text.
 # Usage: bench/cli-throughput.sh [build-dir] [megabytes]
 # Needs a Release build (scripts/run makes one) with the benchmarks enabled, and
-# /usr/bin/time and bc (Debian packages "time" and "bc"). RUNS sets the rounds (5).
+# /usr/bin/time and bc (Debian packages "time" and "bc"). RUNS sets the rounds (5);
+# ONLY=counts makes only the tables of the counts.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -41,7 +44,7 @@ report() {
     local bytes
     bytes=$(stat -c %s "$file")
     printf '\n%s (%d MB)\n' "$(basename "$file")" $((bytes / 1000000))
-    printf '  %-34s %9s %9s %12s %10s\n' command seconds MB/s "peak RSS" "cli ratio"
+    printf '  %-34s %9s %9s %12s %10s\n' command seconds MB/s "peak RSS" "$ratio_label"
     local peaks=() r c t m cli_t
     rm -f "$work"/seconds.* "$work"/ratio.*
     for ((r = 0; r < runs; r++)); do
@@ -62,10 +65,33 @@ report() {
     done
 }
 
-# Every table is made twice: with the outputs on disk, where allocating the new
-# output and freeing the one it replaces weigh in, and with them in memory (tmpfs).
+ratio_label="cli ratio"
+
+# The counts other than the default, as times over the default's.
+counts() {
+    local out=$1 in=$work/chinese.txt
+    ratio_label="x default"
+    report "$in" \
+        "vellomar-cli -w 10" "'$cli' -q -w 10 -o '$out' '$in'" \
+        "--count chars" "'$cli' -q -w 10 --count chars -o '$out' '$in'" \
+        "--count graphemes" "'$cli' -q -w 10 --count graphemes -o '$out' '$in'" \
+        "--count columns" "'$cli' -q -w 10 --count columns -o '$out' '$in'" \
+        "--punctuation" "'$cli' -q -w 10 --punctuation -o '$out' '$in'" \
+        "--count graphemes --punctuation" "'$cli' -q -w 10 --count graphemes --punctuation -o '$out' '$in'" \
+        "--count columns --punctuation" "'$cli' -q -w 10 --count columns --punctuation -o '$out' '$in'"
+    ratio_label="cli ratio"
+}
+
+# Every table is made three times: with the outputs on disk, where allocating the new
+# output and freeing the one it replaces weigh in, with them in memory (tmpfs), and
+# to /dev/null.
 tables() {
 local out=$1
+counts "$out"
+if [[ ${ONLY:-} == counts ]]; then
+    [[ $out == /dev/null ]] || rm -f "$out"
+    return
+fi
 for f in chinese ascii; do
     in=$work/$f.txt
     report "$in" \
@@ -101,4 +127,5 @@ echo "=== outputs to /dev/null"
 tables /dev/null
 echo
 echo "The cli ratio is the median over the rounds of each command's time over"
-echo "vellomar-cli's in the same round: above 1 means vellomar-cli is faster."
+echo "vellomar-cli's in the same round: above 1 means vellomar-cli is faster. The"
+echo "x default of a count is the median of its time over the default's."

@@ -8,7 +8,7 @@ VELLOMAR_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 VELLOMAR_PACKAGES=(
     cmake ninja-build g++ pkg-config librsvg2-bin gzip
     qt6-base-dev qt6-base-dev-tools libgl-dev libqscintilla2-qt6-dev qt6-translations-l10n
-    libgtest-dev libgmock-dev
+    libicu-dev libgtest-dev libgmock-dev
     clang clang-format clang-tidy libclang-rt-14-dev
     fonts-noto-cjk fonts-wqy-zenhei
     desktop-file-utils dpkg-dev lintian appstream groff-base
