@@ -37,6 +37,12 @@ inline int columnsOf(unsigned char info, bool ambiguousWide)
     return width == AmbiguousWidth ? (ambiguousWide ? 2 : 1) : width;
 }
 
+// The bytes of the UTF-8 sequence that `lead` starts.
+inline int utf8Length(unsigned char lead)
+{
+    return lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+}
+
 // Reads one character of valid UTF-8 at `s`; `length` gets its bytes.
 inline char32_t decodeUtf8(const unsigned char *s, int &length)
 {

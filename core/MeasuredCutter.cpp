@@ -8,6 +8,7 @@
 #include <unicode/utext.h>
 
 #include <algorithm>
+#include <cstring>
 
 namespace vellomar {
 
@@ -89,6 +90,7 @@ void MeasuredCutter::take(const char *p, const char *end)
         m_text.clear();
         return;
     }
+    makeOutputRoom();
     cutText(false);
     keepUnplaced();
 }
@@ -97,12 +99,11 @@ void MeasuredCutter::end()
 {
     if (m_width <= 0)
         return;
+    makeOutputRoom();
     cutText(true);
     writeUpTo(qsizetype(m_text.size()));
-    if (m_piece.open) {
-        m_output += "\r\n";
-        ++m_pieces;
-    }
+    if (m_piece.open)
+        endPiece();
     m_text.clear();
     m_piece = {};
     m_scan = {};
@@ -111,12 +112,10 @@ void MeasuredCutter::end()
 
 void MeasuredCutter::cutText(bool last)
 {
-    Piece piece = m_piece;
     if (m_segmenter)
-        cutGraphemes(piece, last);
+        cutGraphemes(last);
     else
-        cutCodePoints(piece);
-    m_piece = piece;
+        cutCodePoints();
 }
 
 // Puts the unit at `at` in the piece under way, or ends that piece first when the
@@ -156,8 +155,7 @@ void MeasuredCutter::cut(Piece &piece, qsizetype at)
 {
     const bool moves = piece.inOpeningRun && piece.openingRunMoves;
     writeUpTo(moves ? piece.openingRun : at);
-    m_output += "\r\n";
-    ++m_pieces;
+    endPiece();
     piece.hasOther = false;
     piece.openingRunMoves = false;
     piece.inOpeningRun = moves;
@@ -165,36 +163,93 @@ void MeasuredCutter::cut(Piece &piece, qsizetype at)
     piece.filled = moves ? piece.openingWeight : 0;
 }
 
-void MeasuredCutter::cutCodePoints(Piece &piece)
+void MeasuredCutter::cutCodePoints()
 {
+    Piece piece = m_piece;
     const auto *s = reinterpret_cast<const unsigned char *>(m_text.data());
     const auto end = qsizetype(m_text.size());
     const bool units = m_rule.count == CountBy::Units;
-    const bool marks = m_marks != 0;
-    const unsigned char *const table = m_info;
     qsizetype at = m_scan.placed;
+    if (m_marks == 0) {
+        // Without marks to look at, no unit moves: a piece ends where the next unit
+        // does not fit.
+        const std::int64_t width = m_width;
+        std::int64_t filled = piece.filled;
+        bool open = piece.open;
+        while (at < end) {
+            const int length = utf8Length(s[at]);
+            const std::int64_t weight = units && length == 4 ? 2 : 1;
+            if (open && filled + weight > width) {
+                writeUpTo(at);
+                endPiece();
+                filled = 0;
+            }
+            filled += weight;
+            open = true;
+            at += length;
+        }
+        piece.filled = filled;
+        piece.open = open;
+    }
     while (at < end) {
         int length = 0;
         const char32_t c = decodeUtf8(s + at, length);
-        place(piece, at, units && length == 4 ? 2 : 1, marks ? characterInfo(table, c) : 0);
+        place(piece, at, units && length == 4 ? 2 : 1, characterInfo(m_info, c));
         at += length;
     }
     m_scan.placed = m_scan.scanned = at;
+    m_piece = piece;
 }
 
 // Between two characters that stand alone there is always a boundary, so most text
 // goes one character at a time; the stretches between such sure boundaries that
 // hold more than one character go to the full rules.
-void MeasuredCutter::cutGraphemes(Piece &piece, bool last)
+void MeasuredCutter::cutGraphemes(bool last)
 {
+    Piece piece = m_piece;
     const auto *s = reinterpret_cast<const unsigned char *>(m_text.data());
     const auto end = qsizetype(m_text.size());
     const bool columns = m_rule.count == CountBy::Columns;
     const bool ambiguousWide = m_rule.ambiguousWide;
     const unsigned char *const table = m_info;
+    const unsigned char marks = m_marks;
+    const std::int64_t width = m_width;
     Scan scan = m_scan;
     qsizetype at = scan.scanned;
     while (at < end) {
+        if (scan.lastStandsAlone && scan.pendingIsOne && (scan.lastInfo & marks) == 0 && !piece.inOpeningRun) {
+            // Most text: a character that stands alone, with no mark to look at, is
+            // a cluster of its own once the next one stands alone too; it goes
+            // where it fits.
+            std::int64_t filled = piece.filled;
+            bool open = piece.open;
+            qsizetype placed = scan.placed;
+            unsigned char lastInfo = scan.lastInfo;
+            while (at < end) {
+                int length = 0;
+                const unsigned char info = characterInfo(table, decodeUtf8(s + at, length));
+                if ((info & (StandsAlone | marks)) != StandsAlone)
+                    break;
+                const std::int64_t weight = columns ? columnsOf(lastInfo, ambiguousWide) : 1;
+                if (open && filled + weight > width) {
+                    writeUpTo(placed);
+                    endPiece();
+                    filled = 0;
+                }
+                filled += weight;
+                open = true;
+                piece.hasOther = true;
+                placed = at;
+                lastInfo = info;
+                at += length;
+            }
+            piece.filled = filled;
+            piece.open = open;
+            scan.placed = placed;
+            scan.lastInfo = lastInfo;
+            if (at == end)
+                break;
+        }
         int length = 0;
         const unsigned char info = characterInfo(table, decodeUtf8(s + at, length));
         const bool standsAlone = (info & StandsAlone) != 0;
@@ -219,6 +274,7 @@ void MeasuredCutter::cutGraphemes(Piece &piece, bool last)
         scan.placed = end;
     }
     m_scan = scan;
+    m_piece = piece;
 }
 
 void MeasuredCutter::placeSegment(Piece &piece, qsizetype from, qsizetype to)
@@ -245,10 +301,31 @@ void MeasuredCutter::placeSegment(Piece &piece, qsizetype from, qsizetype to)
     });
 }
 
+// Every piece holds a byte at least, so the text of m_text gives at most three times
+// its size.
+void MeasuredCutter::makeOutputRoom()
+{
+    const qsizetype room = 3 * qsizetype(m_text.size()) + 2;
+    if (room > m_outputRoom) {
+        m_outputRoom = std::max(room, 2 * m_outputRoom);
+        m_output = std::make_unique_for_overwrite<char[]>(size_t(m_outputRoom));
+        m_outputEnd = m_output.get();
+    }
+}
+
 void MeasuredCutter::writeUpTo(qsizetype to)
 {
-    m_output.append(m_text, size_t(m_written), size_t(to - m_written));
+    std::memcpy(m_outputEnd, m_text.data() + m_written, size_t(to - m_written));
+    m_outputEnd += to - m_written;
     m_written = to;
+}
+
+void MeasuredCutter::endPiece()
+{
+    m_outputEnd[0] = '\r';
+    m_outputEnd[1] = '\n';
+    m_outputEnd += 2;
+    ++m_pieces;
 }
 
 // Writes out what no cut can move any more, and keeps the rest for the next stretch.

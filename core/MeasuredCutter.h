@@ -19,15 +19,16 @@ namespace vellomar {
 // empty, in which case it holds it alone; so a wide character in columns is never
 // split, and a piece may end a column short.
 //
-// With the punctuation rule, a piece that would start with a closing mark takes
-// it, and any closing marks right after it, at its end instead (growing past
+// With the punctuation rule, a closing mark that would start a piece ends the piece
+// before instead, with any closing marks right after it (that piece grows past
 // `width`), and a run of opening marks at a piece's end moves to the next piece,
 // unless the piece holds nothing else.
 //
 // It takes the text in any number of stretches of whole characters and keeps in
 // memory only what a cut may still move: a grapheme cluster under way and a run of
-// opening marks. Blank texts and widths of zero or less are treated as BlockCutter
-// treats them, and `out` is used the same way.
+// opening marks, each up to 64 KiB (real text has neither so long; past that, a
+// cluster is cut and a run stays). Blank texts and widths of zero or less are
+// treated as BlockCutter treats them, and `out` is used the same way.
 class MeasuredCutter
 {
 public:
@@ -88,26 +89,29 @@ private:
     void take(const char *p, const char *end);
     void end();
     void cutText(bool last);
-    void cutCodePoints(Piece &piece);
-    void cutGraphemes(Piece &piece, bool last);
+    void cutCodePoints();
+    void cutGraphemes(bool last);
     void placeSegment(Piece &piece, qsizetype from, qsizetype to);
     void place(Piece &piece, qsizetype at, std::int64_t weight, unsigned char info);
     void placeOpeningMark(Piece &piece, qsizetype at, std::int64_t weight);
     void cut(Piece &piece, qsizetype at);
+    void makeOutputRoom();
     void writeUpTo(qsizetype to);
+    void endPiece();
     void keepUnplaced();
 
     template <typename Out>
     void drain(Out &out)
     {
         constexpr qsizetype Room = 1 << 14;
-        for (qsizetype at = 0; at < qsizetype(m_output.size()); at += Room) {
-            const qsizetype n = std::min<qsizetype>(Room, qsizetype(m_output.size()) - at);
+        for (const char *p = m_output.get(); p != m_outputEnd;) {
+            const qsizetype n = std::min<qsizetype>(Room, m_outputEnd - p);
             char *o = out.reserve(n);
-            std::copy_n(m_output.data() + at, n, o);
+            std::copy_n(p, n, o);
             out.advance(o + n);
+            p += n;
         }
-        m_output.clear();
+        m_outputEnd = m_output.get();
     }
 
     const std::int64_t m_width;
@@ -121,7 +125,10 @@ private:
     // The text with its line breaks gone, from the first byte that a cut may still
     // move or that is not yet placed in a piece.
     std::string m_text;
-    std::string m_output;    // what goes to `out` next
+    // What goes to `out` next, with room for all that the text in m_text can give.
+    std::unique_ptr<char[]> m_output;
+    qsizetype m_outputRoom = 0;
+    char *m_outputEnd = nullptr;
     qsizetype m_written = 0; // m_text before it is in m_output
     Scan m_scan;
     Piece m_piece;

@@ -1,0 +1,103 @@
+// The counts other than the default and the punctuation rule: the first byte picks
+// the width, the second the rule, the rest is a source file. Read in tiny chunks
+// as it streams and cut in memory as a whole, a source must give the same bytes;
+// and counting UTF-16 units without the punctuation rule must cut as the default
+// cutter does.
+
+#include "core/BlockCutter.h"
+#include "core/Error.h"
+#include "core/MeasuredCutter.h"
+#include "core/Resplit.h"
+#include "core/ResplitPipeline.h"
+#include "core/SourceDecoder.h"
+#include "core/SourceText.h"
+
+#include <QBuffer>
+
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+using namespace vellomar;
+
+namespace {
+
+struct MemoryOut
+{
+    std::string bytes;
+    std::string room;
+    char *reserve(qsizetype n)
+    {
+        room.resize(size_t(n));
+        return room.data();
+    }
+    void advance(char *end) { bytes.append(room.data(), size_t(end - room.data())); }
+    void discard() { bytes.clear(); }
+};
+
+struct StreamJob
+{
+    int width;
+    const CutRule &rule;
+    MemoryOut &out;
+    ResplitPipeline<MemoryOut> make() { return {width, out, rule}; }
+    void restart() { out.discard(); }
+};
+
+template <typename Cutter>
+std::optional<std::string> cut(Cutter &&cutter, const QByteArray &text)
+{
+    MemoryOut out;
+    try {
+        cutter.feed(text.constData(), text.constData() + text.size(), out);
+        if (!cutter.finish(out))
+            return std::string();
+    } catch (const Error &) {
+        return std::nullopt;
+    }
+    return out.bytes;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    if (size < 2)
+        return 0;
+    const int width = static_cast<std::int8_t>(data[0]) % 20; // from -19 to 19
+    const CutRule rule{static_cast<CountBy>(data[1] & 3), (data[1] & 4) != 0 && (data[1] & 3) == 3,
+                       (data[1] & 8) != 0};
+    const QByteArray source(reinterpret_cast<const char *>(data + 2), static_cast<qsizetype>(size - 2));
+
+    QBuffer in;
+    in.setData(source);
+    in.open(QIODevice::ReadOnly);
+    LoadedText text;
+    try {
+        text = readSourceText(in, QStringLiteral("fuzz"));
+    } catch (const Error &) {
+        return 0;
+    }
+    std::optional<std::string> whole;
+    try {
+        whole = resplitUtf8Text(text.utf8, width, nullptr, rule).utf8.toStdString();
+    } catch (const Error &) {
+    }
+
+    in.seek(0);
+    MemoryOut out;
+    StreamJob job{width, rule, out};
+    std::optional<std::string> streamed;
+    try {
+        detail::decodeSourceStream(in, QStringLiteral("fuzz"), job, nullptr);
+        streamed = out.bytes;
+    } catch (const Error &) {
+    }
+    if (streamed != whole)
+        std::abort();
+
+    if (cut(MeasuredCutter(width, CutRule{}), text.utf8) != cut(BlockCutter(width), text.utf8))
+        std::abort();
+    return 0;
+}
