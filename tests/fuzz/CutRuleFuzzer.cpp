@@ -66,8 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (size < 2)
         return 0;
     const int width = static_cast<std::int8_t>(data[0]) % 20; // from -19 to 19
-    const CutRule rule{static_cast<CountBy>(data[1] & 3), (data[1] & 4) != 0 && (data[1] & 3) == 3,
-                       (data[1] & 8) != 0};
+    const CutRule rule{static_cast<CountBy>(data[1] & 3), (data[1] & 4) != 0 && (data[1] & 3) == 3, (data[1] & 8) != 0};
     const QByteArray source(reinterpret_cast<const char *>(data + 2), static_cast<qsizetype>(size - 2));
 
     QBuffer in;
