@@ -276,7 +276,7 @@ void MainWindow::loadFile(const QString &path)
             }
         },
         [this, path, loaded, tooLarge] {
-            if (!TextArea::hasRoomFor(loaded->utf8.size(), loaded->records, 0))
+            if (!TextArea::hasRoomFor(loaded->utf8.size(), loaded->records))
                 throw tooLarge();
             // The path is taken only once its file has loaded, so that a failed
             // load leaves the next result going where the shown text came from.
@@ -312,8 +312,7 @@ void MainWindow::process()
             } catch (const std::bad_alloc &) {
                 throw tooLarge();
             }
-            // The text area keeps the text it replaces for undo.
-            if (!TextArea::hasRoomFor(outcome->result.utf8.size(), outcome->result.pieces, text.size()))
+            if (!TextArea::hasRoomFor(outcome->result.utf8.size(), outcome->result.pieces))
                 throw tooLarge();
             // A result that cannot be written is still shown, then the error.
             try {

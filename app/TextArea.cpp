@@ -1,7 +1,12 @@
 #include "app/TextArea.h"
 
+#include <Qsci/qscicommandset.h>
+
+#include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QFontInfo>
+#include <QKeyEvent>
+#include <QMenu>
 #include <QMimeData>
 
 #include <new>
@@ -23,19 +28,9 @@ const char *nonNull(QByteArrayView text)
 TextArea::TextArea(QWidget *parent)
     : QsciScintilla(parent)
 {
-    // A document without styling: a plain text box draws all its text alike, and
-    // needs no style byte beside every byte of text. The encoding and the line ends
-    // belong to the document, so they follow.
-    // The component hands its documents out as integers.
-    void *document = reinterpret_cast<void *>( // NOLINT(performance-no-int-to-ptr)
-        SendScintilla(SCI_CREATEDOCUMENT, 0UL, long(SC_DOCUMENTOPTION_STYLES_NONE)));
-    SendScintilla(SCI_SETDOCPOINTER, 0UL, document);
-    SendScintilla(SCI_RELEASEDOCUMENT, 0UL, document);
-    setUtf8(true);
-    setEolMode(EolWindows);
+    useNewDocument();
     // Typed and pasted text alike: a pasted LF or CR ends a line as it is.
     SendScintilla(SCI_SETPASTECONVERTENDINGS, 0UL);
-    SendScintilla(SCI_SETLINEENDTYPESALLOWED, static_cast<unsigned long>(SC_LINE_END_TYPE_DEFAULT));
     setMargins(0);
     for (int margin = 0; margin < 5; ++margin)
         setMarginWidth(margin, 0);
@@ -53,6 +48,47 @@ TextArea::TextArea(QWidget *parent)
 TextArea::~TextArea()
 {
     QAccessible::removeActivationObserver(this);
+    dropDocuments(m_earlier);
+    dropDocuments(m_later);
+}
+
+// A document without styling: a plain text box draws all its text alike, and needs
+// no style byte beside every byte of text. The encoding and the line ends belong to
+// the document, so they follow.
+void TextArea::useNewDocument()
+{
+    // The component hands its documents out as integers.
+    void *created = reinterpret_cast<void *>( // NOLINT(performance-no-int-to-ptr)
+        SendScintilla(SCI_CREATEDOCUMENT, 0UL, long(SC_DOCUMENTOPTION_STYLES_NONE)));
+    switchTo(created);
+    SendScintilla(SCI_RELEASEDOCUMENT, 0UL, created);
+    setUtf8(true);
+    setEolMode(EolWindows);
+    SendScintilla(SCI_SETLINEENDTYPESALLOWED, static_cast<unsigned long>(SC_LINE_END_TYPE_DEFAULT));
+}
+
+void *TextArea::document() const
+{
+    return SendScintillaPtrResult(SCI_GETDOCPOINTER);
+}
+
+// Holds on to `document` after the text area lets go of it.
+void TextArea::keepDocument(void *document) const
+{
+    SendScintilla(SCI_ADDREFDOCUMENT, 0UL, document);
+}
+
+// Shows `document`; the text area holds on to it for as long as it shows it.
+void TextArea::switchTo(void *document)
+{
+    SendScintilla(SCI_SETDOCPOINTER, 0UL, document);
+}
+
+void TextArea::dropDocuments(std::vector<void *> &documents)
+{
+    for (void *kept : documents)
+        SendScintilla(SCI_RELEASEDOCUMENT, 0UL, kept);
+    documents.clear();
 }
 
 // Each change of the text is told to assistive tools with its whole text, copied and
@@ -88,12 +124,12 @@ QByteArrayView TextArea::utf8Text() const
 
 void TextArea::loadUtf8(QByteArrayView utf8)
 {
+    dropDocuments(m_earlier);
+    dropDocuments(m_later);
     // Without undo collection the old text is dropped, not kept for an undo.
     SendScintilla(SCI_SETUNDOCOLLECTION, 0UL);
     SendScintilla(SCI_CLEARALL);
-    // Room to spare, so that a result a little longer than the text, as re-dividing
-    // tends to give, takes the text's place without moving it all.
-    SendScintilla(SCI_ALLOCATE, static_cast<unsigned long>(utf8.size() + utf8.size() / 8 + 1));
+    SendScintilla(SCI_ALLOCATE, static_cast<unsigned long>(utf8.size() + 1));
     SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(utf8.size()), nonNull(utf8));
     SendScintilla(SCI_SETUNDOCOLLECTION, 1UL);
     SendScintilla(SCI_EMPTYUNDOBUFFER);
@@ -109,12 +145,98 @@ void TextArea::loadUtf8(QByteArrayView utf8)
 
 void TextArea::replaceAllUtf8(QByteArrayView utf8)
 {
-    SendScintilla(SCI_BEGINUNDOACTION);
-    SendScintilla(SCI_SETTARGETRANGE, 0UL, SendScintilla(SCI_GETLENGTH));
-    SendScintilla(SCI_REPLACETARGET, static_cast<unsigned long>(utf8.size()), nonNull(utf8));
-    SendScintilla(SCI_ENDUNDOACTION);
-    SendScintilla(SCI_GOTOPOS, 0UL);
-    checkMemory();
+    void *replaced = document();
+    keepDocument(replaced);
+    useNewDocument();
+    SendScintilla(SCI_SETUNDOCOLLECTION, 0UL);
+    SendScintilla(SCI_ALLOCATE, static_cast<unsigned long>(utf8.size() + 1));
+    SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(utf8.size()), nonNull(utf8));
+    SendScintilla(SCI_SETUNDOCOLLECTION, 1UL);
+    try {
+        checkMemory();
+    } catch (const std::bad_alloc &) {
+        switchTo(replaced);
+        SendScintilla(SCI_RELEASEDOCUMENT, 0UL, replaced);
+        throw;
+    }
+    m_earlier.push_back(replaced);
+    dropDocuments(m_later);
+}
+
+void TextArea::undo()
+{
+    if (SendScintilla(SCI_CANUNDO) || m_earlier.empty()) {
+        QsciScintilla::undo();
+        return;
+    }
+    void *current = document();
+    keepDocument(current);
+    m_later.push_back(current);
+    switchTo(m_earlier.back());
+    SendScintilla(SCI_RELEASEDOCUMENT, 0UL, m_earlier.back());
+    m_earlier.pop_back();
+    // An edit from here on takes the way forward away, as it does within a document.
+    SendScintilla(SCI_SETSAVEPOINT);
+}
+
+void TextArea::redo()
+{
+    if (SendScintilla(SCI_CANREDO) || m_later.empty()) {
+        QsciScintilla::redo();
+        return;
+    }
+    if (SendScintilla(SCI_GETMODIFY)) {
+        dropDocuments(m_later);
+        return;
+    }
+    void *current = document();
+    keepDocument(current);
+    m_earlier.push_back(current);
+    switchTo(m_later.back());
+    SendScintilla(SCI_RELEASEDOCUMENT, 0UL, m_later.back());
+    m_later.pop_back();
+}
+
+bool TextArea::canUndo() const
+{
+    return SendScintilla(SCI_CANUNDO) || !m_earlier.empty();
+}
+
+bool TextArea::canRedo() const
+{
+    return SendScintilla(SCI_CANREDO) || (!m_later.empty() && !SendScintilla(SCI_GETMODIFY));
+}
+
+// The component's own keys for undo and redo would reach only its history.
+void TextArea::keyPressEvent(QKeyEvent *event)
+{
+    const int key = event->key()
+        | int(event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    const QsciCommand *bound = standardCommands()->boundTo(key);
+    if (event->matches(QKeySequence::Undo) || (bound && bound->command() == QsciCommand::Undo)) {
+        undo();
+        return;
+    }
+    if (event->matches(QKeySequence::Redo) || (bound && bound->command() == QsciCommand::Redo)) {
+        redo();
+        return;
+    }
+    QsciScintilla::keyPressEvent(event);
+}
+
+void TextArea::contextMenuEvent(QContextMenuEvent *event)
+{
+    QMenu *menu = createStandardContextMenu();
+    if (!menu)
+        return;
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    // Its first two entries are Undo and Redo, which call undo() and redo().
+    const QList<QAction *> actions = menu->actions();
+    if (!isReadOnly() && actions.size() >= 2) {
+        actions[0]->setEnabled(canUndo());
+        actions[1]->setEnabled(canRedo());
+    }
+    menu->popup(event->globalPos());
 }
 
 // Scintilla catches a failed allocation itself and keeps a note of it.
@@ -126,11 +248,10 @@ void TextArea::checkMemory()
     throw std::bad_alloc();
 }
 
-bool TextArea::hasRoomFor(qsizetype bytes, qsizetype lines, qsizetype undoBytes)
+bool TextArea::hasRoomFor(qsizetype bytes, qsizetype lines)
 {
-    // The text with the room that loadUtf8() leaves to spare, two positions for each
-    // line in Scintilla's index of lines, and the copy that undo keeps.
-    const qsizetype need = bytes + bytes / 8 + lines * 2 * qsizetype(sizeof(qsizetype)) + undoBytes;
+    // The text, and two positions for each line in Scintilla's index of lines.
+    const qsizetype need = bytes + lines * 2 * qsizetype(sizeof(qsizetype));
     // Mapped and given back at once: never touched, it costs no memory, but a
     // limit on the process's memory refuses it as it would refuse the text.
     void *probe = ::mmap(nullptr, size_t(need) + 1, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);

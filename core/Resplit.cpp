@@ -1,5 +1,6 @@
 #include "core/Resplit.h"
 
+#include "core/HugePages.h"
 #include "core/ResplitPipeline.h"
 
 #include <cstring>
@@ -18,6 +19,7 @@ public:
         : m_bytes(bytes)
     {
         m_bytes.resize(room);
+        adviseHugePages(m_bytes);
         m_pos = m_bytes.data();
     }
     char *reserve(qsizetype) { return m_pos; }

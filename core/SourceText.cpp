@@ -1,6 +1,7 @@
 #include "core/SourceText.h"
 
 #include "core/Error.h"
+#include "core/HugePages.h"
 #include "core/LineScanner.h"
 #include "core/SourceDecoder.h"
 
@@ -96,6 +97,7 @@ LoadedText readSourceText(QIODevice &source, const QString &path, Progress *prog
     // most two bytes of UTF-8 for each byte of the source (a lone LF becomes CR LF).
     // Only what is written takes memory.
     job.text.reserve(2 * source.size() + 2);
+    adviseHugePages(job.text);
     return detail::decodeSourceStream(source, path, job, progress);
 }
 

@@ -247,6 +247,47 @@ TEST_F(BrowseProcess, UndoBringsBackThePreviousTextInOneStepAndBrowseClearsIt)
     EXPECT_EQ(text(), "xyz\r\n");
 }
 
+// Undo and redo walk through typing and replacements alike, from the keys too, and
+// an edit after an undo takes the way forward away.
+TEST_F(BrowseProcess, UndoAndRedoAcrossTypingAndReplacements)
+{
+    browse(write(QStringLiteral("a.txt"), "abcdef"));
+    textArea()->setFocus();
+    QTest::keyClicks(textArea(), QStringLiteral("x"));
+    process(QStringLiteral("3"));
+    EXPECT_EQ(text(), "xab\r\ncde\r\nf\r\n");
+    EXPECT_TRUE(textArea()->canUndo());
+    EXPECT_FALSE(textArea()->canRedo());
+    textArea()->SendScintilla(TextArea::SCI_DOCUMENTEND);
+    QTest::keyClicks(textArea(), QStringLiteral("y"));
+    process(QStringLiteral("4"));
+    const QByteArray twice = "xabc\r\ndefy\r\n";
+    EXPECT_EQ(text(), twice);
+
+    const QByteArray steps[] = {"xab\r\ncde\r\nf\r\ny", "xab\r\ncde\r\nf\r\n", "xabcdef\r\n", "abcdef\r\n"};
+    for (const QByteArray &step : steps) {
+        QTest::keyClick(textArea(), Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(text(), step);
+    }
+    EXPECT_FALSE(textArea()->canUndo());
+    for (int i = std::size(steps) - 2; i >= 0; --i) {
+        QTest::keyClick(textArea(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_EQ(text(), steps[i]);
+    }
+    QTest::keyClick(textArea(), Qt::Key_Y, Qt::ControlModifier); // the component's own key for redo
+    EXPECT_EQ(text(), twice);
+    EXPECT_FALSE(textArea()->canRedo());
+
+    textArea()->undo();
+    textArea()->SendScintilla(TextArea::SCI_DOCUMENTEND);
+    QTest::keyClicks(textArea(), QStringLiteral("z"));
+    EXPECT_FALSE(textArea()->canRedo());
+    textArea()->redo();
+    EXPECT_EQ(text(), "xab\r\ncde\r\nf\r\nyz");
+    textArea()->undo();
+    EXPECT_EQ(text(), "xab\r\ncde\r\nf\r\ny");
+}
+
 // The window writes, for the text of a file, the bytes that vellomar-cli writes for
 // that file.
 TEST_F(BrowseProcess, ResultIsByteForByteTheCommandLines)
