@@ -169,12 +169,7 @@ void TextArea::undo()
         QsciScintilla::undo();
         return;
     }
-    void *current = document();
-    keepDocument(current);
-    m_later.push_back(current);
-    switchTo(m_earlier.back());
-    SendScintilla(SCI_RELEASEDOCUMENT, 0UL, m_earlier.back());
-    m_earlier.pop_back();
+    stepTo(m_earlier, m_later);
     // An edit from here on takes the way forward away, as it does within a document.
     SendScintilla(SCI_SETSAVEPOINT);
 }
@@ -189,12 +184,19 @@ void TextArea::redo()
         dropDocuments(m_later);
         return;
     }
+    stepTo(m_later, m_earlier);
+}
+
+// Shows the latest document of `to`, and keeps the one shown now as the latest of
+// `from`.
+void TextArea::stepTo(std::vector<void *> &to, std::vector<void *> &from)
+{
     void *current = document();
     keepDocument(current);
-    m_earlier.push_back(current);
-    switchTo(m_later.back());
-    SendScintilla(SCI_RELEASEDOCUMENT, 0UL, m_later.back());
-    m_later.pop_back();
+    from.push_back(current);
+    switchTo(to.back());
+    SendScintilla(SCI_RELEASEDOCUMENT, 0UL, to.back());
+    to.pop_back();
 }
 
 bool TextArea::canUndo() const

@@ -67,6 +67,7 @@ private:
     void keepDocument(void *document) const;
     void switchTo(void *document);
     void dropDocuments(std::vector<void *> &documents);
+    void stepTo(std::vector<void *> &to, std::vector<void *> &from);
 
     // A replacement of the whole text puts the text in a new document and keeps the
     // one it replaces, with its own undo history, rather than have the component

@@ -135,6 +135,19 @@ inline void MeasuredCutter::place(Piece &piece, qsizetype at, std::int64_t weigh
     piece.hasOther = true;
 }
 
+// The same for a unit that no punctuation rule moves, in the tight loops, which keep
+// the piece's fill in locals.
+inline void MeasuredCutter::placePlain(std::int64_t &filled, bool &open, qsizetype at, std::int64_t weight)
+{
+    if (open && filled + weight > m_width) {
+        writeUpTo(at);
+        endPiece();
+        filled = 0;
+    }
+    filled += weight;
+    open = true;
+}
+
 void MeasuredCutter::placeOpeningMark(Piece &piece, qsizetype at, std::int64_t weight)
 {
     piece.open = true;
@@ -173,19 +186,11 @@ void MeasuredCutter::cutCodePoints()
     if (m_marks == 0) {
         // Without marks to look at, no unit moves: a piece ends where the next unit
         // does not fit.
-        const std::int64_t width = m_width;
         std::int64_t filled = piece.filled;
         bool open = piece.open;
         while (at < end) {
             const int length = utf8Length(s[at]);
-            const std::int64_t weight = units && length == 4 ? 2 : 1;
-            if (open && filled + weight > width) {
-                writeUpTo(at);
-                endPiece();
-                filled = 0;
-            }
-            filled += weight;
-            open = true;
+            placePlain(filled, open, at, units && length == 4 ? 2 : 1);
             at += length;
         }
         piece.filled = filled;
@@ -213,7 +218,6 @@ void MeasuredCutter::cutGraphemes(bool last)
     const bool ambiguousWide = m_rule.ambiguousWide;
     const unsigned char *const table = m_info;
     const unsigned char marks = m_marks;
-    const std::int64_t width = m_width;
     Scan scan = m_scan;
     qsizetype at = scan.scanned;
     while (at < end) {
@@ -230,14 +234,7 @@ void MeasuredCutter::cutGraphemes(bool last)
                 const unsigned char info = characterInfo(table, decodeUtf8(s + at, length));
                 if ((info & (StandsAlone | marks)) != StandsAlone)
                     break;
-                const std::int64_t weight = columns ? columnsOf(lastInfo, ambiguousWide) : 1;
-                if (open && filled + weight > width) {
-                    writeUpTo(placed);
-                    endPiece();
-                    filled = 0;
-                }
-                filled += weight;
-                open = true;
+                placePlain(filled, open, placed, columns ? columnsOf(lastInfo, ambiguousWide) : 1);
                 piece.hasOther = true;
                 placed = at;
                 lastInfo = info;

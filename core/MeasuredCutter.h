@@ -93,6 +93,7 @@ private:
     void cutGraphemes(bool last);
     void placeSegment(Piece &piece, qsizetype from, qsizetype to);
     void place(Piece &piece, qsizetype at, std::int64_t weight, unsigned char info);
+    void placePlain(std::int64_t &filled, bool &open, qsizetype at, std::int64_t weight);
     void placeOpeningMark(Piece &piece, qsizetype at, std::int64_t weight);
     void cut(Piece &piece, qsizetype at);
     void makeOutputRoom();

@@ -4,6 +4,7 @@
 #include "core/Resplit.h"
 #include "core/ResplitStream.h"
 #include "core/ResultFile.h"
+#include "support/MemoryOutput.h"
 #include "support/TestSupport.h"
 
 #include <QFile>
@@ -19,25 +20,12 @@ using namespace vellomar;
 
 namespace {
 
-// What a cutter hands over, kept whole.
-struct Bytes
-{
-    std::string bytes;
-    std::string room;
-    char *reserve(qsizetype n)
-    {
-        room.resize(size_t(n));
-        return room.data();
-    }
-    void advance(char *end) { bytes.append(room.data(), size_t(end - room.data())); }
-};
-
 // The pieces of `text`, handed over in stretches that end at `cuts` (offsets of
 // character starts), as "piece|piece|…".
 template <typename Cutter>
 std::string pieces(Cutter &cutter, const std::string &text, const std::vector<size_t> &cuts = {})
 {
-    Bytes out;
+    MemoryOutput out;
     size_t from = 0;
     for (size_t to : cuts) {
         cutter.feed(text.data() + from, text.data() + to, out);

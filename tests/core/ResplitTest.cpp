@@ -6,6 +6,7 @@
 #include "core/Resplit.h"
 #include "core/ResplitStream.h"
 #include "core/ResultFile.h"
+#include "support/MemoryOutput.h"
 #include "support/ReferenceModel.h"
 #include "support/TestSupport.h"
 
@@ -129,26 +130,12 @@ TEST_P(Resplit, GivesThePiecesOrTheError)
 INSTANTIATE_TEST_SUITE_P(Cases, Resplit, testing::ValuesIn(cutCases),
                          [](const auto &test) { return testNameOf(test.param.name); });
 
-// The cutter's output, kept in memory: `bytes` holds what was handed over.
-struct Collected
-{
-    std::string bytes;
-    std::string room;
-    char *reserve(qsizetype n)
-    {
-        room.resize(bytes.size() + size_t(n));
-        std::copy(bytes.begin(), bytes.end(), room.begin());
-        return room.data() + bytes.size();
-    }
-    void advance(char *end) { bytes.assign(room.data(), size_t(end - room.data())); }
-};
-
 // Re-divides `text` handed over as two stretches split at `at`, with the code for
 // this processor or the portable code.
 std::string cutSplit(const std::string &text, size_t at, int width, bool portable = false)
 {
     BlockCutter cutter(width, portable);
-    Collected out;
+    MemoryOutput out;
     cutter.feed(text.data(), text.data() + at, out);
     cutter.feed(text.data() + at, text.data() + text.size(), out);
     if (!cutter.finish(out))
@@ -195,7 +182,7 @@ TEST(BlockCutter, StretchBoundariesDoNotChangeTheResult)
 TEST(BlockCutter, ZeroWidthFailsBeforeAnythingReachesTheOutput)
 {
     BlockCutter cutter(0);
-    Collected out;
+    MemoryOutput out;
     const std::string blank(100, ' ');
     cutter.feed(blank.data(), blank.data() + blank.size(), out);
     const std::string text = " x";

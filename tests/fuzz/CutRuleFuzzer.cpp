@@ -11,6 +11,7 @@
 #include "core/ResplitPipeline.h"
 #include "core/SourceDecoder.h"
 #include "core/SourceText.h"
+#include "support/MemoryOutput.h"
 
 #include <QBuffer>
 
@@ -23,32 +24,19 @@ using namespace vellomar;
 
 namespace {
 
-struct MemoryOut
-{
-    std::string bytes;
-    std::string room;
-    char *reserve(qsizetype n)
-    {
-        room.resize(size_t(n));
-        return room.data();
-    }
-    void advance(char *end) { bytes.append(room.data(), size_t(end - room.data())); }
-    void discard() { bytes.clear(); }
-};
-
 struct StreamJob
 {
     int width;
     const CutRule &rule;
-    MemoryOut &out;
-    ResplitPipeline<MemoryOut> make() { return {width, out, rule}; }
+    MemoryOutput &out;
+    ResplitPipeline<MemoryOutput> make() { return {width, out, rule}; }
     void restart() { out.discard(); }
 };
 
 template <typename Cutter>
 std::optional<std::string> cut(Cutter &&cutter, const QByteArray &text)
 {
-    MemoryOut out;
+    MemoryOutput out;
     try {
         cutter.feed(text.constData(), text.constData() + text.size(), out);
         if (!cutter.finish(out))
@@ -85,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     }
 
     in.seek(0);
-    MemoryOut out;
+    MemoryOutput out;
     StreamJob job{width, rule, out};
     std::optional<std::string> streamed;
     try {

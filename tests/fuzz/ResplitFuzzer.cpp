@@ -10,6 +10,7 @@
 #include "core/SourceDecoder.h"
 #include "core/SourceText.h"
 #include "core/Utf8.h"
+#include "support/MemoryOutput.h"
 #include "support/ReferenceModel.h"
 
 #include <QBuffer>
@@ -22,25 +23,11 @@ using namespace vellomar;
 
 namespace {
 
-// The result as the streaming path writes it, kept in memory.
-struct MemoryOut
-{
-    QByteArray bytes;
-    char *reserve(qsizetype n)
-    {
-        const qsizetype used = bytes.size();
-        bytes.resize(used + n);
-        return bytes.data() + used;
-    }
-    void advance(char *end) { bytes.truncate(end - bytes.constData()); }
-    void discard() { bytes.clear(); }
-};
-
 struct StreamJob
 {
     int width;
-    MemoryOut &out;
-    ResplitPipeline<MemoryOut> make() { return {width, out}; }
+    MemoryOutput &out;
+    ResplitPipeline<MemoryOutput> make() { return {width, out}; }
     void restart() { out.discard(); }
 };
 
@@ -49,14 +36,14 @@ std::optional<QByteArray> viaStream(const QByteArray &source, int width)
     QBuffer in;
     in.setData(source);
     in.open(QIODevice::ReadOnly);
-    MemoryOut out;
+    MemoryOutput out;
     StreamJob job{width, out};
     try {
         detail::decodeSourceStream(in, QStringLiteral("fuzz"), job, nullptr);
     } catch (const Error &) {
         return std::nullopt;
     }
-    return out.bytes;
+    return QByteArray::fromStdString(out.bytes);
 }
 
 std::optional<QByteArray> viaWindow(const QByteArray &source, int width)

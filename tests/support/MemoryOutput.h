@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QtGlobal>
+
+#include <string>
+
+// What a cutter hands over, kept whole in memory: a ResultWriter's reserve(),
+// advance() and discard(), for tests and fuzz targets.
+struct MemoryOutput
+{
+    std::string bytes;
+    std::string room;
+
+    char *reserve(qsizetype n)
+    {
+        room.resize(size_t(n));
+        return room.data();
+    }
+    void advance(char *end) { bytes.append(room.data(), size_t(end - room.data())); }
+    void discard() { bytes.clear(); }
+};
