@@ -47,8 +47,9 @@ struct VectorKernel
 
 // Works on copies of the cut's state and the output pointer, held in a local: the
 // output is written through a char pointer, which could otherwise be taken to alias
-// them, and they would be loaded again after every byte written.
-template <typename Kernel>
+// them, and they would be loaded again after every byte written. Without `Write`,
+// only counts the pieces, for a result that goes nowhere.
+template <typename Kernel, bool Write = true>
 struct BlockWork
 {
     CutState state;
@@ -85,13 +86,18 @@ struct BlockWork
             return;
         }
         const std::uint64_t cuts = pairs == 0 ? cutsInBlock(starts) : cutsOneByOne(starts, pairs);
-        copyOut(s, size, cuts, breaks);
+        if constexpr (Write)
+            copyOut(s, size, cuts, breaks);
     }
 
     // A block of characters that start in it, of one unit each, as plain ASCII text
     // has them: the cuts are every `width` bytes of the stretches between the breaks.
     void asciiBlock(const unsigned char *s, int size, std::uint64_t breaks)
     {
+        if constexpr (!Write) {
+            countAsciiBlock(size, breaks);
+            return;
+        }
         unsigned char block[2 * 64]; // runs are read past their end
         std::memcpy(block, s, 64);
         // In locals: the output is written through a char pointer, which could
@@ -123,6 +129,30 @@ struct BlockWork
         }
         out = o;
         state.pieces = pieces;
+        state.filled = width - toGo;
+    }
+
+    // The pieces that asciiBlock() would end, counted stretch by stretch.
+    void countAsciiBlock(int size, std::uint64_t breaks)
+    {
+        const std::int64_t width = state.width;
+        std::int64_t toGo = std::max<std::int64_t>(width - state.filled, 0);
+        int from = 0;
+        for (;;) {
+            const int to = breaks == 0 ? size : std::countr_zero(breaks);
+            const std::int64_t length = to - from;
+            if (toGo < length) {
+                const std::int64_t cuts = (length - toGo - 1) / width + 1;
+                state.pieces += cuts;
+                toGo = width - (length - toGo - (cuts - 1) * width);
+            } else {
+                toGo -= length;
+            }
+            if (breaks == 0)
+                break;
+            from = to + 1;
+            breaks &= breaks - 1;
+        }
         state.filled = width - toGo;
     }
 
@@ -233,6 +263,22 @@ void cutBlocks(CutState &state, const char *&from, const char *end, bool last, c
     }
     from = reinterpret_cast<const char *>(s);
     out = work.out;
+    state = work.state;
+}
+
+template <typename Kernel>
+void countBlocks(CutState &state, const char *from, const char *end)
+{
+    BlockWork<Kernel, false> work{state, nullptr};
+    const auto *s = reinterpret_cast<const unsigned char *>(from);
+    const auto *e = reinterpret_cast<const unsigned char *>(end);
+    for (; e - s >= 64; s += 64)
+        work.block(s, 64);
+    if (s != e) {
+        unsigned char tail[64] = {};
+        std::memcpy(tail, s, size_t(e - s));
+        work.block(tail, int(e - s));
+    }
     state = work.state;
 }
 

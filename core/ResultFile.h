@@ -87,6 +87,9 @@ public:
     // result (more than the buffer holds waits in a temporary file).
     void textIsNotBlank();
 
+    // True for /dev/null: nothing written to it is kept, so it need not be made.
+    bool keepsNothing() const { return m_keepsNothing; }
+
 private:
     // Lines are short: up to 32 bytes go as two overlapping copies of fixed size,
     // which the compiler does inline, rather than through a call.

@@ -19,13 +19,14 @@
 namespace vellomar::detail {
 
 // How much of the source is read at a time: small enough to stay in the processor's
-// cache on its way through.
+// cache on its way through, large enough that the two threads seldom wait on each
+// other (256 KiB measured faster than 64 KiB and 1 MiB).
 // The fuzzing build makes it tiny, so that short inputs cross many chunk boundaries.
 #ifdef VELLOMAR_SOURCE_CHUNK_SIZE
 inline constexpr qsizetype SourceChunkSize = VELLOMAR_SOURCE_CHUNK_SIZE;
 static_assert(SourceChunkSize >= 4, "a chunk holds at least one whole sequence");
 #else
-inline constexpr qsizetype SourceChunkSize = 1 << 16;
+inline constexpr qsizetype SourceChunkSize = 1 << 18;
 #endif
 
 // Reads the source into `to`, behind `carry` bytes kept from the last read.

@@ -130,15 +130,29 @@ TEST_P(Resplit, GivesThePiecesOrTheError)
 INSTANTIATE_TEST_SUITE_P(Cases, Resplit, testing::ValuesIn(cutCases),
                          [](const auto &test) { return testNameOf(test.param.name); });
 
+// A result that goes nowhere, whose pieces are only counted.
+struct Nowhere : MemoryOutput
+{
+    bool keepsNothing() const { return true; }
+};
+
 // Re-divides `text` handed over as two stretches split at `at`, with the code for
-// this processor or the portable code.
+// this processor or the portable code; counting alone must find as many pieces.
 std::string cutSplit(const std::string &text, size_t at, int width, bool portable = false)
 {
     BlockCutter cutter(width, portable);
+    BlockCutter counter(width, portable);
     MemoryOutput out;
-    cutter.feed(text.data(), text.data() + at, out);
-    cutter.feed(text.data() + at, text.data() + text.size(), out);
-    if (!cutter.finish(out))
+    Nowhere nowhere;
+    for (auto [from, to] : {std::pair(size_t(0), at), std::pair(at, text.size())}) {
+        cutter.feed(text.data() + from, text.data() + to, out);
+        counter.feed(text.data() + from, text.data() + to, nowhere);
+    }
+    const bool nonBlank = cutter.finish(out);
+    EXPECT_EQ(counter.finish(nowhere), nonBlank);
+    EXPECT_EQ(counter.pieceCount(), cutter.pieceCount());
+    EXPECT_EQ(counter.recordCount(), cutter.recordCount());
+    if (!nonBlank)
         return {};
     EXPECT_EQ(cutter.pieceCount(), std::count(out.bytes.begin(), out.bytes.end(), '\n'));
     EXPECT_EQ(cutter.recordCount(), reference::splitLines(QString::fromStdString(text)).size());
