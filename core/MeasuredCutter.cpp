@@ -312,16 +312,20 @@ void MeasuredCutter::makeOutputRoom()
 
 void MeasuredCutter::writeUpTo(qsizetype to)
 {
-    std::memcpy(m_outputEnd, m_text.data() + m_written, size_t(to - m_written));
-    m_outputEnd += to - m_written;
+    if (!m_countOnly) {
+        std::memcpy(m_outputEnd, m_text.data() + m_written, size_t(to - m_written));
+        m_outputEnd += to - m_written;
+    }
     m_written = to;
 }
 
 void MeasuredCutter::endPiece()
 {
-    m_outputEnd[0] = '\r';
-    m_outputEnd[1] = '\n';
-    m_outputEnd += 2;
+    if (!m_countOnly) {
+        m_outputEnd[0] = '\r';
+        m_outputEnd[1] = '\n';
+        m_outputEnd += 2;
+    }
     ++m_pieces;
 }
 

@@ -37,12 +37,24 @@ public:
     MeasuredCutter(const MeasuredCutter &) = delete;
     MeasuredCutter &operator=(const MeasuredCutter &) = delete;
 
+    // As BlockCutter, an `out` with keepsNothing() true gets no pieces: they are
+    // only counted.
     template <typename Out>
     void feed(const char *p, const char *end, Out &out)
     {
+        if constexpr (requires { out.keepsNothing(); })
+            m_countOnly = out.keepsNothing();
         const bool wasBlank = !m_nonBlank;
-        take(p, end);
-        drain(out);
+        // In slices that stay in the processor's cache with what they give.
+        constexpr qsizetype SliceSize = 1 << 16;
+        while (p != end) {
+            const char *sliceEnd = end - p > SliceSize ? p + SliceSize : end;
+            while (sliceEnd != end && (static_cast<unsigned char>(*sliceEnd) & 0xC0) == 0x80)
+                ++sliceEnd;
+            take(p, sliceEnd);
+            drain(out);
+            p = sliceEnd;
+        }
         if constexpr (requires { out.textIsNotBlank(); }) {
             if (wasBlank && m_nonBlank)
                 out.textIsNotBlank();
@@ -122,6 +134,7 @@ private:
     std::unique_ptr<Segmenter> m_segmenter;
     LineScanner m_lines;
     bool m_nonBlank = false;
+    bool m_countOnly = false;
 
     // The text with its line breaks gone, from the first byte that a cut may still
     // move or that is not yet placed in a piece.

@@ -130,12 +130,6 @@ TEST_P(Resplit, GivesThePiecesOrTheError)
 INSTANTIATE_TEST_SUITE_P(Cases, Resplit, testing::ValuesIn(cutCases),
                          [](const auto &test) { return testNameOf(test.param.name); });
 
-// A result that goes nowhere, whose pieces are only counted.
-struct Nowhere : MemoryOutput
-{
-    bool keepsNothing() const { return true; }
-};
-
 // Re-divides `text` handed over as two stretches split at `at`, with the code for
 // this processor or the portable code; counting alone must find as many pieces.
 std::string cutSplit(const std::string &text, size_t at, int width, bool portable = false)
@@ -143,7 +137,7 @@ std::string cutSplit(const std::string &text, size_t at, int width, bool portabl
     BlockCutter cutter(width, portable);
     BlockCutter counter(width, portable);
     MemoryOutput out;
-    Nowhere nowhere;
+    NowhereOutput nowhere;
     for (auto [from, to] : {std::pair(size_t(0), at), std::pair(at, text.size())}) {
         cutter.feed(text.data() + from, text.data() + to, out);
         counter.feed(text.data() + from, text.data() + to, nowhere);
