@@ -7,18 +7,19 @@
 #include <deque>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <utility>
-#include <vector>
 
 namespace vellomar {
 
-// A stretch of decoded source; its storage is made once and used again.
+// A stretch of decoded source; its storage is made once, left as the system gives
+// it (unwritten pages cost nothing), and used again.
 template <typename Unit>
 struct Chunk
 {
-    std::vector<Unit> data;
+    std::unique_ptr<Unit[]> data;
     qsizetype size = 0;
     qint64 sourceEnd = 0; // how far into the source this chunk reaches
 };
@@ -37,7 +38,7 @@ public:
         : m_make(std::move(make))
     {
         for (auto &chunk : m_chunks) {
-            chunk.data.resize(size_t(capacity));
+            chunk.data = std::make_unique_for_overwrite<Unit[]>(size_t(capacity));
             m_free.push_back(&chunk);
         }
         m_thread = std::thread([this] { produce(); });

@@ -11,7 +11,6 @@
 #include <QIODevice>
 
 #include <cstring>
-#include <vector>
 
 // Reading a source stream as text, in bounded memory: the encoding rule applied to a
 // stream, shared by every reader of sources.
@@ -75,7 +74,7 @@ void runPipe(qsizetype capacity, typename ChunkPipe<Unit>::Maker make, Consumer 
 {
     ChunkPipe<Unit> pipe(capacity, std::move(make));
     while (const Chunk<Unit> *chunk = pipe.next()) {
-        consumer.feed(chunk->data.data(), chunk->data.data() + chunk->size);
+        consumer.feed(chunk->data.get(), chunk->data.get() + chunk->size);
         reportProgress(progress, chunk->sourceEnd);
     }
 }
@@ -102,7 +101,7 @@ template <typename Consumer>
 void decodeUtf8(SourceReader &reader, Consumer &consumer, Progress *progress, OnInvalidUtf8 onInvalid,
                 Utf8Faults &faults, qint64 sourceSize)
 {
-    std::vector<char> faulty(SourceChunkSize + 4);
+    const auto faulty = std::make_unique_for_overwrite<char[]>(size_t(SourceChunkSize + 4));
     qsizetype carry = 0;
     bool last = false;
     runPipe<char>(
@@ -110,7 +109,7 @@ void decodeUtf8(SourceReader &reader, Consumer &consumer, Progress *progress, On
         [&](Chunk<char> &chunk) {
             if (last)
                 return false;
-            char *begin = chunk.data.data();
+            char *begin = chunk.data.get();
             const qsizetype size = reader.read(begin, carry, last);
             bool invalid = false;
             qint64 multiByte = 0;
@@ -122,10 +121,10 @@ void decodeUtf8(SourceReader &reader, Consumer &consumer, Progress *progress, On
             } else {
                 if (onInvalid == OnInvalidUtf8::Stop)
                     throw NotUtf8{};
-                std::memcpy(faulty.data(), begin, size_t(size));
+                std::memcpy(faulty.get(), begin, size_t(size));
                 char *out = begin;
-                const char *stop = replaceInvalidUtf8(faulty.data(), faulty.data() + size, last, out, faults);
-                carry = reader.keep(stop, faulty.data() + size);
+                const char *stop = replaceInvalidUtf8(faulty.get(), faulty.get() + size, last, out, faults);
+                carry = reader.keep(stop, faulty.get() + size);
                 chunk.size = out - begin;
             }
             chunk.sourceEnd = reader.position();
@@ -139,7 +138,7 @@ void decodeUtf8(SourceReader &reader, Consumer &consumer, Progress *progress, On
 template <typename Consumer>
 void decodeGb18030(SourceReader &reader, Consumer &consumer, Progress *progress)
 {
-    std::vector<char> bytes(SourceChunkSize + 4);
+    const auto bytes = std::make_unique_for_overwrite<char[]>(size_t(SourceChunkSize + 4));
     qsizetype carry = 0;
     bool last = false;
     runPipe<char>(
@@ -147,9 +146,9 @@ void decodeGb18030(SourceReader &reader, Consumer &consumer, Progress *progress)
         [&](Chunk<char> &chunk) {
             if (last)
                 return false;
-            const qsizetype size = reader.read(bytes.data(), carry, last);
-            const char *stop = gb18030ToUtf8(bytes.data(), bytes.data() + size, last, chunk.data.data(), chunk.size);
-            carry = reader.keep(stop, bytes.data() + size);
+            const qsizetype size = reader.read(bytes.get(), carry, last);
+            const char *stop = gb18030ToUtf8(bytes.get(), bytes.get() + size, last, chunk.data.get(), chunk.size);
+            carry = reader.keep(stop, bytes.get() + size);
             chunk.sourceEnd = reader.position();
             return true;
         },
@@ -162,7 +161,7 @@ void decodeGb18030(SourceReader &reader, Consumer &consumer, Progress *progress)
 template <typename Consumer>
 void decodeUtf16(SourceReader &reader, bool littleEndian, Consumer &consumer, Progress *progress)
 {
-    std::vector<char> bytes(SourceChunkSize + 4);
+    const auto bytes = std::make_unique_for_overwrite<char[]>(size_t(SourceChunkSize + 4));
     qsizetype carry = 0;
     qint64 total = 0;
     bool last = false;
@@ -171,20 +170,20 @@ void decodeUtf16(SourceReader &reader, bool littleEndian, Consumer &consumer, Pr
         [&](Chunk<char> &chunk) {
             if (last)
                 return false;
-            const qsizetype size = reader.read(bytes.data(), carry, last);
+            const qsizetype size = reader.read(bytes.get(), carry, last);
             total += size - carry;
             if (last && total == 1)
                 throw Error(encodingErrorMessage());
             qsizetype count = size / 2; // an odd final byte is ignored
             if (!last && count > 0) {
-                const char *lastUnit = bytes.data() + 2 * (count - 1);
+                const char *lastUnit = bytes.get() + 2 * (count - 1);
                 const auto high = static_cast<unsigned char>(lastUnit[littleEndian ? 1 : 0]);
                 if ((high & 0xFC) == 0xD8) // the high half of a pair waits for its other half
                     --count;
             }
-            char *end = utf16ToUtf8(bytes.data(), count, littleEndian, chunk.data.data());
-            chunk.size = end - chunk.data.data();
-            carry = reader.keep(bytes.data() + 2 * count, bytes.data() + (last ? 2 * count : size));
+            char *end = utf16ToUtf8(bytes.get(), count, littleEndian, chunk.data.get());
+            chunk.size = end - chunk.data.get();
+            carry = reader.keep(bytes.get() + 2 * count, bytes.get() + (last ? 2 * count : size));
             chunk.sourceEnd = reader.position();
             return true;
         },
