@@ -221,10 +221,11 @@ void MeasuredCutter::cutGraphemes(bool last)
     Scan scan = m_scan;
     qsizetype at = scan.scanned;
     while (at < end) {
-        if (scan.lastStandsAlone && scan.pendingIsOne && (scan.lastInfo & marks) == 0 && !piece.inOpeningRun) {
-            // Most text: a character that stands alone, with no mark to look at, is
-            // a cluster of its own once the next one stands alone too; it goes
-            // where it fits.
+        if (scan.lastStandsAlone && scan.pendingIsOne && (scan.lastInfo & marks) != Opening && !piece.inOpeningRun) {
+            // Most text: a character that stands alone is a cluster of its own once
+            // the next one stands alone too. It goes where it fits, or, as a closing
+            // mark the rule looks at, at the end of the piece under way whatever its
+            // fill. Opening marks, which a cut may move, take the longer way.
             std::int64_t filled = piece.filled;
             bool open = piece.open;
             qsizetype placed = scan.placed;
@@ -232,9 +233,15 @@ void MeasuredCutter::cutGraphemes(bool last)
             while (at < end) {
                 int length = 0;
                 const unsigned char info = characterInfo(table, decodeUtf8(s + at, length));
-                if ((info & (StandsAlone | marks)) != StandsAlone)
+                if ((info & StandsAlone) == 0 || (info & marks) == Opening)
                     break;
-                placePlain(filled, open, placed, columns ? columnsOf(lastInfo, ambiguousWide) : 1);
+                const std::int64_t weight = columns ? columnsOf(lastInfo, ambiguousWide) : 1;
+                if ((lastInfo & marks) == Closing) {
+                    filled += weight;
+                    open = true;
+                } else {
+                    placePlain(filled, open, placed, weight);
+                }
                 piece.hasOther = true;
                 placed = at;
                 lastInfo = info;
