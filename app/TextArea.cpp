@@ -165,7 +165,7 @@ void TextArea::replaceAllUtf8(QByteArrayView utf8)
 
 void TextArea::undo()
 {
-    if (SendScintilla(SCI_CANUNDO) || m_earlier.empty()) {
+    if (SendScintilla(SCI_CANUNDO) != 0 || m_earlier.empty()) {
         QsciScintilla::undo();
         return;
     }
@@ -176,11 +176,11 @@ void TextArea::undo()
 
 void TextArea::redo()
 {
-    if (SendScintilla(SCI_CANREDO) || m_later.empty()) {
+    if (SendScintilla(SCI_CANREDO) != 0 || m_later.empty()) {
         QsciScintilla::redo();
         return;
     }
-    if (SendScintilla(SCI_GETMODIFY)) {
+    if (SendScintilla(SCI_GETMODIFY) != 0) {
         dropDocuments(m_later);
         return;
     }
@@ -201,12 +201,12 @@ void TextArea::stepTo(std::vector<void *> &to, std::vector<void *> &from)
 
 bool TextArea::canUndo() const
 {
-    return SendScintilla(SCI_CANUNDO) || !m_earlier.empty();
+    return SendScintilla(SCI_CANUNDO) != 0 || !m_earlier.empty();
 }
 
 bool TextArea::canRedo() const
 {
-    return SendScintilla(SCI_CANREDO) || (!m_later.empty() && !SendScintilla(SCI_GETMODIFY));
+    return SendScintilla(SCI_CANREDO) != 0 || (!m_later.empty() && SendScintilla(SCI_GETMODIFY) == 0);
 }
 
 // The component's own keys for undo and redo would reach only its history.

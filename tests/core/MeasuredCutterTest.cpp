@@ -51,7 +51,7 @@ std::string pieces(Cutter &cutter, const std::string &text, const std::vector<si
 std::string cut(const std::string &text, int width, const CutRule &rule, const std::vector<size_t> &cuts = {})
 {
     MeasuredCutter cutter(width, rule);
-    const std::string result = pieces(cutter, text, cuts);
+    std::string result = pieces(cutter, text, cuts);
     MeasuredCutter counter(width, rule);
     NowhereOutput nowhere;
     counter.feed(text.data(), text.data() + text.size(), nowhere);
