@@ -19,26 +19,22 @@ bool hasAvx2()
 } // namespace
 #endif
 
-CutKernel cutKernel(bool portable)
+CutKernel cutKernel([[maybe_unused]] bool portable)
 {
-    if (portable)
-        return detail::cutBlocks<PortableKernel>;
 #if defined(VELLOMAR_X86)
-    return hasAvx2() ? detail::cutBlocksAvx2 : detail::cutBlocks<detail::VectorKernel>;
-#else
-    return detail::cutBlocks<PortableKernel>;
+    if (!portable)
+        return hasAvx2() ? detail::cutBlocksAvx2 : detail::cutBlocks<detail::VectorKernel>;
 #endif
+    return detail::cutBlocks<PortableKernel>;
 }
 
-CountKernel countKernel(bool portable)
+CountKernel countKernel([[maybe_unused]] bool portable)
 {
-    if (portable)
-        return detail::countBlocks<PortableKernel>;
 #if defined(VELLOMAR_X86)
-    return hasAvx2() ? detail::countBlocksAvx2 : detail::countBlocks<detail::VectorKernel>;
-#else
-    return detail::countBlocks<PortableKernel>;
+    if (!portable)
+        return hasAvx2() ? detail::countBlocksAvx2 : detail::countBlocks<detail::VectorKernel>;
 #endif
+    return detail::countBlocks<PortableKernel>;
 }
 
 } // namespace vellomar

@@ -62,7 +62,8 @@ struct MeasuredCutter::Segmenter
 MeasuredCutter::MeasuredCutter(int width, const CutRule &rule)
     : m_width(width)
     , m_rule(rule)
-    , m_info(bmpCharacterInfo())
+    // Counting characters needs no table unless the punctuation rule looks at them.
+    , m_info(rule.count == CountBy::Chars && !rule.punctuation ? nullptr : bmpCharacterInfo())
     , m_marks(rule.punctuation ? PunctuationMask : 0)
 {
     if (rule.count == CountBy::Graphemes || rule.count == CountBy::Columns)

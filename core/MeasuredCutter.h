@@ -129,8 +129,8 @@ private:
 
     const std::int64_t m_width;
     const CutRule m_rule;
-    const unsigned char *const m_info;
-    const unsigned char m_marks; // the punctuation a cut looks at: all or none
+    const unsigned char *const m_info; // the BMP properties; null when no rule looks at them
+    const unsigned char m_marks;       // the punctuation a cut looks at: all or none
     std::unique_ptr<Segmenter> m_segmenter;
     LineScanner m_lines;
     bool m_nonBlank = false;
