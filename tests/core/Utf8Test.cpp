@@ -34,8 +34,8 @@ Outcome run(Check check, const QByteArray &bytes)
     return {valid - bytes.constData(), invalid, multiByte};
 }
 
-// Each fault of UTF-8, and a sequence cut off, at every offset around the 64-byte
-// blocks that the vector code works on, amid ASCII and amid Chinese text.
+// Each fault of UTF-8, and a sequence cut off, at every offset around the 32-byte
+// vectors and 64-byte blocks that the vector code works on, amid ASCII and amid Chinese text.
 std::vector<QByteArray> faultyTexts()
 {
     const QByteArray faults[] = {
@@ -72,7 +72,7 @@ std::vector<QByteArray> faultyTexts()
     const QByteArray chinese = QByteArray("\xE4\xB8\xAD").repeated(40);
     std::vector<QByteArray> texts;
     for (const QByteArray &fault : faults) {
-        for (int at = 56; at <= 72; ++at) {
+        for (int at = 28; at <= 72; ++at) {
             texts.push_back(QByteArray(at, 'a') + fault + QByteArray(70, 'b'));
             texts.push_back(chinese.left(at - at % 3) + QByteArray(at % 3, 'x') + fault + chinese);
             texts.push_back(QByteArray(at, 'a') + fault); // at the very end
