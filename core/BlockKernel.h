@@ -54,6 +54,7 @@ struct BlockWork
 {
     CutState state;
     char *out;
+    std::int64_t unitsToPlace = 0; // counting only: see placeUnits()
 
     void block(const unsigned char *s, int size)
     {
@@ -81,6 +82,13 @@ struct BlockWork
 
         const std::uint64_t starts = ~m.continuation & ~breaks & inside; // one a character
         const std::uint64_t pairs = m.fourByteLead & inside;             // characters of two units
+        if constexpr (!Write) {
+            if (pairs == 0) {
+                unitsToPlace += std::popcount(starts);
+                return;
+            }
+            placeUnits();
+        }
         if (((m.continuation | pairs) & inside) == 0) {
             asciiBlock(s, size, breaks); // a lead at its end, whose character goes on in the next, counts one
             return;
@@ -94,10 +102,6 @@ struct BlockWork
     // has them: the cuts are every `width` bytes of the stretches between the breaks.
     void asciiBlock(const unsigned char *s, int size, std::uint64_t breaks)
     {
-        if constexpr (!Write) {
-            countAsciiBlock(size, breaks);
-            return;
-        }
         unsigned char block[2 * 64]; // runs are read past their end
         std::memcpy(block, s, 64);
         // In locals: the output is written through a char pointer, which could
@@ -132,28 +136,18 @@ struct BlockWork
         state.filled = width - toGo;
     }
 
-    // The pieces that asciiBlock() would end, counted stretch by stretch.
-    void countAsciiBlock(int size, std::uint64_t breaks)
+    // Counting only, characters of one unit are added up, block after block, and
+    // placed in pieces at once: where they end depends only on their number.
+    void placeUnits()
     {
+        if (unitsToPlace == 0)
+            return;
         const std::int64_t width = state.width;
-        std::int64_t toGo = std::max<std::int64_t>(width - state.filled, 0);
-        int from = 0;
-        for (;;) {
-            const int to = breaks == 0 ? size : std::countr_zero(breaks);
-            const std::int64_t length = to - from;
-            if (toGo < length) {
-                const std::int64_t cuts = (length - toGo - 1) / width + 1;
-                state.pieces += cuts;
-                toGo = width - (length - toGo - (cuts - 1) * width);
-            } else {
-                toGo -= length;
-            }
-            if (breaks == 0)
-                break;
-            from = to + 1;
-            breaks &= breaks - 1;
-        }
-        state.filled = width - toGo;
+        const std::int64_t units = std::min(state.filled, width) + unitsToPlace; // a piece over full is full
+        const std::int64_t cuts = (units - 1) / width;
+        state.pieces += cuts;
+        state.filled = units - cuts * width;
+        unitsToPlace = 0;
     }
 
     // Where pieces end in a block of characters of one unit each: before every
@@ -279,6 +273,7 @@ void countBlocks(CutState &state, const char *from, const char *end)
         std::memcpy(tail, s, size_t(e - s));
         work.block(tail, int(e - s));
     }
+    work.placeUnits();
     state = work.state;
 }
 
