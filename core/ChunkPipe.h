@@ -57,8 +57,8 @@ public:
     ChunkPipe(const ChunkPipe &) = delete;
     ChunkPipe &operator=(const ChunkPipe &) = delete;
 
-    // The next chunk, valid until the next call; nullptr at the end.
-    const Chunk<Unit> *next()
+    // The next chunk, the caller's until the next call; nullptr at the end.
+    Chunk<Unit> *next()
     {
         std::unique_lock lock(m_mutex);
         if (m_taken) {

@@ -39,6 +39,14 @@ public:
             m_cutter.feed(p, end, m_out);
     }
 
+    // Whether the result goes nowhere, as to /dev/null, and the pieces are only counted.
+    bool keepsNothing() const
+    {
+        if constexpr (requires(const Out &out) { out.keepsNothing(); })
+            return m_out.keepsNothing();
+        return false;
+    }
+
     ResplitSummary finish()
     {
         const bool nonBlank = m_measured ? m_measured->finish(m_out) : m_cutter.finish(m_out);

@@ -68,12 +68,16 @@ struct NotUtf8
 {
 };
 
-// Decoded chunks are made on a second thread, a few ahead of the consumer.
-template <typename Unit, typename Consumer>
-void runPipe(qsizetype capacity, typename ChunkPipe<Unit>::Maker make, Consumer &consumer, Progress *progress)
+// Decoded chunks are made on a second thread, a few ahead of the consumer;
+// `whenTaken` may still work on each on the consumer's thread.
+template <typename Unit, typename Consumer, typename WhenTaken = void (*)(Chunk<Unit> &)>
+void runPipe(
+    qsizetype capacity, typename ChunkPipe<Unit>::Maker make, Consumer &consumer, Progress *progress,
+    WhenTaken whenTaken = [](Chunk<Unit> &) {})
 {
     ChunkPipe<Unit> pipe(capacity, std::move(make));
-    while (const Chunk<Unit> *chunk = pipe.next()) {
+    while (Chunk<Unit> *chunk = pipe.next()) {
+        whenTaken(*chunk);
         consumer.feed(chunk->data.get(), chunk->data.get() + chunk->size);
         reportProgress(progress, chunk->sourceEnd);
     }
@@ -95,13 +99,74 @@ inline bool countsAsUtf8(const Utf8Faults &faults, qint64 unread = 0)
         || faults.invalid * 1000 <= faults.multiByte + unread / 2;
 }
 
+// Where the sequences of [p, end) that the end leaves whole end: before a lead
+// whose sequence needs more bytes than are left. What follows waits for the next
+// read. Cutting there changes nothing, valid or not: a lead never goes on a
+// sequence before it.
+inline const char *wholeSequencesEnd(const char *p, const char *end)
+{
+    for (const char *q = end; q != p && end - q < 3;) {
+        const auto b = static_cast<unsigned char>(*--q);
+        if ((b & 0xC0) == 0x80)
+            continue;
+        const qsizetype length = b >= 0xF5 ? 1 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC2 ? 2 : 1;
+        return end - q < length ? q : end;
+    }
+    return end;
+}
+
+// The UTF-8 check of a chunk of whole sequences (or the source's last): what
+// `onInvalid` says is done with faults, and `faults` counts them.
+class Utf8ChunkCheck
+{
+public:
+    Utf8ChunkCheck(OnInvalidUtf8 onInvalid, Utf8Faults &faults, qint64 sourceSize)
+        : m_faulty(std::make_unique_for_overwrite<char[]>(size_t(SourceChunkSize + 4)))
+        , m_onInvalid(onInvalid)
+        , m_faults(faults)
+        , m_sourceSize(sourceSize)
+    {
+    }
+
+    void operator()(Chunk<char> &chunk)
+    {
+        char *begin = chunk.data.get();
+        bool invalid = false;
+        qint64 multiByte = 0;
+        if (validUtf8Prefix(begin, begin + chunk.size, invalid, multiByte) == begin + chunk.size) {
+            m_faults.multiByte += multiByte;
+        } else {
+            if (m_onInvalid == OnInvalidUtf8::Stop)
+                throw NotUtf8{};
+            std::memcpy(m_faulty.get(), begin, size_t(chunk.size));
+            char *out = begin;
+            // Only the source's last chunk can end in a sequence cut off.
+            replaceInvalidUtf8(m_faulty.get(), m_faulty.get() + chunk.size, true, out, m_faults);
+            chunk.size = out - begin;
+        }
+        if (m_onInvalid == OnInvalidUtf8::Judge && !countsAsUtf8(m_faults, m_sourceSize - chunk.sourceEnd))
+            throw NotUtf8{};
+    }
+
+private:
+    std::unique_ptr<char[]> m_faulty; // a chunk's bytes, while its faults are replaced
+    OnInvalidUtf8 m_onInvalid;
+    Utf8Faults &m_faults;
+    qint64 m_sourceSize;
+};
+
 // UTF-8 is checked and passed on as it is, whole sequences only; what `onInvalid`
 // says is done with faults, and `faults` counts them.
 template <typename Consumer>
 void decodeUtf8(SourceReader &reader, Consumer &consumer, Progress *progress, OnInvalidUtf8 onInvalid,
                 Utf8Faults &faults, qint64 sourceSize)
 {
-    const auto faulty = std::make_unique_for_overwrite<char[]>(size_t(SourceChunkSize + 4));
+    Utf8ChunkCheck check(onInvalid, faults, sourceSize);
+    // The check goes beside the reading, unless the consumer only counts: then it
+    // has less to do than the reading, and the check goes with it.
+    bool checkWhenTaken = false;
+    if constexpr (requires { consumer.keepsNothing(); })
+        checkWhenTaken = consumer.keepsNothing();
     qsizetype carry = 0;
     bool last = false;
     runPipe<char>(
@@ -111,28 +176,19 @@ void decodeUtf8(SourceReader &reader, Consumer &consumer, Progress *progress, On
                 return false;
             char *begin = chunk.data.get();
             const qsizetype size = reader.read(begin, carry, last);
-            bool invalid = false;
-            qint64 multiByte = 0;
-            const char *valid = validUtf8Prefix(begin, begin + size, invalid, multiByte);
-            if (!invalid && (valid == begin + size || !last)) {
-                faults.multiByte += multiByte;
-                carry = reader.keep(valid, begin + size);
-                chunk.size = valid - begin;
-            } else {
-                if (onInvalid == OnInvalidUtf8::Stop)
-                    throw NotUtf8{};
-                std::memcpy(faulty.get(), begin, size_t(size));
-                char *out = begin;
-                const char *stop = replaceInvalidUtf8(faulty.get(), faulty.get() + size, last, out, faults);
-                carry = reader.keep(stop, faulty.get() + size);
-                chunk.size = out - begin;
-            }
-            chunk.sourceEnd = reader.position();
-            if (onInvalid == OnInvalidUtf8::Judge && !countsAsUtf8(faults, sourceSize - chunk.sourceEnd + carry))
-                throw NotUtf8{};
+            const char *whole = last ? begin + size : wholeSequencesEnd(begin, begin + size);
+            carry = reader.keep(whole, begin + size);
+            chunk.size = whole - begin;
+            chunk.sourceEnd = reader.position() - carry;
+            if (!checkWhenTaken)
+                check(chunk);
             return true;
         },
-        consumer, progress);
+        consumer, progress,
+        [&](Chunk<char> &chunk) {
+            if (checkWhenTaken)
+                check(chunk);
+        });
 }
 
 template <typename Consumer>

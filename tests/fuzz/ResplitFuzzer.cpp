@@ -1,8 +1,9 @@
 // Decoding and cutting: the first byte picks the width, the rest is a source file.
 // The streaming path of vellomar-cli and the window's path (the whole text read, then
-// cut in memory) must write the same bytes; the window's text must be valid UTF-8;
-// and where Qt's own converters read the source the same way (valid UTF-8, UTF-16),
-// both must write what the reference model writes.
+// cut in memory) must write the same bytes; counting alone must find as many pieces,
+// lines and faults; the window's text must be valid UTF-8; and where Qt's own
+// converters read the source the same way (valid UTF-8, UTF-16), both must write
+// what the reference model writes.
 
 #include "core/Error.h"
 #include "core/Resplit.h"
@@ -23,27 +24,35 @@ using namespace vellomar;
 
 namespace {
 
+template <typename Out>
 struct StreamJob
 {
     int width;
-    MemoryOutput &out;
-    ResplitPipeline<MemoryOutput> make() { return {width, out}; }
+    Out &out;
+    ResplitPipeline<Out> make() { return {width, out}; }
     void restart() { out.discard(); }
 };
 
-std::optional<QByteArray> viaStream(const QByteArray &source, int width)
+struct Streamed
+{
+    QByteArray bytes;
+    ResplitSummary summary;
+};
+
+template <typename Out>
+std::optional<Streamed> viaStream(const QByteArray &source, int width)
 {
     QBuffer in;
     in.setData(source);
     in.open(QIODevice::ReadOnly);
-    MemoryOutput out;
-    StreamJob job{width, out};
+    Out out;
+    StreamJob<Out> job{width, out};
     try {
-        detail::decodeSourceStream(in, QStringLiteral("fuzz"), job, nullptr);
+        const ResplitSummary summary = detail::decodeSourceStream(in, QStringLiteral("fuzz"), job, nullptr);
+        return Streamed{QByteArray::fromStdString(out.bytes), summary};
     } catch (const Error &) {
         return std::nullopt;
     }
-    return QByteArray::fromStdString(out.bytes);
 }
 
 std::optional<QByteArray> viaWindow(const QByteArray &source, int width)
@@ -86,9 +95,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const int width = static_cast<std::int8_t>(data[0]) % 20; // from -19 to 19
     const QByteArray source(reinterpret_cast<const char *>(data + 1), static_cast<qsizetype>(size - 1));
 
-    const std::optional<QByteArray> streamed = viaStream(source, width);
+    const std::optional<Streamed> written = viaStream<MemoryOutput>(source, width);
+    const std::optional<QByteArray> streamed = written ? std::optional(written->bytes) : std::nullopt;
     const std::optional<QByteArray> windowed = viaWindow(source, width);
     if (streamed != windowed)
+        std::abort();
+    // Counting alone checks the text on the other thread: it must find the same.
+    const std::optional<Streamed> counted = viaStream<NowhereOutput>(source, width);
+    if (counted.has_value() != written.has_value())
+        std::abort();
+    if (written
+        && (counted->summary.pieces != written->summary.pieces || counted->summary.records != written->summary.records
+            || counted->summary.replacedSequences != written->summary.replacedSequences))
         std::abort();
     if (streamed && modelReadsItAlike(source)) {
         try {
