@@ -43,6 +43,29 @@ inline Vector atMost(Vector x, Vector hi)
 {
     return equal(_mm256_min_epu8(x, hi), x);
 }
+inline Vector either(Vector a, Vector b)
+{
+    return _mm256_or_si256(a, b);
+}
+inline Vector butNot(Vector a, Vector b)
+{
+    return _mm256_andnot_si256(b, a);
+}
+inline Vector zero()
+{
+    return _mm256_setzero_si256();
+}
+// Each byte of `count` less each of `flags`: one more where a flag is set (0xFF).
+inline Vector countIn(Vector count, Vector flags)
+{
+    return _mm256_sub_epi8(count, flags);
+}
+inline std::uint64_t sumOfBytes(Vector counts)
+{
+    const __m256i sums = _mm256_sad_epu8(counts, _mm256_setzero_si256());
+    return std::uint64_t(_mm256_extract_epi64(sums, 0)) + std::uint64_t(_mm256_extract_epi64(sums, 1))
+        + std::uint64_t(_mm256_extract_epi64(sums, 2)) + std::uint64_t(_mm256_extract_epi64(sums, 3));
+}
 #else
 using Vector = __m128i;
 constexpr int Lanes = 16;
@@ -73,6 +96,27 @@ inline Vector atLeast(Vector x, Vector lo)
 inline Vector atMost(Vector x, Vector hi)
 {
     return equal(_mm_min_epu8(x, hi), x);
+}
+inline Vector either(Vector a, Vector b)
+{
+    return _mm_or_si128(a, b);
+}
+inline Vector butNot(Vector a, Vector b)
+{
+    return _mm_andnot_si128(b, a);
+}
+inline Vector zero()
+{
+    return _mm_setzero_si128();
+}
+inline Vector countIn(Vector count, Vector flags)
+{
+    return _mm_sub_epi8(count, flags);
+}
+inline std::uint64_t sumOfBytes(Vector counts)
+{
+    const __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
+    return std::uint64_t(_mm_cvtsi128_si64(sums)) + std::uint64_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
 }
 #endif
 
