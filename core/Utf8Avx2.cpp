@@ -134,11 +134,11 @@ const char *validUtf8PrefixAvx2(const char *p, const char *end, bool &invalid, q
             continue;
         }
         const __m256i bad = _mm256_or_si256(faults(a, previous, t), faults(b, a, t));
-        if (!_mm256_testz_si256(bad, bad))
+        if (_mm256_testz_si256(bad, bad) == 0)
             break;
         count += std::popcount(leads(a) | leads(b) << 32);
         const __m256i unfinished = _mm256_subs_epu8(b, t.complete);
-        open = !_mm256_testz_si256(unfinished, unfinished);
+        open = _mm256_testz_si256(unfinished, unfinished) == 0;
         previous = b;
     }
     // From the start of the last sequence begun, byte by byte: the first block
