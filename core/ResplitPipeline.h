@@ -39,11 +39,13 @@ public:
             m_cutter.feed(p, end, m_out);
     }
 
-    // Whether the result goes nowhere, as to /dev/null, and the pieces are only counted.
-    bool keepsNothing() const
+    // Whether the work here is lighter than reading the source: the default cut only
+    // counted, for a result that goes nowhere, as /dev/null. The source's text is
+    // then checked on this side.
+    bool isLight() const
     {
         if constexpr (requires(const Out &out) { out.keepsNothing(); })
-            return m_out.keepsNothing();
+            return !m_measured && m_out.keepsNothing();
         return false;
     }
 

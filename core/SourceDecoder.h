@@ -162,11 +162,11 @@ void decodeUtf8(SourceReader &reader, Consumer &consumer, Progress *progress, On
                 Utf8Faults &faults, qint64 sourceSize)
 {
     Utf8ChunkCheck check(onInvalid, faults, sourceSize);
-    // The check goes beside the reading, unless the consumer only counts: then it
-    // has less to do than the reading, and the check goes with it.
+    // The check goes beside the reading, unless the consumer has less to do than
+    // the reading: then it goes with the consumer.
     bool checkWhenTaken = false;
-    if constexpr (requires { consumer.keepsNothing(); })
-        checkWhenTaken = consumer.keepsNothing();
+    if constexpr (requires { consumer.isLight(); })
+        checkWhenTaken = consumer.isLight();
     qsizetype carry = 0;
     bool last = false;
     runPipe<char>(

@@ -169,9 +169,9 @@ TEST_F(AgainstTheModel, EncodingErrorAfterAUtf8MarkLeavesNoResult)
     EXPECT_FALSE(QFile::exists(out));
 }
 
-// Counting only, for /dev/null, the text is checked on the consumer's thread, not
-// the reader's: it must find what writing finds, faults, a second reading as GB18030
-// and errors included.
+// Counting the default cut only, for /dev/null, the text is checked on the
+// consumer's thread, not the reader's: it must find what writing finds, faults, a
+// second reading as GB18030 and errors included.
 TEST_F(AgainstTheModel, CountingAloneFindsWhatWritingFinds)
 {
     const QByteArray chinese = QString::fromUtf16(u"中文，\r\n").toUtf8().repeated(Chunk / 10);
