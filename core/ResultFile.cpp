@@ -116,8 +116,8 @@ void ResultWriter::writeLarge(const char *utf8, qsizetype size)
 
 void ResultWriter::flush()
 {
-    writeToFile(m_buffer.data(), m_pos - m_buffer.data());
-    m_pos = m_buffer.data();
+    writeToFile(m_buffer.get(), m_pos - m_buffer.get());
+    m_pos = m_buffer.get();
     startWriteBack();
 }
 
@@ -137,7 +137,7 @@ void ResultWriter::startWriteBack()
 
 void ResultWriter::discard()
 {
-    m_pos = m_buffer.data();
+    m_pos = m_buffer.get();
     m_written = m_writtenBack = 0;
     if (m_fd < 0 || m_keepsNothing)
         return;                 // nothing went out
@@ -169,14 +169,14 @@ void ResultWriter::copySpoolToStream()
     if (::lseek(m_fd, 0, SEEK_SET) != 0)
         fail(errno);
     for (;;) {
-        const ssize_t n = ::read(m_fd, m_buffer.data(), BufferSize);
+        const ssize_t n = ::read(m_fd, m_buffer.get(), BufferSize);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
             fail(errno);
         if (n == 0)
             break;
-        if (const int error = writeAll(m_stream, m_buffer.data(), n))
+        if (const int error = writeAll(m_stream, m_buffer.get(), n))
             throw fileCreateError(m_path, qt_error_string(error));
     }
 }

@@ -7,7 +7,6 @@
 
 #include <cstring>
 #include <memory>
-#include <vector>
 
 namespace vellomar {
 
@@ -126,12 +125,14 @@ private:
     int m_fd = -1;                        // what is written: the new file, the spool or the stream
     bool m_keepsNothing = false;          // the stream is /dev/null
     bool m_holding = false;               // a stream's result held back while the text is blank
-    static constexpr qsizetype BufferSize = 1 << 16;
-    std::vector<char> m_buffer = std::vector<char>(BufferSize);
-    char *m_pos = m_buffer.data();              // where the next byte goes in m_buffer
-    char *m_end = m_buffer.data() + BufferSize; // the end of m_buffer
-    qint64 m_written = 0;                       // bytes handed to the file
-    qint64 m_writtenBack = 0;                   // of those, bytes handed on to the disk
+    // Larger writes measured faster into a new file than 64 KiB; the buffer is left
+    // unwritten when made, as zeroing its pages costs a short run's time.
+    static constexpr qsizetype BufferSize = 1 << 18;
+    std::unique_ptr<char[]> m_buffer = std::make_unique_for_overwrite<char[]>(BufferSize);
+    char *m_pos = m_buffer.get();              // where the next byte goes in m_buffer
+    char *m_end = m_buffer.get() + BufferSize; // the end of m_buffer
+    qint64 m_written = 0;                      // bytes handed to the file
+    qint64 m_writtenBack = 0;                  // of those, bytes handed on to the disk
 };
 
 // Writes a whole result, already in its written form, to `path`, synced to disk
