@@ -30,9 +30,13 @@ struct VectorKernel
         m.cr = bitsOf64(s, [](Vector x) { return equal(x, splat('\r')); });
         m.lf = bitsOf64(s, [](Vector x) { return equal(x, splat('\n')); });
         m.continuation = bitsOf64(s, [](Vector x) { return equal(both(x, splat(0xC0)), splat(0x80)); });
-        m.fourByteLead = bitsOf64(s, [](Vector x) { return atLeast(x, splat(0xF0)); });
+        m.fourByteLead = fourByteLeads(s);
         m.above20 = ~bitsOf64(s, [](Vector x) { return atMost(x, splat(0x20)); });
         return m;
+    }
+    static std::uint64_t fourByteLeads(const unsigned char *s)
+    {
+        return bitsOf64(s, [](Vector x) { return atLeast(x, splat(0xF0)); });
     }
     static std::uint64_t nthSetBit(std::uint64_t bits, int n)
     {
@@ -59,7 +63,7 @@ struct VectorKernel
             const std::ptrdiff_t blocks = std::min((e - s) / 64, BlocksPerRound);
             const unsigned char *roundEnd = s + 64 * blocks;
             for (; s != roundEnd; s += 64) {
-                if (bitsOf64(s, [](Vector x) { return atLeast(x, splat(0xF0)); }) != 0)
+                if (fourByteLeads(s) != 0)
                     break;
                 for (int i = 0; i < 64; i += Lanes) {
                     const Vector x = load(s + i);
