@@ -92,25 +92,28 @@ void BackgroundTask::start(const QString &label, int stages, Work work, Done don
     m_progress = std::make_shared<Progress>();
     m_progress->setStageCount(stages);
     auto error = std::make_shared<std::exception_ptr>();
+    if (workerHook())
+        m_progress->setStageListener(workerHook());
     m_thread = QThread::create([work = std::move(work), progress = m_progress, error] {
         try {
             if (workerHook())
                 workerHook()();
             work(*progress);
+            if (workerHook())
+                workerHook()();
         } catch (...) {
             *error = std::current_exception();
         }
     });
     connect(m_thread, &QThread::finished, this, [this, error, done = std::move(done)] {
+        const bool cancelled = m_progress->isCancelled();
         end();
         runGuarded([&] {
-            if (*error) {
-                try {
-                    std::rethrow_exception(*error);
-                } catch (const Cancelled &) {
-                    return; // nothing was changed: nothing to say
-                }
-            }
+            // However far the work got, nothing was changed: nothing to say.
+            if (cancelled)
+                return;
+            if (*error)
+                std::rethrow_exception(*error);
             done();
         });
         emit finished();
@@ -136,8 +139,13 @@ void BackgroundTask::end()
     m_cursorTimer->stop();
     m_dialogTimer->stop();
     m_progressTimer->stop();
-    if (m_dialog)
+    if (m_dialog) {
+        // Hidden at once, and what it covered drawn again, rather than left until
+        // the next event loop round deletes it.
+        m_dialog->hide();
         m_dialog->deleteLater();
+        m_window->update();
+    }
     m_dialog = nullptr;
     if (m_cursorShown)
         QApplication::restoreOverrideCursor();

@@ -20,7 +20,9 @@ namespace vellomar {
 // the window is busy: from the start its controls take no input (so a click made
 // meanwhile is not queued up for later), past about 100 ms the cursor shows it, and
 // past about a second a progress dialog tells how far the work is and offers to
-// cancel it. A cancelled piece of work changes nothing that the window shows.
+// cancel it. A cancelled piece of work changes nothing that the window shows: the
+// work prepares everything away from the GUI thread, and `done` only puts it in
+// place, never once Cancel was clicked, however late.
 class BackgroundTask : public QObject
 {
     Q_OBJECT
@@ -41,8 +43,9 @@ public:
     bool isBusy() const { return m_thread != nullptr; }
     void cancel();
 
-    // For tests: runs on the worker thread before each piece of work, so that a test
-    // can hold the worker where it likes.
+    // For tests: runs on the worker thread before each piece of work, as each of its
+    // stages starts, and once it has ended, so that a test can hold the worker where
+    // it likes.
     static void setWorkerHook(std::function<void()> hook);
 
 signals:

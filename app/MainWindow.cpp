@@ -3,6 +3,7 @@
 #include "ui_MainWindow.h"
 
 #include "app/BackgroundTask.h"
+#include "app/DocumentLoader.h"
 #include "app/ErrorBox.h"
 #include "app/TextArea.h"
 #include "core/Error.h"
@@ -41,9 +42,38 @@ namespace {
 // A text too large for the memory there is: the window says so, and where to turn.
 Error notEnoughMemory(const QString &what, qint64 bytes)
 {
-    return Error(QStringLiteral("Not enough memory for %1 (%2). vellomar-cli re-divides files of any size in "
-                                "little memory.")
+    return Error(QStringLiteral("内存不足，容不下%1（%2）。vellomar-cli 只用很少的内存，可以处理任意大小的文件。")
                      .arg(what, QLocale::c().formattedDataSize(bytes, 1)));
+}
+
+Error tooLargeToLoad(const QString &path)
+{
+    const QFileInfo file(path);
+    return notEnoughMemory(QStringLiteral("“%1”").arg(file.fileName()), file.size());
+}
+
+Error tooLargeResult(qint64 bytes)
+{
+    return notEnoughMemory(QStringLiteral("处理后的文本"), bytes);
+}
+
+// A named pipe would hold the open until someone writes to it, and a device such as
+// /dev/zero never ends: the window reads regular files only.
+void refuseAllButRegularFiles(const QString &path)
+{
+    if (const QFileInfo info(path); info.exists() && !info.isFile() && !info.isDir())
+        throw fileOpenError(path, QStringLiteral("不是普通文件；管道和设备请用 vellomar-cli 处理"));
+}
+
+// Fills `document` with `text` in slices, so that the work can report and stop.
+void fill(DocumentLoader &document, QByteArrayView text, Progress &progress)
+{
+    progress.startStage(text.size());
+    constexpr qsizetype SliceSize = 4 << 20;
+    for (qsizetype at = 0; at < text.size(); at += SliceSize) {
+        document.append(text.sliced(at, qMin(SliceSize, text.size() - at)));
+        progress.report(qMin(at + SliceSize, text.size()));
+    }
 }
 
 // SimSun first, as the layout was drawn for it; the CJK families that Linux systems
@@ -263,30 +293,32 @@ void MainWindow::browse()
 
 void MainWindow::loadFile(const QString &path)
 {
-    auto loaded = std::make_shared<LoadedText>();
-    const auto tooLarge
-        = [path] { return notEnoughMemory(u'"' + QFileInfo(path).fileName() + u'"', QFileInfo(path).size()); };
+    refuseAllButRegularFiles(path);
+    struct Loaded
+    {
+        std::unique_ptr<DocumentLoader> document;
+        std::int64_t records = 0;
+    };
+    auto loaded = std::make_shared<Loaded>();
+    TextArea *textArea = m_ui->textArea;
+    // Reading the file, then filling the new document: the window changes only once
+    // both are done, and only if the user did not cancel meanwhile.
     m_task->start(
-        QStringLiteral("正在读取 %1").arg(QFileInfo(path).fileName()), 1,
-        [path, loaded, tooLarge](Progress &progress) {
+        QStringLiteral("正在读取 %1").arg(QFileInfo(path).fileName()), 2,
+        [path, loaded, textArea](Progress &progress) {
             try {
-                *loaded = readSourceText(path, &progress);
+                LoadedText text = readSourceText(path, &progress);
+                loaded->records = text.records;
+                loaded->document = textArea->newDocument(text.utf8.size());
+                fill(*loaded->document, text.utf8, progress);
             } catch (const std::bad_alloc &) {
-                throw tooLarge();
+                throw tooLargeToLoad(path);
             }
         },
-        [this, path, loaded, tooLarge] {
-            if (!TextArea::hasRoomFor(loaded->utf8.size(), loaded->records))
-                throw tooLarge();
-            // The path is taken only once its file has loaded, so that a failed
-            // load leaves the next result going where the shown text came from.
+        [this, path, loaded] {
             m_ui->pathEdit->setText(path);
             m_sourcePath = path;
-            try {
-                m_ui->textArea->loadUtf8(std::exchange(loaded->utf8, QByteArray()));
-            } catch (const std::bad_alloc &) {
-                throw tooLarge();
-            }
+            m_ui->textArea->showLoaded(*loaded->document);
             m_recordCountPanel->setText(QStringLiteral("总记录:") + QString::number(loaded->records));
         });
 }
@@ -295,40 +327,51 @@ void MainWindow::process()
 {
     const int width = parseInteger(m_ui->widthEdit->text());
     // The text area takes no input while the work runs, so its text stays put.
-    const QByteArrayView text = m_ui->textArea->utf8Text();
+    const TextArea::Parts shown = m_ui->textArea->shownText();
     const QString resultPath = resultFileName(m_sourcePath);
+    TextArea *textArea = m_ui->textArea;
     struct Outcome
     {
-        ResplitText result;
+        std::unique_ptr<ResultWriter> result;
+        std::unique_ptr<DocumentLoader> document;
+        std::int64_t pieces = 0;
         std::optional<QString> writeError;
     };
     auto outcome = std::make_shared<Outcome>();
+    // Cutting, writing the result beside its final name, filling the new document:
+    // the result file and the text area change together at the end, and only if the
+    // user did not cancel meanwhile.
     m_task->start(
-        QStringLiteral("正在处理"), 2,
-        [text, width, resultPath, outcome](Progress &progress) {
-            const auto tooLarge = [&] { return notEnoughMemory(QStringLiteral("the re-divided text"), text.size()); };
+        QStringLiteral("正在处理"), 3,
+        [shown, width, resultPath, outcome, textArea](Progress &progress) {
+            const QByteArrayView parts[] = {shown.before, shown.after};
+            qsizetype resultSize = shown.before.size() + shown.after.size();
             try {
-                outcome->result = resplitUtf8Text(text, width, &progress);
+                ResplitText cut = resplitUtf8Text(parts, width, &progress);
+                resultSize = cut.utf8.size();
+                outcome->pieces = cut.pieces;
+                // A result that cannot be written is still shown, then the error.
+                try {
+                    outcome->result = prepareResultFile(resultPath, cut.utf8, &progress);
+                } catch (const Error &e) {
+                    outcome->writeError = e.message();
+                }
+                outcome->document = textArea->newDocument(cut.utf8.size());
+                fill(*outcome->document, cut.utf8, progress);
             } catch (const std::bad_alloc &) {
-                throw tooLarge();
-            }
-            if (!TextArea::hasRoomFor(outcome->result.utf8.size(), outcome->result.pieces))
-                throw tooLarge();
-            // A result that cannot be written is still shown, then the error.
-            try {
-                writeResultFile(resultPath, outcome->result.utf8, &progress);
-            } catch (const Error &e) {
-                outcome->writeError = e.message();
+                throw tooLargeResult(resultSize);
             }
         },
         [this, outcome] {
-            try {
-                m_ui->textArea->replaceAllUtf8(outcome->result.utf8);
-            } catch (const std::bad_alloc &) {
-                throw notEnoughMemory(QStringLiteral("the re-divided text"), outcome->result.utf8.size());
+            if (outcome->result) {
+                try {
+                    outcome->result->commit();
+                } catch (const Error &e) {
+                    outcome->writeError = e.message();
+                }
             }
-            outcome->result.utf8.clear();
-            m_lineCountPanel->setText(QStringLiteral("处理完成共:") + QString::number(m_ui->textArea->lineCount()));
+            m_ui->textArea->showReplacement(*outcome->document);
+            m_lineCountPanel->setText(QStringLiteral("处理完成共:") + QString::number(outcome->pieces));
             if (outcome->writeError)
                 throw Error(*outcome->writeError);
         });

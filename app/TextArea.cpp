@@ -1,7 +1,11 @@
 #include "app/TextArea.h"
 
+#include "app/DisplayPieces.h"
+#include "app/DocumentLoader.h"
+
 #include <Qsci/qscicommandset.h>
 
+#include <QAccessibleWidget>
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QFontInfo>
@@ -9,27 +13,35 @@
 #include <QMenu>
 #include <QMimeData>
 
-#include <new>
-
-#include <sys/mman.h>
-
 namespace vellomar {
 
 namespace {
 
-// The component refuses a null text even when it is empty.
-const char *nonNull(QByteArrayView text)
+// QScintilla's accessible text box, which it makes for every one shown, counts the
+// characters before the caret at every update of the view: a key at the end of a
+// large text then costs time in proportion to the text. It is made only while an
+// assistive tool listens, as nothing else asks for it; meanwhile the text area is
+// an accessible widget like any other.
+QAccessibleInterface *plainAccessible(const QString &, QObject *object)
 {
-    return text.isEmpty() ? "" : text.data();
+    auto *textArea = qobject_cast<TextArea *>(object);
+    return textArea && !QAccessible::isActive() ? new QAccessibleWidget(textArea, QAccessible::EditableText) : nullptr;
 }
 
 } // namespace
 
 TextArea::TextArea(QWidget *parent)
     : QsciScintilla(parent)
+    , m_loaderFactory(std::make_unique<QsciScintillaBase>())
 {
+    // Asked before QScintilla's own factory, which the component installed first.
+    static const bool installed = [] {
+        QAccessible::installFactory(plainAccessible);
+        return true;
+    }();
+    Q_UNUSED(installed);
     useNewDocument();
-    // Typed and pasted text alike: a pasted LF or CR ends a line as it is.
+    // Pasted text has its line ends made CR LF here, display breaks kept as they are.
     SendScintilla(SCI_SETPASTECONVERTENDINGS, 0UL);
     setMargins(0);
     for (int margin = 0; margin < 5; ++margin)
@@ -42,14 +54,13 @@ TextArea::TextArea(QWidget *parent)
     setAutoIndent(false);
     setBraceMatching(NoBraceMatch);
     QAccessible::installActivationObserver(this);
-    accessibilityActiveChanged(QAccessible::isActive());
+    listenToChanges(QAccessible::isActive());
 }
 
 TextArea::~TextArea()
 {
     QAccessible::removeActivationObserver(this);
-    dropDocuments(m_earlier);
-    dropDocuments(m_later);
+    dropEarlierAndLater();
 }
 
 // A document without styling: a plain text box draws all its text alike, and needs
@@ -62,9 +73,18 @@ void TextArea::useNewDocument()
         SendScintilla(SCI_CREATEDOCUMENT, 0UL, long(SC_DOCUMENTOPTION_STYLES_NONE)));
     switchTo(created);
     SendScintilla(SCI_RELEASEDOCUMENT, 0UL, created);
+}
+
+// Settings of the document shown, which a new one takes on.
+void TextArea::setUpDocument()
+{
     setUtf8(true);
     setEolMode(EolWindows);
     SendScintilla(SCI_SETLINEENDTYPESALLOWED, static_cast<unsigned long>(SC_LINE_END_TYPE_DEFAULT));
+    SendScintilla(SCI_SETUNDOCOLLECTION, 1UL);
+    // The scroll width grows with the widest line shown, and starts again with
+    // each new text.
+    setScrollWidth(1);
 }
 
 void *TextArea::document() const
@@ -82,6 +102,7 @@ void TextArea::keepDocument(void *document) const
 void TextArea::switchTo(void *document)
 {
     SendScintilla(SCI_SETDOCPOINTER, 0UL, document);
+    setUpDocument();
 }
 
 void TextArea::dropDocuments(std::vector<void *> &documents)
@@ -91,12 +112,26 @@ void TextArea::dropDocuments(std::vector<void *> &documents)
     documents.clear();
 }
 
+void TextArea::dropEarlierAndLater()
+{
+    dropDocuments(m_earlier);
+    dropDocuments(m_later);
+}
+
 // Each change of the text is told to assistive tools with its whole text, copied and
 // converted: for a large text that costs more than the change itself. Nothing else
 // here listens to changes, so they are told only while such a tool listens.
+void TextArea::listenToChanges(bool listen)
+{
+    SendScintilla(SCI_SETMODEVENTMASK, listen ? long(SC_MODEVENTMASKALL) : 0L);
+}
+
 void TextArea::accessibilityActiveChanged(bool active)
 {
-    SendScintilla(SCI_SETMODEVENTMASK, active ? long(SC_MODEVENTMASKALL) : 0L);
+    listenToChanges(active);
+    // The accessible made for the other state gives way (see plainAccessible()).
+    if (QAccessibleInterface *made = QAccessible::queryAccessibleInterface(this))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
 }
 
 void TextArea::setTextFont(const QFont &font)
@@ -111,54 +146,49 @@ void TextArea::setTextFont(const QFont &font)
 
 qsizetype TextArea::lineCount() const
 {
-    const long lines = SendScintilla(SCI_GETLINECOUNT);
-    const long lastLineStart = SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(lines - 1));
-    return lastLineStart == SendScintilla(SCI_GETLENGTH) ? lines - 1 : lines;
+    const QByteArray text = utf8Text();
+    const qsizetype breaks = text.count("\r\n");
+    return text.endsWith('\n') || text.isEmpty() ? breaks : breaks + 1;
 }
 
-QByteArrayView TextArea::utf8Text() const
+QByteArray TextArea::utf8Text() const
 {
-    const auto *text = static_cast<const char *>(SendScintillaPtrResult(SCI_GETCHARACTERPOINTER));
-    return QByteArrayView(text, SendScintilla(SCI_GETLENGTH));
+    const Parts parts = shownText();
+    return DisplayPieces::removed(parts.before.toByteArray().append(parts.after));
 }
 
-void TextArea::loadUtf8(QByteArrayView utf8)
+TextArea::Parts TextArea::shownText() const
 {
-    dropDocuments(m_earlier);
-    dropDocuments(m_later);
-    // Without undo collection the old text is dropped, not kept for an undo.
-    SendScintilla(SCI_SETUNDOCOLLECTION, 0UL);
-    SendScintilla(SCI_CLEARALL);
-    SendScintilla(SCI_ALLOCATE, static_cast<unsigned long>(utf8.size() + 1));
-    SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(utf8.size()), nonNull(utf8));
-    SendScintilla(SCI_SETUNDOCOLLECTION, 1UL);
-    SendScintilla(SCI_EMPTYUNDOBUFFER);
-    SendScintilla(SCI_GOTOPOS, 0UL);
-    try {
-        checkMemory();
-    } catch (const std::bad_alloc &) {
-        SendScintilla(SCI_CLEARALL); // rather than a part of the text
-        SendScintilla(SCI_EMPTYUNDOBUFFER);
-        throw;
-    }
+    const long gap = SendScintilla(SCI_GETGAPPOSITION);
+    const long length = SendScintilla(SCI_GETLENGTH);
+    // Neither range crosses the gap, so the component moves nothing to give it.
+    const auto range = [this](long start, long size) {
+        const long pointer = SendScintilla(SCI_GETRANGEPOINTER, static_cast<unsigned long>(start), size);
+        return QByteArrayView(reinterpret_cast<const char *>(pointer), size); // NOLINT(performance-no-int-to-ptr)
+    };
+    return {gap > 0 ? range(0, gap) : QByteArrayView(), length > gap ? range(gap, length - gap) : QByteArrayView()};
 }
 
-void TextArea::replaceAllUtf8(QByteArrayView utf8)
+std::unique_ptr<DocumentLoader> TextArea::newDocument(qsizetype bytes)
 {
-    void *replaced = document();
+    return std::make_unique<DocumentLoader>(*m_loaderFactory, bytes);
+}
+
+void TextArea::showLoaded(DocumentLoader &loaded)
+{
+    void *document = loaded.takeDocument();
+    dropEarlierAndLater();
+    switchTo(document);
+    SendScintilla(SCI_RELEASEDOCUMENT, 0UL, document);
+}
+
+void TextArea::showReplacement(DocumentLoader &loaded)
+{
+    void *document = loaded.takeDocument();
+    void *replaced = this->document();
     keepDocument(replaced);
-    useNewDocument();
-    SendScintilla(SCI_SETUNDOCOLLECTION, 0UL);
-    SendScintilla(SCI_ALLOCATE, static_cast<unsigned long>(utf8.size() + 1));
-    SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(utf8.size()), nonNull(utf8));
-    SendScintilla(SCI_SETUNDOCOLLECTION, 1UL);
-    try {
-        checkMemory();
-    } catch (const std::bad_alloc &) {
-        switchTo(replaced);
-        SendScintilla(SCI_RELEASEDOCUMENT, 0UL, replaced);
-        throw;
-    }
+    switchTo(document);
+    SendScintilla(SCI_RELEASEDOCUMENT, 0UL, document);
     m_earlier.push_back(replaced);
     dropDocuments(m_later);
 }
@@ -209,9 +239,29 @@ bool TextArea::canRedo() const
     return SendScintilla(SCI_CANREDO) != 0 || (!m_later.empty() && SendScintilla(SCI_GETMODIFY) == 0);
 }
 
+// Whether the caret stands, with nothing selected, at the end of a line that a
+// display break ends.
+bool TextArea::atDisplayBreak() const
+{
+    const long caret = SendScintilla(SCI_GETCURRENTPOS);
+    return SendScintilla(SCI_GETSELECTIONEMPTY) != 0 && SendScintilla(SCI_GETCHARAT, caret) == '\n'
+        && (caret == 0 || SendScintilla(SCI_GETCHARAT, caret - 1) != '\r');
+}
+
 // The component's own keys for undo and redo would reach only its history.
 void TextArea::keyPressEvent(QKeyEvent *event)
 {
+    // Enter at the end of a piece of a long line ends the line there: the display
+    // break becomes a real one, rather than a new empty line appearing.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && !isReadOnly() && (event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier)) == 0
+        && atDisplayBreak()) {
+        const long caret = SendScintilla(SCI_GETCURRENTPOS);
+        SendScintilla(SCI_SETTARGETRANGE, static_cast<unsigned long>(caret), caret + 1);
+        SendScintilla(SCI_REPLACETARGET, 2UL, "\r\n");
+        SendScintilla(SCI_GOTOPOS, static_cast<unsigned long>(caret + 2));
+        return;
+    }
     const int key = event->key()
         | int(event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
     const QsciCommand *bound = standardCommands()->boundTo(key);
@@ -241,28 +291,6 @@ void TextArea::contextMenuEvent(QContextMenuEvent *event)
     menu->popup(event->globalPos());
 }
 
-// Scintilla catches a failed allocation itself and keeps a note of it.
-void TextArea::checkMemory()
-{
-    if (SendScintilla(SCI_GETSTATUS) != SC_STATUS_BADALLOC)
-        return;
-    SendScintilla(SCI_SETSTATUS, 0UL);
-    throw std::bad_alloc();
-}
-
-bool TextArea::hasRoomFor(qsizetype bytes, qsizetype lines)
-{
-    // The text, and two positions for each line in Scintilla's index of lines.
-    const qsizetype need = bytes + lines * 2 * qsizetype(sizeof(qsizetype));
-    // Mapped and given back at once: never touched, it costs no memory, but a
-    // limit on the process's memory refuses it as it would refuse the text.
-    void *probe = ::mmap(nullptr, size_t(need) + 1, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (probe == MAP_FAILED)
-        return false;
-    ::munmap(probe, size_t(need) + 1);
-    return true;
-}
-
 void TextArea::dragEnterEvent(QDragEnterEvent *event)
 {
     if (event->mimeData()->hasUrls()) {
@@ -270,6 +298,28 @@ void TextArea::dragEnterEvent(QDragEnterEvent *event)
         return;
     }
     QsciScintilla::dragEnterEvent(event);
+}
+
+QMimeData *TextArea::toMimeData(const QByteArray &text, bool rectangular) const
+{
+    return QsciScintilla::toMimeData(DisplayPieces::removed(text), rectangular);
+}
+
+QByteArray TextArea::fromMimeData(const QMimeData *source, bool &rectangular) const
+{
+    const QByteArray text = QsciScintilla::fromMimeData(source, rectangular);
+    QByteArray crLf;
+    crLf.reserve(text.size() + text.size() / 8);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' || text[i] == '\n') {
+            crLf.append("\r\n", 2);
+            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+        } else {
+            crLf.append(text[i]);
+        }
+    }
+    return DisplayPieces::applied(crLf);
 }
 
 bool TextArea::focusNextPrevChild(bool next)

@@ -5,14 +5,18 @@
 #include <QAccessible>
 #include <QByteArrayView>
 
+#include <memory>
 #include <vector>
 
 namespace vellomar {
 
+class DocumentLoader;
+
 // The window's text area: a plain, editable multi-line text box. It keeps its text
-// as UTF-8, which the text engine works on in place. Lines end in CR, LF or CR LF;
-// every other character, U+2028 and U+2029 among them, is text. Enter and
-// Shift+Enter type CR LF; Tab and Shift+Tab move on to the next control.
+// as UTF-8, which the text engine reads in place. Lines end in CR LF, however they
+// were typed, pasted or loaded; every other character, U+2028 and U+2029 among them,
+// is text. A long line is shown in pieces (DisplayPieces). Enter and Shift+Enter type
+// CR LF; Tab and Shift+Tab move on to the next control.
 class TextArea : public QsciScintilla, private QAccessible::ActivationObserver
 {
     Q_OBJECT
@@ -24,26 +28,30 @@ public:
     // The font of the text, the size taken in pixels as the other controls have it.
     void setTextFont(const QFont &font);
 
-    // The lines of the text; a final empty line is not counted, so an empty text
-    // has none.
+    // The lines of the text (display breaks aside); a final empty line is not
+    // counted, so an empty text has none. Walks the whole text.
     qsizetype lineCount() const;
 
-    // The whole text, valid until it next changes.
-    QByteArrayView utf8Text() const;
+    // The whole text, without display breaks (see DisplayPieces).
+    QByteArray utf8Text() const;
 
-    // Makes `utf8` the whole text, with nothing to undo. Throws std::bad_alloc,
-    // the text area left empty, when the memory runs out.
-    void loadUtf8(QByteArrayView utf8);
+    // The text as shown, display breaks and all, in the two parts that the component
+    // keeps it in, one after the other; nothing is moved or copied to give them. Valid
+    // until the text next changes.
+    struct Parts
+    {
+        QByteArrayView before, after;
+    };
+    Parts shownText() const;
 
-    // Makes `utf8` the whole text as one edit that undo takes back in one step.
-    // Throws std::bad_alloc, the text as it was, when the memory runs out.
-    void replaceAllUtf8(QByteArrayView utf8);
-
-    // Whether there is memory now for a text of `bytes` in `lines` lines beside the
-    // text shown (which undo keeps). Asked before a large text is handed over, so
-    // that one too large is refused while nothing has changed; a limit on the
-    // process's memory (ulimit -v, a container's) answers here.
-    static bool hasRoomFor(qsizetype bytes, qsizetype lines);
+    // A loader for a new document of about `bytes`, to be filled on any one thread
+    // while this one goes on, then shown with one of the two below.
+    std::unique_ptr<DocumentLoader> newDocument(qsizetype bytes);
+    // Shows the loaded document as the whole text, with nothing to undo.
+    void showLoaded(DocumentLoader &loaded);
+    // Shows the loaded document in place of the text as one edit that undo takes
+    // back in one step.
+    void showReplacement(DocumentLoader &loaded);
 
     // Undo and redo take back and bring again the typing and the replacements of
     // the whole text alike, from the keyboard, the context menu or here.
@@ -58,11 +66,18 @@ protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
     // A dropped file is left to the window, which loads it; dropped text is text.
     void dragEnterEvent(QDragEnterEvent *event) override;
+    // Copy, cut and drag give the text without display breaks; pasted and dropped
+    // text takes CR LF for its line ends, and display breaks where lines are long.
+    QMimeData *toMimeData(const QByteArray &text, bool rectangular) const override;
+    QByteArray fromMimeData(const QMimeData *source, bool &rectangular) const override;
 
 private:
     void accessibilityActiveChanged(bool active) override;
-    void checkMemory();
+    void listenToChanges(bool listen);
+    void setUpDocument();
     void useNewDocument();
+    void dropEarlierAndLater();
+    bool atDisplayBreak() const;
     void *document() const;
     void keepDocument(void *document) const;
     void switchTo(void *document);
@@ -76,6 +91,8 @@ private:
     std::vector<void *> m_earlier;
     // and the ones undone from, latest last, for redo.
     std::vector<void *> m_later;
+    // Where loaders come from: asking for one resets the asking view's layout.
+    std::unique_ptr<QsciScintillaBase> m_loaderFactory;
 };
 
 } // namespace vellomar

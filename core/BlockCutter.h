@@ -7,14 +7,10 @@
 
 namespace vellomar {
 
-// The message for a width below zero. Zero keeps the arithmetic's own message.
-inline QString negativeWidthMessage()
+// The message for a width below 1, given once the text proves not blank.
+inline QString widthBelowOneMessage()
 {
     return QStringLiteral("分行字符数必须大于0");
-}
-inline QString divisionByZeroMessage()
-{
-    return QStringLiteral("Division by zero");
 }
 
 // Where a cut stands between two stretches of text.

@@ -110,10 +110,8 @@ struct BlockWork
 
         if (!state.nonBlank && (m.above20 & inside) != 0) {
             state.nonBlank = true;
-            if (state.width == 0)
-                throw Error(divisionByZeroMessage());
-            if (state.width < 0)
-                throw Error(negativeWidthMessage());
+            if (state.width <= 0)
+                throw Error(widthBelowOneMessage());
         }
         if (state.width <= 0)
             return; // a blank text so far: nothing to cut

@@ -79,10 +79,8 @@ void MeasuredCutter::take(const char *p, const char *end)
         [this](const char *s, qsizetype n) {
             if (!m_nonBlank && std::any_of(s, s + n, [](char c) { return static_cast<unsigned char>(c) > 0x20; })) {
                 m_nonBlank = true;
-                if (m_width == 0)
-                    throw Error(divisionByZeroMessage());
-                if (m_width < 0)
-                    throw Error(negativeWidthMessage());
+                if (m_width <= 0)
+                    throw Error(widthBelowOneMessage());
             }
             m_text.append(s, size_t(n));
         },

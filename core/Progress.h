@@ -3,6 +3,7 @@
 #include <QtGlobal>
 
 #include <atomic>
+#include <functional>
 
 namespace vellomar {
 
@@ -23,8 +24,13 @@ public:
         m_total.store(total, std::memory_order_relaxed);
         m_done.store(0, std::memory_order_relaxed);
         m_stage.fetch_add(1, std::memory_order_relaxed);
+        if (m_stageListener)
+            m_stageListener();
         checkCancelled();
     }
+    // Called on the working thread as each stage starts, before it looks for a
+    // cancel: tests hold the work there.
+    void setStageListener(std::function<void()> listener) { m_stageListener = std::move(listener); }
     // Records that `done` of the total is done; throws Cancelled when cancel() was
     // called, so that the work ends at its next report.
     void report(qint64 done)
@@ -57,6 +63,7 @@ private:
     std::atomic<int> m_stage{0}; // the stage under way, counted from 1
     std::atomic<int> m_stageCount{1};
     std::atomic<bool> m_cancelled{false};
+    std::function<void()> m_stageListener;
 };
 
 // Reports to a Progress, when there is one.

@@ -209,6 +209,11 @@ int ReplacingFile::linkUnderTemporaryName()
     return error;
 }
 
+bool ReplacingFile::syncToDisk()
+{
+    return ::fdatasync(m_fd) == 0 || fail(errno);
+}
+
 bool ReplacingFile::commit(Sync sync)
 {
     m_device.close();

@@ -35,6 +35,8 @@ public:
     // Puts the content in the target's place. With Sync::ToDisk it is on the disk
     // first, so it survives a power cut right after; either way the step is atomic.
     bool commit(Sync sync);
+    // Puts what is written so far on the disk, ahead of a commit().
+    bool syncToDisk();
 
     QString errorString() const { return m_error; }
 

@@ -6,6 +6,7 @@
 #include <QByteArray>
 
 #include <cstdint>
+#include <span>
 
 namespace vellomar {
 
@@ -20,5 +21,10 @@ struct ResplitText
 // pieces of `width` UTF-16 code units, or as `rule` counts. The result holds exactly
 // the bytes that resplitStream() writes for the same text.
 ResplitText resplitUtf8Text(QByteArrayView text, int width, Progress *progress = nullptr, const CutRule &rule = {});
+
+// The same for a text held in parts, one after the other, such as the two sides of
+// an editor's gap; a character may be split between two parts.
+ResplitText resplitUtf8Text(std::span<const QByteArrayView> parts, int width, Progress *progress = nullptr,
+                            const CutRule &rule = {});
 
 } // namespace vellomar

@@ -146,6 +146,18 @@ void ResultWriter::discard()
         fail(errno);
 }
 
+void ResultWriter::finishWriting()
+{
+    if (m_holding)
+        return; // a stream's result is given at commit()
+    flush();
+    if (m_replacing && m_sync == Sync::ToDisk) {
+        if (!m_replacing->syncToDisk())
+            throw fileCreateError(m_path, m_replacing->errorString());
+        m_sync = Sync::LeftToSystem; // done
+    }
+}
+
 void ResultWriter::commit()
 {
     if (m_holding) {
@@ -189,19 +201,20 @@ void ResultWriter::fail(int error) const
     throw fileCreateError(m_path, qt_error_string(error));
 }
 
-void writeResultFile(const QString &path, QByteArrayView bytes, Progress *progress)
+std::unique_ptr<ResultWriter> prepareResultFile(const QString &path, QByteArrayView bytes, Progress *progress)
 {
     if (progress)
         progress->startStage(bytes.size());
-    ResultWriter writer(path);
+    auto writer = std::make_unique<ResultWriter>(path);
     constexpr qsizetype SliceSize = 4 << 20;
     for (qsizetype at = 0; at < bytes.size(); at += SliceSize) {
-        writer.write(bytes.data() + at, qMin(SliceSize, bytes.size() - at));
+        writer->write(bytes.data() + at, qMin(SliceSize, bytes.size() - at));
         reportProgress(progress, qMin(at + SliceSize, bytes.size()));
     }
+    writer->finishWriting();
     if (progress)
         progress->checkCancelled();
-    writer.commit();
+    return writer;
 }
 
 } // namespace vellomar

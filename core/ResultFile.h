@@ -79,6 +79,9 @@ public:
 
     // Drops everything written so far.
     void discard();
+    // Hands everything written to the file, and to the disk when the writer syncs, so
+    // that commit() has only the replacement left to do.
+    void finishWriting();
     void commit();
 
     // Told by the cutter when the text proves not blank: a stream written as the
@@ -135,10 +138,11 @@ private:
     qint64 m_writtenBack = 0;                  // of those, bytes handed on to the disk
 };
 
-// Writes a whole result, already in its written form, to `path`, synced to disk
-// before it replaces any earlier one. With a `progress`, reports the bytes written;
-// a cancel stops it with Cancelled before the replacement, which leaves any earlier
-// result as it was.
-void writeResultFile(const QString &path, QByteArrayView bytes, Progress *progress = nullptr);
+// Writes a whole result, already in its written form, for `path` and puts it on the
+// disk, but leaves any earlier result in place: commit() of the writer returned
+// replaces it, in one short step. With a `progress`, reports the bytes written; a
+// cancel stops it with Cancelled.
+std::unique_ptr<ResultWriter> prepareResultFile(const QString &path, QByteArrayView bytes,
+                                                Progress *progress = nullptr);
 
 } // namespace vellomar

@@ -84,7 +84,7 @@ LoadedText readSourceText(const QString &path, Progress *progress)
     // A named pipe would hold the open until someone writes to it, and a device
     // such as /dev/zero never ends: a whole text is read from regular files only.
     if (const QFileInfo info(path); info.exists() && !info.isFile() && !info.isDir())
-        throw fileOpenError(path, QStringLiteral("Not a regular file; vellomar-cli reads pipes and devices"));
+        throw fileOpenError(path, QStringLiteral("Not a regular file"));
     QFile file;
     openSourceFile(file, path);
     return readSourceText(file, path, progress);

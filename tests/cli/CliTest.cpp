@@ -232,7 +232,7 @@ TEST_F(Cli, FailuresKeepEarlierResultsAndGoOn)
         EXPECT_EQ(refused.exitCode, 1);
         EXPECT_EQ(read(resultFileName(good)), "abc\r\n");
     }
-    EXPECT_TRUE(run({QStringLiteral("-w0"), good}).err.contains(QStringLiteral("Division by zero")));
+    EXPECT_TRUE(run({QStringLiteral("-w0"), good}).err.contains(u(u"分行字符数必须大于0")));
     EXPECT_TRUE(run({QStringLiteral("-w-3"), good}).err.contains(QString::fromUtf16(u"分行字符数必须大于0")));
 }
 

@@ -65,7 +65,7 @@ const CutCase cutCases[] = {
     {"chinese", {u(u"一二三四五六七")}, 3, {u(u"一二三"), u(u"四五六"), u(u"七")}, {}},
     {"ideographic space is text", {u(u"\u3000")}, 10, {u(u"\u3000")}, {}},
     {"nul is text", {QString(QChar(0)) + QStringLiteral("a")}, 1, {QString(QChar(0)), QStringLiteral("a")}, {}},
-    {"zero width", {QStringLiteral("abc")}, 0, {}, QStringLiteral("Division by zero")},
+    {"zero width", {QStringLiteral("abc")}, 0, {}, QStringLiteral("分行字符数必须大于0")},
     {"zero width blank", {QStringLiteral("   ")}, 0, {}, {}},
     {"negative width", {QStringLiteral("abc")}, -5, {}, QStringLiteral("分行字符数必须大于0")},
     {"negative width long", {QStringLiteral("abcdefg")}, -5, {}, QStringLiteral("分行字符数必须大于0")},

@@ -216,7 +216,9 @@ TEST_F(ResultFile, WritesAWholeResultAndReportsHowFarItIs)
 {
     const QByteArray text = QByteArray(9 << 20, 'a') + "\r\n";
     Progress progress;
-    writeResultFile(target, text, &progress);
+    const auto prepared = prepareResultFile(target, text, &progress);
+    EXPECT_FALSE(QFile::exists(target)); // until the commit
+    prepared->commit();
     EXPECT_EQ(readFile(target), text);
     EXPECT_EQ(progress.fraction(), 1.0);
 }
@@ -226,7 +228,7 @@ TEST_F(ResultFile, CancelledWriteLeavesTheEarlierResult)
     writeLines(target, {QStringLiteral("old")});
     Progress progress;
     progress.cancel();
-    EXPECT_THROW(writeResultFile(target, QByteArray("new\r\n"), &progress), Cancelled);
+    EXPECT_THROW(prepareResultFile(target, QByteArray("new\r\n"), &progress), Cancelled);
     EXPECT_EQ(readFile(target), QByteArray("old\r\n"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }

@@ -3,6 +3,7 @@
 #include "app/TextArea.h"
 #include "support/TestSupport.h"
 
+#include <QClipboard>
 #include <QDesktopServices>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -57,7 +58,7 @@ protected:
     TextArea *textArea() const { return child<TextArea>(window, "textArea"); }
     QLineEdit *pathEdit() const { return child<QLineEdit>(window, "pathEdit"); }
     QLineEdit *widthEdit() const { return child<QLineEdit>(window, "widthEdit"); }
-    QByteArray text() const { return textArea()->utf8Text().toByteArray(); }
+    QByteArray text() const { return textArea()->utf8Text(); }
 
     QString lastBoxText() const { return catcher.boxes.empty() ? QString() : catcher.boxes.back().text; }
 
@@ -101,8 +102,7 @@ TEST_F(BrowseProcess, CancelAndFailedLoadChangeNothing)
     for (const QString &special : {pipe, QStringLiteral("/dev/zero")}) {
         browse(special);
         EXPECT_EQ(lastBoxText(),
-                  QStringLiteral("Cannot open file \"%1\". Not a regular file; vellomar-cli reads pipes and devices.")
-                      .arg(special));
+                  u(u"Cannot open file \"%1\". 不是普通文件；管道和设备请用 vellomar-cli 处理.").arg(special));
     }
 
     EXPECT_EQ(pathEdit()->text(), good);
@@ -149,7 +149,7 @@ TEST_F(BrowseProcess, RefusedWidthChangesNothing)
         {"abc", u"'abc' is not a valid integer value."},
         {"12 ", u"'12 ' is not a valid integer value."},
         {"", u"'' is not a valid integer value."},
-        {"0", u"Division by zero."},
+        {"0", u"分行字符数必须大于0."},
         {"-5", u"分行字符数必须大于0."},
     };
     for (const auto &c : cases) {
@@ -178,8 +178,11 @@ TEST_F(BrowseProcess, TypedTextWithoutBrowseGoesToTheCurrentFolder)
 
 TEST_F(BrowseProcess, OnlyCrAndLfEndLinesAndEveryOtherCharacterStays)
 {
-    // U+2028, U+2029, U+FDD0 and U+0085 are characters like any other.
-    textArea()->insert(u(u"ab\r\ncd\ref\ngh\u2028i\u2029j\uFDD0k\u0085"));
+    // U+2028, U+2029, U+FDD0 and U+0085 are characters like any other; pasted line
+    // ends become CR LF.
+    QApplication::clipboard()->setText(u(u"ab\r\ncd\ref\ngh\u2028i\u2029j\uFDD0k\u0085"));
+    textArea()->paste();
+    EXPECT_EQ(text(), u(u"ab\r\ncd\r\nef\r\ngh\u2028i\u2029j\uFDD0k\u0085").toUtf8());
     EXPECT_EQ(textArea()->lineCount(), 4);
     process(QStringLiteral("3"));
     EXPECT_EQ(text(), u(u"abc\r\ndef\r\ngh\u2028\r\ni\u2029j\r\n\uFDD0k\u0085\r\n").toUtf8());
@@ -372,12 +375,12 @@ TEST_F(BrowseProcess, TextsTooLargeForTheMemoryAreRefused)
         setrlimit(RLIMIT_AS, &limit);
     };
 
-    for (const qint64 more : {qint64(40) << 20, qint64(120) << 20}) { // fails reading; fails handing over
+    // Too little for reading the text; for reading it and making its document.
+    for (const qint64 more : {qint64(40) << 20, qint64(100) << 20}) {
         limitMemoryTo(more);
         browse(large);
         lift();
-        EXPECT_TRUE(lastBoxText().startsWith(QStringLiteral("Not enough memory for \"large.txt\" (40.0 MiB). "
-                                                            "vellomar-cli re-divides files of any size")))
+        EXPECT_TRUE(lastBoxText().startsWith(u(u"内存不足，容不下“large.txt”（40.0 MiB）。vellomar-cli")))
             << lastBoxText().toStdString();
         EXPECT_EQ(text(), "abc\r\n");
         EXPECT_EQ(pathEdit()->text(), small);
@@ -389,8 +392,7 @@ TEST_F(BrowseProcess, TextsTooLargeForTheMemoryAreRefused)
     limitMemoryTo(24 << 20);
     process(QStringLiteral("3"));
     lift();
-    EXPECT_TRUE(lastBoxText().startsWith(QStringLiteral("Not enough memory for the re-divided text")))
-        << lastBoxText().toStdString();
+    EXPECT_TRUE(lastBoxText().startsWith(u(u"内存不足，容不下处理后的文本"))) << lastBoxText().toStdString();
     EXPECT_TRUE(text() == shown);
     EXPECT_FALSE(QFile::exists(medium + u(u"处理后.txt")));
 }
@@ -451,20 +453,50 @@ TEST_F(BrowseProcess, ADroppedFileLoadsAsBrowseWould)
     EXPECT_EQ(window.recordCountText(), QStringLiteral("总记录:2"));
 }
 
-// Holds each piece of the window's work until the test lets it go.
+// Holds the window's work at one of its stops until the test lets it go: stop 0 is
+// before the work starts, then one as each of its stages starts, and the last once
+// it has ended, with nothing left but putting the outcome in place.
 class HeldWork : public BrowseProcess
 {
 protected:
     void SetUp() override
     {
         BrowseProcess::SetUp();
-        BackgroundTask::setWorkerHook([this] { gate.acquire(); });
+        BackgroundTask::setWorkerHook([this] {
+            if (stopsPassed.fetchAndAddOrdered(1) == holdAt.loadAcquire())
+                gate.acquire();
+        });
     }
     void TearDown() override
     {
-        gate.release(100);
-        static_cast<void>(QTest::qWaitFor([this] { return !window.isBusy(); }, 10000));
+        letGo();
         BackgroundTask::setWorkerHook({});
+    }
+
+    // Clicks `button` and waits until its work stands at `stop`.
+    void clickAndHoldAt(const char *button, int stop)
+    {
+        stopsPassed.storeRelease(0);
+        holdAt.storeRelease(stop);
+        click(window, button);
+        EXPECT_TRUE(window.isBusy());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return stopsPassed.loadAcquire() > stop; }, 10000));
+    }
+
+    void letGo()
+    {
+        holdAt.storeRelease(-1);
+        gate.release();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !window.isBusy(); }, 10000));
+        gate.tryAcquire(); // a release not taken
+    }
+
+    // The stops of the work behind `button`, counted on a run let go.
+    int stopsOf(const char *button)
+    {
+        stopsPassed.storeRelease(0);
+        clickAndWait(window, button);
+        return stopsPassed.loadAcquire();
     }
 
     // Waits for the progress dialog and presses its Cancel.
@@ -480,26 +512,24 @@ protected:
         ASSERT_NE(QApplication::overrideCursor(), nullptr);
         EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::BusyCursor);
         QTest::mouseClick(dialog->findChild<QPushButton *>(), Qt::LeftButton);
-        gate.release();
-        ASSERT_TRUE(QTest::qWaitFor([this] { return !window.isBusy(); }, 10000));
+        letGo();
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        EXPECT_FALSE(dialog && dialog->isVisible());
     }
 
     QSemaphore gate;
+    QAtomicInt holdAt{-1};
+    QAtomicInt stopsPassed{0};
 };
 
 TEST_F(HeldWork, CancelledBrowseLeavesEverythingAsItWas)
 {
     const QString first = write(QStringLiteral("first.txt"), "one\r\ntwo");
-    chosen = first;
-    click(window, "browseButton");
-    gate.release();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !window.isBusy(); }, 10000));
+    browse(first);
     QTest::keyClicks(textArea(), QStringLiteral("x"));
 
     chosen = write(QStringLiteral("second.txt"), "three");
-    click(window, "browseButton");
-    EXPECT_TRUE(window.isBusy());
+    clickAndHoldAt("browseButton", 1);
     cancelInTheProgressDialog();
 
     EXPECT_EQ(text(), "xone\r\ntwo\r\n");
@@ -515,20 +545,18 @@ TEST_F(HeldWork, CancelledProcessLeavesEverythingAsItWasAndNoSecondRunsMeanwhile
 {
     const QString source = write(QStringLiteral("a.txt"), "abcdef");
     const QString result = write(u(u"a.txt处理后.txt"), "earlier result");
-    chosen = source;
-    click(window, "browseButton");
-    gate.release();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !window.isBusy(); }, 10000));
+    browse(source);
     QTest::keyClicks(textArea(), QStringLiteral("x"));
 
     widthEdit()->setText(QStringLiteral("2"));
-    click(window, "processButton");
-    EXPECT_TRUE(window.isBusy());
+    clickAndHoldAt("processButton", 2);
     // Clicks and keys meanwhile are not taken, nor kept for later.
     click(window, "processButton");
     click(window, "browseButton");
     QTest::keyClicks(textArea(), QStringLiteral("y"));
     cancelInTheProgressDialog();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(window.isBusy());
 
     EXPECT_EQ(text(), "xabcdef\r\n");
     EXPECT_EQ(window.lineCountText(), QString());
@@ -536,15 +564,61 @@ TEST_F(HeldWork, CancelledProcessLeavesEverythingAsItWasAndNoSecondRunsMeanwhile
     textArea()->undo();
     EXPECT_EQ(text(), "abcdef\r\n");
 
-    // Work that is let go ends as usual, once.
+    // Work that is let go ends as usual.
     textArea()->redo();
-    int runs = 0;
-    BackgroundTask::setWorkerHook([&runs] { ++runs; });
     clickAndWait(window, "processButton");
-    QCoreApplication::processEvents();
-    EXPECT_EQ(runs, 1);
     EXPECT_EQ(read(result), "xa\r\nbc\r\nde\r\nf\r\n");
     EXPECT_TRUE(catcher.boxes.empty());
+}
+
+// Cancel at any stop of the work, the last included, where all is done but putting it
+// in place, leaves everything as it was: the text, the status bar, undo, the path and
+// the earlier result. So does closing the window.
+TEST_F(HeldWork, CancelAtEveryStopLeavesEverythingAsItWas)
+{
+    const QString first = write(QStringLiteral("first.txt"), u(u"一二三\r\n四五").toUtf8());
+    const QString second = write(QStringLiteral("second.txt"), "abc");
+    const QString result = write(u(u"first.txt处理后.txt"), "earlier result");
+    chosen = second;
+    const int browseStops = stopsOf("browseButton");
+    chosen = first;
+    ASSERT_EQ(stopsOf("browseButton"), browseStops);
+    QTest::keyClicks(textArea(), QStringLiteral("x"));
+    const auto expectAsItWas = [&](const char *what, int stop) {
+        SCOPED_TRACE(std::string(what) + " cancelled at stop " + std::to_string(stop));
+        EXPECT_EQ(text(), u(u"x一二三\r\n四五\r\n").toUtf8());
+        EXPECT_EQ(window.recordCountText(), QStringLiteral("总记录:2"));
+        EXPECT_EQ(window.lineCountText(), QString());
+        EXPECT_EQ(pathEdit()->text(), first);
+        EXPECT_EQ(read(result), "earlier result");
+        EXPECT_TRUE(textArea()->canUndo());
+        EXPECT_FALSE(textArea()->canRedo());
+        EXPECT_TRUE(catcher.boxes.empty());
+    };
+
+    chosen = second;
+    for (int stop = 0; stop < browseStops; ++stop) {
+        clickAndHoldAt("browseButton", stop);
+        window.backgroundTask().cancel();
+        letGo();
+        expectAsItWas("Browse", stop);
+    }
+    widthEdit()->setText(QStringLiteral("2"));
+    const int processStops = 5; // before; cutting, writing, filling the document; after
+    for (int stop = 0; stop < processStops; ++stop) {
+        clickAndHoldAt("processButton", stop);
+        window.backgroundTask().cancel();
+        letGo();
+        expectAsItWas("Process", stop);
+    }
+
+    clickAndHoldAt("processButton", processStops - 1);
+    window.close();
+    letGo();
+    EXPECT_FALSE(window.isVisible());
+    expectAsItWas("Process, by closing the window,", processStops - 1);
+    textArea()->undo();
+    EXPECT_EQ(text(), u(u"一二三\r\n四五\r\n").toUtf8());
 }
 
 class UrlCatcher : public QObject

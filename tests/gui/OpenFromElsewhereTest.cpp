@@ -45,7 +45,7 @@ protected:
         return later.exitStatus() == QProcess::NormalExit ? later.exitCode() : -1;
     }
 
-    QByteArray text() const { return child<vellomar::TextArea>(window, "textArea")->utf8Text().toByteArray(); }
+    QByteArray text() const { return child<vellomar::TextArea>(window, "textArea")->utf8Text(); }
 
     QTemporaryDir runtime;
     QTemporaryDir files;

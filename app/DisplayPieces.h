@@ -1,0 +1,114 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+
+#include <cstring>
+
+namespace vellomar {
+
+// The text area never gives its component a line much longer than PieceBytes: the
+// component lays out a whole line at each paint and each key, which for a line of
+// megabytes takes seconds. A longer line is shown in pieces, each ended by a lone LF,
+// a display break. The text's own line ends are CR LF (as loaded, processed, typed and
+// pasted), so a lone LF is always a display break; Process removes it like every
+// line end, and copy, cut and drag leave it out.
+class DisplayPieces
+{
+public:
+    static constexpr qsizetype PieceBytes = 1024;
+
+    // Passes `utf8` on to `out(const char *, qsizetype)` with display breaks put in,
+    // the line under way carried over from the last call. A break goes only between
+    // two characters of a line, never after a CR.
+    template <typename Out>
+    void feed(const char *p, const char *const end, Out &&out)
+    {
+        while (p != end) {
+            const char *due = m_lineBytes >= PieceBytes ? p : p + (PieceBytes - m_lineBytes);
+            if (due >= end) {
+                takeWhole(p, end, out);
+                return;
+            }
+            if (const auto *lineEnd = static_cast<const char *>(::memrchr(p, '\n', size_t(due - p)))) {
+                takeWhole(p, lineEnd + 1, out);
+                p = lineEnd + 1;
+                continue;
+            }
+            // The piece is full: it ends at the next place where a break may go.
+            const char *at = due;
+            while (at != end && *at != '\n' && !breakFits(at, p))
+                ++at;
+            if (at == end) {
+                takeWhole(p, end, out);
+                return;
+            }
+            if (*at == '\n') { // the line ended there of itself
+                takeWhole(p, at + 1, out);
+                p = at + 1;
+                continue;
+            }
+            out(p, at - p);
+            out("\n", 1);
+            ++m_breaks;
+            m_lineBytes = 0;
+            m_lastByte = '\n';
+            p = at;
+        }
+    }
+
+    // The display breaks put in so far.
+    qsizetype breakCount() const { return m_breaks; }
+
+    // `utf8` in display form, as one text.
+    static QByteArray applied(QByteArrayView utf8)
+    {
+        QByteArray shown;
+        shown.reserve(utf8.size() + utf8.size() / PieceBytes + 1);
+        DisplayPieces pieces;
+        pieces.feed(utf8.data(), utf8.data() + utf8.size(),
+                    [&shown](const char *data, qsizetype size) { shown.append(data, size); });
+        return shown;
+    }
+
+    // `shown` without its display breaks: the text itself.
+    static QByteArray removed(QByteArrayView shown)
+    {
+        QByteArray text;
+        text.reserve(shown.size());
+        char last = 0;
+        for (const char c : shown) {
+            if (c != '\n' || last == '\r')
+                text.append(c);
+            last = c;
+        }
+        return text;
+    }
+
+private:
+    // A break may go before `at` when it starts a character that is not a line end,
+    // and the byte before it is no CR, which a LF would join.
+    bool breakFits(const char *at, const char *start) const
+    {
+        const auto byte = static_cast<unsigned char>(*at);
+        const char before = at == start ? m_lastByte : at[-1];
+        return (byte & 0xC0) != 0x80 && byte != '\r' && before != '\r';
+    }
+
+    template <typename Out>
+    void takeWhole(const char *p, const char *end, Out &out)
+    {
+        if (p == end)
+            return;
+        const auto *lineEnd = static_cast<const char *>(::memrchr(p, '\n', size_t(end - p)));
+        m_lineBytes = lineEnd ? end - (lineEnd + 1) : m_lineBytes + (end - p);
+        m_lastByte = end[-1];
+        out(p, end - p);
+    }
+
+    qsizetype m_lineBytes = 0; // of the line under way, since its last break
+    qsizetype m_breaks = 0;
+    char m_lastByte = 0;
+};
+
+} // namespace vellomar
