@@ -6,12 +6,15 @@
 #include <Qsci/qscicommandset.h>
 
 #include <QAccessibleWidget>
+#include <QApplication>
+#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QFontInfo>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QMouseEvent>
 
 namespace vellomar {
 
@@ -22,10 +25,12 @@ namespace {
 // large text then costs time in proportion to the text. It is made only while an
 // assistive tool listens, as nothing else asks for it; meanwhile the text area is
 // an accessible widget like any other.
+bool toolListens = false; // as told to the text areas, on the GUI thread
+
 QAccessibleInterface *plainAccessible(const QString &, QObject *object)
 {
     auto *textArea = qobject_cast<TextArea *>(object);
-    return textArea && !QAccessible::isActive() ? new QAccessibleWidget(textArea, QAccessible::EditableText) : nullptr;
+    return textArea && !toolListens ? new QAccessibleWidget(textArea, QAccessible::EditableText) : nullptr;
 }
 
 } // namespace
@@ -54,7 +59,8 @@ TextArea::TextArea(QWidget *parent)
     setAutoIndent(false);
     setBraceMatching(NoBraceMatch);
     QAccessible::installActivationObserver(this);
-    listenToChanges(QAccessible::isActive());
+    toolListens = QAccessible::isActive();
+    listenToChanges(toolListens);
 }
 
 TextArea::~TextArea()
@@ -128,6 +134,7 @@ void TextArea::listenToChanges(bool listen)
 
 void TextArea::accessibilityActiveChanged(bool active)
 {
+    toolListens = active;
     listenToChanges(active);
     // The accessible made for the other state gives way (see plainAccessible()).
     if (QAccessibleInterface *made = QAccessible::queryAccessibleInterface(this))
@@ -265,6 +272,10 @@ void TextArea::keyPressEvent(QKeyEvent *event)
     const int key = event->key()
         | int(event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
     const QsciCommand *bound = standardCommands()->boundTo(key);
+    if (event->matches(QKeySequence::Paste)) {
+        paste();
+        return;
+    }
     if (event->matches(QKeySequence::Undo) || (bound && bound->command() == QsciCommand::Undo)) {
         undo();
         return;
@@ -300,6 +311,39 @@ void TextArea::dragEnterEvent(QDragEnterEvent *event)
     QsciScintilla::dragEnterEvent(event);
 }
 
+void TextArea::paste()
+{
+    pasteFrom(QClipboard::Clipboard);
+}
+
+// The component's own paste would make display breaks real line ends: pasted text
+// goes in here, in display pieces, as one edit.
+void TextArea::pasteFrom(QClipboard::Mode mode)
+{
+    const QMimeData *source = QApplication::clipboard()->mimeData(mode);
+    if (isReadOnly() || !source || !canInsertFromMimeData(source))
+        return;
+    bool rectangular = false;
+    const QByteArray text = DisplayPieces::applied(fromMimeData(source, rectangular));
+    SendScintilla(SCI_BEGINUNDOACTION);
+    SendScintilla(SCI_REPLACESEL, 0UL, "");
+    SendScintilla(SCI_ADDTEXT, static_cast<unsigned long>(text.size()), text.constData());
+    SendScintilla(SCI_ENDUNDOACTION);
+    SendScintilla(SCI_SCROLLCARET);
+}
+
+void TextArea::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::MiddleButton && QApplication::clipboard()->supportsSelection()) {
+        const QPoint at = event->position().toPoint();
+        const long position = SendScintilla(SCI_POSITIONFROMPOINT, static_cast<unsigned long>(at.x()), long(at.y()));
+        SendScintilla(SCI_SETEMPTYSELECTION, static_cast<unsigned long>(position));
+        pasteFrom(QClipboard::Selection);
+        return;
+    }
+    QsciScintilla::mousePressEvent(event);
+}
+
 QMimeData *TextArea::toMimeData(const QByteArray &text, bool rectangular) const
 {
     return QsciScintilla::toMimeData(DisplayPieces::removed(text), rectangular);
@@ -319,7 +363,7 @@ QByteArray TextArea::fromMimeData(const QMimeData *source, bool &rectangular) co
             crLf.append(text[i]);
         }
     }
-    return DisplayPieces::applied(crLf);
+    return crLf;
 }
 
 bool TextArea::focusNextPrevChild(bool next)

@@ -4,6 +4,7 @@
 
 #include <QAccessible>
 #include <QByteArrayView>
+#include <QClipboard>
 
 #include <memory>
 #include <vector>
@@ -59,21 +60,24 @@ public:
     void redo() override;
     bool canUndo() const;
     bool canRedo() const;
+    void paste() override;
 
 protected:
     bool focusNextPrevChild(bool next) override;
     void keyPressEvent(QKeyEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override; // the middle button pastes the selection
     // A dropped file is left to the window, which loads it; dropped text is text.
     void dragEnterEvent(QDragEnterEvent *event) override;
     // Copy, cut and drag give the text without display breaks; pasted and dropped
-    // text takes CR LF for its line ends, and display breaks where lines are long.
+    // text takes CR LF for its line ends.
     QMimeData *toMimeData(const QByteArray &text, bool rectangular) const override;
     QByteArray fromMimeData(const QMimeData *source, bool &rectangular) const override;
 
 private:
     void accessibilityActiveChanged(bool active) override;
     void listenToChanges(bool listen);
+    void pasteFrom(QClipboard::Mode mode);
     void setUpDocument();
     void useNewDocument();
     void dropEarlierAndLater();

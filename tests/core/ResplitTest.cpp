@@ -187,6 +187,28 @@ TEST(BlockCutter, StretchBoundariesDoNotChangeTheResult)
     }
 }
 
+// A text in memory may come in parts (the two sides of an editor's gap), split
+// anywhere, inside a character or a CR LF too; empty parts change nothing either.
+TEST(ResplitText, PartsSplitAnywhereGiveTheWholeTextsResult)
+{
+    for (const QString &text : stretchTexts) {
+        const QByteArray bytes = text.toUtf8();
+        for (int width : {1, 3, 10}) {
+            QByteArray whole;
+            for (const QString &piece : reference::resplit(reference::splitLines(text), width))
+                whole += piece.toUtf8() + "\r\n";
+            for (qsizetype at = 0; at <= bytes.size(); ++at) {
+                const QByteArrayView view(bytes);
+                const QByteArrayView two[] = {view.first(at), view.sliced(at)};
+                EXPECT_EQ(resplitUtf8Text(two, width).utf8, whole) << "split at " << at << " width " << width;
+                const qsizetype next = qMin(at + 1, bytes.size());
+                const QByteArrayView four[] = {view.first(at), {}, view.sliced(at, next - at), view.sliced(next)};
+                EXPECT_EQ(resplitUtf8Text(four, width).utf8, whole) << "split at " << at << " and " << next;
+            }
+        }
+    }
+}
+
 TEST(BlockCutter, ZeroWidthFailsBeforeAnythingReachesTheOutput)
 {
     BlockCutter cutter(0);

@@ -321,6 +321,9 @@ TEST_F(BrowseProcess, ResultIsByteForByteTheCommandLines)
         {"blank text", " \t\r\n  \r\n", 10},
         {"utf-8 with a stray byte", u(u"中").repeated(2000).toUtf8() + "\xFF\r\nab", 7},
         {"empty", "", 10},
+        // Shown in display pieces, which go like every line break.
+        {"one long line", (u(u"长行") + QString(1500, u'x') + u(u"😀")).repeated(20).toUtf8() + "\r\nend", 7},
+        {"long line in gb18030", gb18030.encode(u(u"中文").repeated(3000)), 4000},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,0 +1,160 @@
+#include "gui/WindowTest.h"
+
+#include "app/DisplayPieces.h"
+#include "app/TextArea.h"
+#include "support/TestSupport.h"
+
+#include <QAccessible>
+#include <QClipboard>
+#include <QFileDialog>
+#include <QTemporaryDir>
+
+using vellomar::DisplayPieces;
+using vellomar::TextArea;
+
+namespace {
+
+const QByteArray longTexts[] = {
+    QByteArray(5000, 'a'),
+    u(u"中文").repeated(2000).toUtf8(),
+    (u(u"ab😀") + QString(1021, u'c') + u(u"\r\n\r\n短行\r\n")).repeated(4).toUtf8(),
+    QByteArray(1023, 'x') + "\r\n" + QByteArray(3000, 'y') + "\r",
+    QByteArray(1024, 'x') + "\r" + QByteArray(1500, 'y'), // a lone CR, not to be joined to a break
+};
+
+// Display pieces hold the lines of a text at about PieceBytes, break only between
+// whole characters, never after a CR, whatever the slices it comes in; taking them
+// away gives the text back.
+TEST(DisplayPieces, BreakLongLinesOnlyBetweenCharactersAndComeOffAgain)
+{
+    for (const QByteArray &text : longTexts) {
+        const QByteArray shown = DisplayPieces::applied(text);
+        EXPECT_GT(shown.size(), text.size());
+        EXPECT_EQ(DisplayPieces::removed(shown), text);
+        EXPECT_EQ(QString::fromUtf8(shown).toUtf8(), shown); // no character cut
+        EXPECT_FALSE(shown.contains("\r\n\n"));
+        qsizetype lineStart = 0;
+        for (qsizetype at = 0; at < shown.size(); ++at) {
+            if (shown[at] != '\n')
+                continue;
+            EXPECT_LE(at - lineStart, DisplayPieces::PieceBytes + 4) << "line at " << lineStart;
+            lineStart = at + 1;
+        }
+        for (const qsizetype slice : {1, 3, 1000}) {
+            DisplayPieces pieces;
+            QByteArray sliced;
+            for (qsizetype at = 0; at < text.size(); at += slice) {
+                const QByteArrayView part = QByteArrayView(text).sliced(at, qMin(slice, text.size() - at));
+                pieces.feed(part.begin(), part.end(), [&](const char *p, qsizetype n) { sliced.append(p, n); });
+            }
+            EXPECT_EQ(sliced, shown) << "in slices of " << slice;
+        }
+    }
+    EXPECT_EQ(DisplayPieces::applied("short\r\nlines\r\n"), "short\r\nlines\r\n");
+}
+
+class LongLines : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        window.setFileChooser([this](QFileDialog &) { return chosen; });
+        window.show();
+    }
+
+    void browse(const QByteArray &bytes)
+    {
+        chosen = writeFile(dir.filePath(QStringLiteral("long.txt")), bytes);
+        clickAndWait(window, "browseButton");
+    }
+
+    TextArea *textArea() const { return child<TextArea>(window, "textArea"); }
+    long shownLines() const { return textArea()->SendScintilla(TextArea::SCI_GETLINECOUNT); }
+
+    QTemporaryDir dir;
+    MainWindow window;
+    QString chosen;
+};
+
+// A line of megabytes would take the component seconds a paint and a key: the text
+// area shows it in pieces, while the text, its count of lines, copy and cut, and
+// what Process makes of it are those of the one line.
+TEST_F(LongLines, ShownInPiecesAndTakenAsOneLine)
+{
+    const QByteArray line = u(u"一二三四五六七八九十").repeated(1000).toUtf8();
+    browse(line);
+    EXPECT_EQ(textArea()->utf8Text(), line + "\r\n");
+    EXPECT_EQ(textArea()->lineCount(), 1);
+    EXPECT_EQ(window.recordCountText(), QStringLiteral("总记录:1"));
+    EXPECT_GT(shownLines(), 10);
+    for (long shown = 0; shown < shownLines(); ++shown)
+        EXPECT_LE(textArea()->SendScintilla(TextArea::SCI_LINELENGTH, shown), DisplayPieces::PieceBytes + 5);
+
+    textArea()->selectAll();
+    textArea()->copy();
+    EXPECT_EQ(QApplication::clipboard()->text().toUtf8(), line + "\r\n");
+    textArea()->setSelection(0, 2, 1, 3); // across the first display break
+    const long selected = textArea()->SendScintilla(TextArea::SCI_GETSELECTIONEND)
+        - textArea()->SendScintilla(TextArea::SCI_GETSELECTIONSTART);
+    textArea()->cut();
+    EXPECT_EQ(QApplication::clipboard()->text().toUtf8(), line.sliced(6, selected - 1));
+    textArea()->undo();
+    EXPECT_EQ(textArea()->utf8Text(), line + "\r\n");
+
+    // Pasted, the line comes in pieces too.
+    textArea()->SendScintilla(TextArea::SCI_DOCUMENTEND);
+    QApplication::clipboard()->setText(QString::fromUtf8(line));
+    const long before = shownLines();
+    QTest::keyClick(textArea(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_GT(shownLines(), before + 10);
+    EXPECT_EQ(textArea()->utf8Text(), line + "\r\n" + line);
+    EXPECT_EQ(textArea()->lineCount(), 2);
+}
+
+// Enter at the end of a piece ends the line there, rather than adding an empty line,
+// and undo takes it back.
+TEST_F(LongLines, EnterAtTheEndOfAPieceEndsTheLineThere)
+{
+    const QByteArray line(3000, 'a');
+    browse(line);
+    const long shown = shownLines();
+    textArea()->setFocus();
+    textArea()->setCursorPosition(0, 5);
+    textArea()->SendScintilla(TextArea::SCI_LINEEND);
+    const long end = textArea()->SendScintilla(TextArea::SCI_GETCURRENTPOS);
+    QTest::keyClick(textArea(), Qt::Key_Return);
+    EXPECT_EQ(shownLines(), shown);
+    EXPECT_EQ(textArea()->utf8Text(), line.first(end) + "\r\n" + line.sliced(end) + "\r\n");
+    EXPECT_EQ(textArea()->lineCount(), 2);
+    QTest::keyClicks(textArea(), QStringLiteral("b"));
+    EXPECT_EQ(textArea()->utf8Text(), line.first(end) + "\r\nb" + line.sliced(end) + "\r\n");
+
+    // Elsewhere Enter types a line end as usual.
+    textArea()->setCursorPosition(0, 1);
+    QTest::keyClick(textArea(), Qt::Key_Return);
+    EXPECT_EQ(textArea()->lineCount(), 3);
+    textArea()->undo();
+    textArea()->undo();
+    textArea()->undo();
+    EXPECT_EQ(textArea()->utf8Text(), line + "\r\n");
+}
+
+// QScintilla's accessible text box counts every character before the caret at each
+// update of the view, which makes a key at the end of a large text slow: it serves
+// only while an assistive tool listens.
+TEST_F(LongLines, TheComponentsAccessibleServesOnlyWhileAToolListens)
+{
+    QAccessibleInterface *plain = QAccessible::queryAccessibleInterface(textArea());
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->role(), QAccessible::EditableText);
+    EXPECT_EQ(plain->textInterface(), nullptr);
+    QAccessible::setActive(true);
+    QAccessibleInterface *full = QAccessible::queryAccessibleInterface(textArea());
+    ASSERT_NE(full, nullptr);
+    EXPECT_NE(full->textInterface(), nullptr);
+    QAccessible::setActive(false);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(textArea())->textInterface(), nullptr);
+}
+
+} // namespace
