@@ -42,6 +42,8 @@ public:
 
     bool isBusy() const { return m_thread != nullptr; }
     void cancel();
+    // How much of the work under way is done, from 0 to 1, as the progress bar shows.
+    double fraction() const { return m_progress && m_thread ? m_progress->fraction() : 0.0; }
 
     // For tests: runs on the worker thread before each piece of work, as each of its
     // stages starts, and once it has ended, so that a test can hold the worker where

@@ -21,8 +21,11 @@ protected:
 
 DocumentLoader::DocumentLoader(QsciScintillaBase &factory, qsizetype bytes)
 {
+    // Room for the display breaks too, and one byte more: the component moves the
+    // whole text to a larger buffer when an addition would fill its room exactly.
+    const qsizetype room = bytes + bytes / DisplayPieces::PieceBytes + 64;
     // A document without styling, as the text area's: see TextArea::useNewDocument().
-    const long made = factory.SendScintilla(QsciScintillaBase::SCI_CREATELOADER, static_cast<unsigned long>(bytes),
+    const long made = factory.SendScintilla(QsciScintillaBase::SCI_CREATELOADER, static_cast<unsigned long>(room),
                                             long(QsciScintillaBase::SC_DOCUMENTOPTION_STYLES_NONE));
     // The component catches a failed allocation itself and answers 0.
     factory.SendScintilla(QsciScintillaBase::SCI_SETSTATUS, 0UL);

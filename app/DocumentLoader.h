@@ -14,7 +14,7 @@ namespace vellomar {
 class DocumentLoader
 {
 public:
-    // Asks `factory` for a loader with room for `bytes`. The factory is a component
+    // Asks `factory` for a loader with room for `bytes` of text, display breaks aside. The factory is a component
     // of its own, used for nothing else, and never by two threads at once: asking
     // for a loader resets the asking view's own layout of its document. Throws
     // std::bad_alloc when there is no memory for the room.

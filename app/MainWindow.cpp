@@ -5,11 +5,13 @@
 #include "app/BackgroundTask.h"
 #include "app/DocumentLoader.h"
 #include "app/ErrorBox.h"
+#include "app/ResultAndDocument.h"
 #include "app/TextArea.h"
 #include "core/Error.h"
 #include "core/IntegerConversion.h"
 #include "core/ProgramInfo.h"
 #include "core/Resplit.h"
+#include "core/ResplitPipeline.h"
 #include "core/ResultFile.h"
 #include "core/SourceText.h"
 
@@ -338,28 +340,26 @@ void MainWindow::process()
         std::optional<QString> writeError;
     };
     auto outcome = std::make_shared<Outcome>();
-    // Cutting, writing the result beside its final name, filling the new document:
-    // the result file and the text area change together at the end, and only if the
-    // user did not cancel meanwhile.
+    // The cut text goes to the result file, beside its final name, and to a new
+    // document; the file and the text area change together at the end, and only if
+    // the user did not cancel meanwhile.
     m_task->start(
-        QStringLiteral("正在处理"), 3,
+        QStringLiteral("正在处理"), 1,
         [shown, width, resultPath, outcome, textArea](Progress &progress) {
             const QByteArrayView parts[] = {shown.before, shown.after};
-            qsizetype resultSize = shown.before.size() + shown.after.size();
+            const qsizetype size = shown.before.size() + shown.after.size();
             try {
-                ResplitText cut = resplitUtf8Text(parts, width, &progress);
-                resultSize = cut.utf8.size();
-                outcome->pieces = cut.pieces;
-                // A result that cannot be written is still shown, then the error.
-                try {
-                    outcome->result = prepareResultFile(resultPath, cut.utf8, &progress);
-                } catch (const Error &e) {
-                    outcome->writeError = e.message();
-                }
-                outcome->document = textArea->newDocument(cut.utf8.size());
-                fill(*outcome->document, cut.utf8, progress);
+                ResultAndDocument out(resultPath, *textArea, cutSizeBound(parts, width));
+                ResplitPipeline<ResultAndDocument> pipeline(width, out);
+                feedWholeCharacters(parts, &progress,
+                                    [&pipeline](const char *p, const char *end) { pipeline.feed(p, end); });
+                outcome->pieces = pipeline.finish().pieces;
+                out.finish();
+                outcome->result = out.takeResult();
+                outcome->document = out.takeDocument();
+                outcome->writeError = out.writeError();
             } catch (const std::bad_alloc &) {
-                throw tooLargeResult(resultSize);
+                throw tooLargeResult(size);
             }
         },
         [this, outcome] {

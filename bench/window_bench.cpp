@@ -1,29 +1,44 @@
-// Times the window's commands on one source file, offscreen, with the process's
-// peak resident memory:
-//   vellomar-window-bench <file>              Browse, Process and Undo, as clicked
+// Times the window's commands on one source file, with the process's peak resident
+// memory:
+//   vellomar-window-bench <file>              Browse, Process and Undo, as clicked;
+//                                             the longest time the GUI thread did not
+//                                             answer meanwhile; a key typed at the end
+//                                             of the loaded text and of the result,
+//                                             from press to idle (median of 15)
 //   vellomar-window-bench --baseline <file>   a QPlainTextEdit taking the same texts:
 //                                             the loaded text set into it, the result
 //                                             put in as one undoable replacement of
 //                                             the whole, then undone
+//   vellomar-window-bench --cancel <file>     Browse and Process cancelled as the bar
+//                                             reaches 10, 50, 95 and 100 %: says for
+//                                             each whether everything stayed as it was
 // Each mode runs in a fresh process, so that both fill their text area for the first
-// time.
+// time. Run it under a display server (xvfb-run) or QT_QPA_PLATFORM=offscreen.
 
+#include "app/BackgroundTask.h"
 #include "app/MainWindow.h"
 #include "app/TextArea.h"
 #include "core/Resplit.h"
 #include "core/SourceText.h"
 
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextCursor>
+#include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <sys/resource.h>
+#include <vector>
 
 namespace {
 
@@ -36,17 +51,6 @@ double seconds(const std::function<void()> &work)
     return double(timer.nsecsElapsed()) / 1e9;
 }
 
-long currentMiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong() / 1024;
-    return -1;
-}
-
 long peakMiB()
 {
     rusage usage{};
@@ -54,25 +58,114 @@ long peakMiB()
     return usage.ru_maxrss / 1024;
 }
 
-void clickAndWait(vellomar::MainWindow &window, const char *button)
+// The longest time between two turns of the event loop, as a timer that wants to
+// run every millisecond sees it.
+class Heartbeat
+{
+public:
+    Heartbeat()
+    {
+        m_timer.setInterval(1);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { m_longest = std::max(m_longest, m_clock.restart()); });
+    }
+    void start()
+    {
+        m_longest = 0;
+        m_clock.start();
+        m_timer.start();
+    }
+    qint64 stop()
+    {
+        m_timer.stop();
+        return std::max(m_longest, m_clock.elapsed());
+    }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_longest = 0;
+};
+
+void click(vellomar::MainWindow &window, const char *button)
 {
     window.findChild<QPushButton *>(QString::fromLatin1(button))->click();
+}
+
+void clickAndWait(vellomar::MainWindow &window, const char *button)
+{
+    click(window, button);
     while (window.isBusy())
         QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+// A letter typed at the end of the text, from the key's press until the window is
+// idle and drawn again; the median of 15.
+double keyAtTheEndMs(vellomar::TextArea &textArea)
+{
+    textArea.setFocus();
+    textArea.SendScintilla(vellomar::TextArea::SCI_DOCUMENTEND);
+    QApplication::processEvents();
+    const long length = textArea.SendScintilla(vellomar::TextArea::SCI_GETLENGTH);
+    std::vector<double> times;
+    for (int i = 0; i < 15; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+        QApplication::sendEvent(&textArea, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+        QApplication::sendEvent(&textArea, &release);
+        QApplication::processEvents();
+        QApplication::sendPostedEvents();
+        textArea.viewport()->repaint();
+        times.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    // The letters go as one edit.
+    for (int i = 0; i < 15 && textArea.SendScintilla(vellomar::TextArea::SCI_GETLENGTH) != length; ++i)
+        textArea.undo();
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+QByteArray digest(const QByteArray &bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha1);
+}
+
+// Starts `button`'s work, cancels it once the bar reaches `fraction`, and says whether
+// the text, the status bar, the path and the result file stayed as they were.
+bool cancelledAt(vellomar::MainWindow &window, const char *button, double fraction, const QString &resultPath)
+{
+    auto *textArea = window.findChild<vellomar::TextArea *>(QStringLiteral("textArea"));
+    const QByteArray text = digest(textArea->utf8Text());
+    const QString status = window.recordCountText() + window.lineCountText();
+    const QString path = window.findChild<QLineEdit *>(QStringLiteral("pathEdit"))->text();
+    QFile result(resultPath);
+    const QByteArray earlier = result.open(QIODevice::ReadOnly) ? digest(result.readAll()) : QByteArray();
+    result.close();
+    click(window, button);
+    while (window.isBusy() && window.backgroundTask().fraction() < fraction)
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    window.backgroundTask().cancel();
+    while (window.isBusy())
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    const QByteArray now = result.open(QIODevice::ReadOnly) ? digest(result.readAll()) : QByteArray();
+    return digest(textArea->utf8Text()) == text && window.recordCountText() + window.lineCountText() == status
+        && window.findChild<QLineEdit *>(QStringLiteral("pathEdit"))->text() == path && now == earlier;
 }
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vellomar"));
     const QStringList args = QApplication::arguments();
-    const bool baseline = args.size() == 3 && args[1] == QLatin1String("--baseline");
-    if (args.size() != 2 && !baseline) {
-        std::fprintf(stderr, "usage: vellomar-window-bench [--baseline] <file>\n");
+    const QString mode = args.size() == 3 ? args[1] : QString();
+    if ((args.size() != 2 && args.size() != 3)
+        || (args.size() == 3 && mode != QLatin1String("--baseline") && mode != QLatin1String("--cancel"))) {
+        std::fprintf(stderr, "usage: vellomar-window-bench [--baseline|--cancel] <file>\n");
         return 2;
     }
     const QString &input = args.back();
@@ -82,7 +175,7 @@ int main(int argc, char *argv[])
         return 1;
     const QString name = QFileInfo(input).fileName();
 
-    if (baseline) {
+    if (mode == QLatin1String("--baseline")) {
         QPlainTextEdit edit;
         edit.setLineWrapMode(QPlainTextEdit::NoWrap);
         edit.resize(494, 324);
@@ -119,19 +212,41 @@ int main(int argc, char *argv[])
     clickAndWait(window, "browseButton");
     clickAndWait(window, "processButton");
     QApplication::processEvents();
-
     chosen = source;
     auto *textArea = window.findChild<vellomar::TextArea *>(QStringLiteral("textArea"));
-    const long before = peakMiB();
+
+    if (mode == QLatin1String("--cancel")) {
+        clickAndWait(window, "browseButton");
+        window.findChild<QLineEdit *>(QStringLiteral("widthEdit"))->setText(QStringLiteral("7"));
+        clickAndWait(window, "processButton"); // an earlier result to keep
+        textArea->undo();
+        const QString result = source + QStringLiteral("处理后.txt");
+        std::printf("%-18s cancelled at", qPrintable(name));
+        for (const double at : {0.10, 0.50, 0.95, 1.0}) {
+            const bool browseKept = cancelledAt(window, "browseButton", at, result);
+            const bool processKept = cancelledAt(window, "processButton", at, result);
+            std::printf("  %3.0f%%: browse %s, process %s", at * 100, browseKept ? "kept" : "CHANGED",
+                        processKept ? "kept" : "CHANGED");
+        }
+        std::printf("\n");
+        return 0;
+    }
+
+    Heartbeat heartbeat;
+    heartbeat.start();
     const double browse = seconds([&] { clickAndWait(window, "browseButton"); });
-    const long afterBrowse = peakMiB();
-    const long nowAfterBrowse = currentMiB();
+    qint64 stall = heartbeat.stop();
+    const double keyLoaded = keyAtTheEndMs(*textArea);
+    heartbeat.start();
     const double process = seconds([&] { clickAndWait(window, "processButton"); });
-    const long afterProcess = peakMiB();
+    stall = std::max(stall, heartbeat.stop());
+    const double keyResult = keyAtTheEndMs(*textArea);
+    heartbeat.start();
     const double undo = seconds([&] { textArea->undo(); });
-    std::fprintf(stderr, "peak before %ld, after browse %ld (now %ld), after process %ld (now %ld) MiB\n", before,
-                 afterBrowse, nowAfterBrowse, afterProcess, currentMiB());
-    std::printf("%-18s %6.1f MB  browse %6.2f s  process %6.2f s  undo %6.2f s  peak %5ld MiB\n", qPrintable(name),
-                double(QFileInfo(source).size()) / 1e6, browse, process, undo, peakMiB());
+    stall = std::max(stall, heartbeat.stop());
+    std::printf("%-18s %6.1f MB  browse %6.2f s  process %6.2f s  undo %6.2f s  peak %5ld MiB  stall %5lld ms  "
+                "key %5.1f ms %5.1f ms\n",
+                qPrintable(name), double(QFileInfo(source).size()) / 1e6, browse, process, undo, peakMiB(),
+                static_cast<long long>(stall), keyLoaded, keyResult);
     return 0;
 }

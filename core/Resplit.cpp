@@ -49,11 +49,49 @@ ResplitText resplitUtf8Text(std::span<const QByteArrayView> parts, int width, Pr
     // writes up to a few blocks past what it keeps.
     ByteOutput out(result.utf8, width > 0 ? 3 * size + 256 : 256);
     ResplitPipeline<ByteOutput> pipeline(width, out, rule);
+    feedWholeCharacters(parts, progress, [&pipeline](const char *p, const char *end) { pipeline.feed(p, end); });
+    result.pieces = pipeline.finish().pieces;
+    out.finish();
+    return result;
+}
+
+qsizetype cutSizeBound(std::span<const QByteArrayView> parts, int width)
+{
+    if (width <= 0)
+        return 0;
+    // Bytes kept (all but line ends), UTF-16 units, and characters of two units, each
+    // of which may leave a piece one unit short.
+    qsizetype kept = 0;
+    qsizetype units = 0;
+    qsizetype shortPieces = 0;
+    for (const QByteArrayView part : parts) {
+        qsizetype lineEnds = 0;
+        qsizetype continuations = 0;
+        qsizetype pairs = 0;
+        for (const char c : part) {
+            const auto byte = static_cast<unsigned char>(c);
+            lineEnds += byte == '\r' || byte == '\n';
+            continuations += (byte & 0xC0) == 0x80;
+            pairs += byte >= 0xF0;
+        }
+        kept += part.size() - lineEnds;
+        units += part.size() - lineEnds - continuations + pairs;
+        shortPieces += pairs;
+    }
+    const qsizetype pieces = (units + shortPieces) / width + 1;
+    return kept + 2 * pieces;
+}
+
+void feedWholeCharacters(std::span<const QByteArrayView> parts, Progress *progress,
+                         const std::function<void(const char *, const char *)> &feed)
+{
+    qsizetype size = 0;
+    for (const QByteArrayView part : parts)
+        size += part.size();
     if (progress)
         progress->startStage(size);
-    // In slices, so that the work can report and stop. The cutter takes each
-    // stretch as whole characters: a slice ends between characters, and the last
-    // character of a part goes with the rest of it from the next part.
+    // A slice ends between characters, and the last character of a part goes with
+    // the rest of it from the next part.
     constexpr qsizetype SliceSize = 1 << 20;
     const auto isContinuation = [](char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; };
     char carried[8];
@@ -65,7 +103,7 @@ ResplitText resplitUtf8Text(std::span<const QByteArrayView> parts, int width, Pr
         while (carriedSize != 0 && p != end && isContinuation(*p) && carriedSize < qsizetype(sizeof carried))
             carried[carriedSize++] = *p++;
         if (carriedSize != 0 && p != end) {
-            pipeline.feed(carried, carried + carriedSize);
+            feed(carried, carried + carriedSize);
             carriedSize = 0;
         }
         const char *lastStart = end;
@@ -75,7 +113,7 @@ ResplitText resplitUtf8Text(std::span<const QByteArrayView> parts, int width, Pr
             const char *sliceEnd = lastStart - p > SliceSize ? p + SliceSize : lastStart;
             while (sliceEnd != lastStart && isContinuation(*sliceEnd))
                 ++sliceEnd;
-            pipeline.feed(p, sliceEnd);
+            feed(p, sliceEnd);
             done += sliceEnd - p;
             p = sliceEnd;
             reportProgress(progress, done);
@@ -85,10 +123,7 @@ ResplitText resplitUtf8Text(std::span<const QByteArrayView> parts, int width, Pr
         done += end - lastStart;
     }
     if (carriedSize != 0)
-        pipeline.feed(carried, carried + carriedSize);
-    result.pieces = pipeline.finish().pieces;
-    out.finish();
-    return result;
+        feed(carried, carried + carriedSize);
 }
 
 } // namespace vellomar

@@ -6,6 +6,7 @@
 #include <QByteArray>
 
 #include <cstdint>
+#include <functional>
 #include <span>
 
 namespace vellomar {
@@ -26,5 +27,14 @@ ResplitText resplitUtf8Text(QByteArrayView text, int width, Progress *progress =
 // an editor's gap; a character may be split between two parts.
 ResplitText resplitUtf8Text(std::span<const QByteArrayView> parts, int width, Progress *progress = nullptr,
                             const CutRule &rule = {});
+
+// At most how many bytes the default cut of a text held in parts into pieces of
+// `width` writes, and close to it: room for the result can be set aside at once.
+qsizetype cutSizeBound(std::span<const QByteArrayView> parts, int width);
+
+// Hands a text held in parts to `feed` in slices of whole characters, as the cutters
+// take them, so that the work can report to `progress` and stop between two.
+void feedWholeCharacters(std::span<const QByteArrayView> parts, Progress *progress,
+                         const std::function<void(const char *, const char *)> &feed);
 
 } // namespace vellomar

@@ -201,20 +201,4 @@ void ResultWriter::fail(int error) const
     throw fileCreateError(m_path, qt_error_string(error));
 }
 
-std::unique_ptr<ResultWriter> prepareResultFile(const QString &path, QByteArrayView bytes, Progress *progress)
-{
-    if (progress)
-        progress->startStage(bytes.size());
-    auto writer = std::make_unique<ResultWriter>(path);
-    constexpr qsizetype SliceSize = 4 << 20;
-    for (qsizetype at = 0; at < bytes.size(); at += SliceSize) {
-        writer->write(bytes.data() + at, qMin(SliceSize, bytes.size() - at));
-        reportProgress(progress, qMin(at + SliceSize, bytes.size()));
-    }
-    writer->finishWriting();
-    if (progress)
-        progress->checkCancelled();
-    return writer;
-}
-
 } // namespace vellomar

@@ -138,11 +138,4 @@ private:
     qint64 m_writtenBack = 0;                  // of those, bytes handed on to the disk
 };
 
-// Writes a whole result, already in its written form, for `path` and puts it on the
-// disk, but leaves any earlier result in place: commit() of the writer returned
-// replaces it, in one short step. With a `progress`, reports the bytes written; a
-// cancel stops it with Cancelled.
-std::unique_ptr<ResultWriter> prepareResultFile(const QString &path, QByteArrayView bytes,
-                                                Progress *progress = nullptr);
-
 } // namespace vellomar

@@ -209,6 +209,21 @@ TEST(ResplitText, PartsSplitAnywhereGiveTheWholeTextsResult)
     }
 }
 
+// Room set aside for a result from its bound is enough, and not much more.
+TEST(ResplitText, SizeBoundHoldsTheResultClosely)
+{
+    for (const QString &text : stretchTexts) {
+        const QByteArray bytes = text.toUtf8();
+        for (int width : {1, 2, 3, 10, 70}) {
+            const QByteArrayView parts[] = {bytes};
+            const qsizetype bound = cutSizeBound(parts, width);
+            const qsizetype size = resplitUtf8Text(bytes, width).utf8.size();
+            EXPECT_GE(bound, size) << text.toStdString() << " width " << width;
+            EXPECT_LE(bound, size + size / 4 + 2) << text.toStdString() << " width " << width;
+        }
+    }
+}
+
 TEST(BlockCutter, ZeroWidthFailsBeforeAnythingReachesTheOutput)
 {
     BlockCutter cutter(0);

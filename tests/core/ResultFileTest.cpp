@@ -212,24 +212,22 @@ TEST_F(ResultFile, DiscardDropsWhatWasWritten)
     EXPECT_EQ(readFile(target), QByteArray("kept"));
 }
 
-TEST_F(ResultFile, WritesAWholeResultAndReportsHowFarItIs)
-{
-    const QByteArray text = QByteArray(9 << 20, 'a') + "\r\n";
-    Progress progress;
-    const auto prepared = prepareResultFile(target, text, &progress);
-    EXPECT_FALSE(QFile::exists(target)); // until the commit
-    prepared->commit();
-    EXPECT_EQ(readFile(target), text);
-    EXPECT_EQ(progress.fraction(), 1.0);
-}
-
-TEST_F(ResultFile, CancelledWriteLeavesTheEarlierResult)
+// A result written in full waits beside the earlier one until its commit, which the
+// window makes its last step: a writer dropped before it leaves the earlier result
+// and nothing else.
+TEST_F(ResultFile, AFinishedResultWaitsForItsCommit)
 {
     writeLines(target, {QStringLiteral("old")});
-    Progress progress;
-    progress.cancel();
-    EXPECT_THROW(prepareResultFile(target, QByteArray("new\r\n"), &progress), Cancelled);
-    EXPECT_EQ(readFile(target), QByteArray("old\r\n"));
+    const QByteArray text = QByteArray(9 << 20, 'a') + "\r\n";
+    for (const bool commit : {false, true}) {
+        ResultWriter writer(target);
+        writer.write(text.data(), text.size());
+        writer.finishWriting();
+        EXPECT_EQ(readFile(target), QByteArray("old\r\n"));
+        if (commit)
+            writer.commit();
+    }
+    EXPECT_EQ(readFile(target), text);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }
 

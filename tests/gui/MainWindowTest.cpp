@@ -357,7 +357,6 @@ TEST_F(BrowseProcess, TextsTooLargeForTheMemoryAreRefused)
     browse(small);
     const QByteArray line = u(u"一二三四五六七八九十一二三四五六七八九十\r\n").toUtf8();
     const QString large = write(QStringLiteral("large.txt"), line.repeated((40 << 20) / line.size()));
-    const QString medium = write(QStringLiteral("medium.txt"), line.repeated((16 << 20) / line.size()));
 
     const auto limitMemoryTo = [](qint64 more) {
         QFile status(QStringLiteral("/proc/self/status"));
@@ -389,15 +388,16 @@ TEST_F(BrowseProcess, TextsTooLargeForTheMemoryAreRefused)
         EXPECT_EQ(pathEdit()->text(), small);
     }
 
-    browse(medium);
+    // Past 32 MiB, memory is always mapped anew, where the limit holds.
+    browse(large);
     const QByteArray shown = text();
     catcher.boxes.clear();
-    limitMemoryTo(24 << 20);
+    limitMemoryTo(8 << 20);
     process(QStringLiteral("3"));
     lift();
     EXPECT_TRUE(lastBoxText().startsWith(u(u"内存不足，容不下处理后的文本"))) << lastBoxText().toStdString();
     EXPECT_TRUE(text() == shown);
-    EXPECT_FALSE(QFile::exists(medium + u(u"处理后.txt")));
+    EXPECT_FALSE(QFile::exists(large + u(u"处理后.txt")));
 }
 
 TEST_F(BrowseProcess, EachBrowseStartsACleanDialogInTheFolderOfTheLastFile)
@@ -552,7 +552,7 @@ TEST_F(HeldWork, CancelledProcessLeavesEverythingAsItWasAndNoSecondRunsMeanwhile
     QTest::keyClicks(textArea(), QStringLiteral("x"));
 
     widthEdit()->setText(QStringLiteral("2"));
-    clickAndHoldAt("processButton", 2);
+    clickAndHoldAt("processButton", 1);
     // Clicks and keys meanwhile are not taken, nor kept for later.
     click(window, "processButton");
     click(window, "browseButton");
@@ -607,7 +607,7 @@ TEST_F(HeldWork, CancelAtEveryStopLeavesEverythingAsItWas)
         expectAsItWas("Browse", stop);
     }
     widthEdit()->setText(QStringLiteral("2"));
-    const int processStops = 5; // before; cutting, writing, filling the document; after
+    const int processStops = 3; // before; cutting into the result file and the document; after
     for (int stop = 0; stop < processStops; ++stop) {
         clickAndHoldAt("processButton", stop);
         window.backgroundTask().cancel();

@@ -1,0 +1,76 @@
+#include "app/ResultAndDocument.h"
+
+#include "app/DocumentLoader.h"
+#include "app/TextArea.h"
+#include "core/Error.h"
+
+#include <cstring>
+
+namespace vellomar {
+
+ResultAndDocument::ResultAndDocument(const QString &resultPath, TextArea &textArea, qsizetype expectedSize)
+    : m_textArea(textArea)
+    , m_document(textArea.newDocument(expectedSize))
+{
+    try {
+        m_result = std::make_unique<ResultWriter>(resultPath);
+    } catch (const Error &e) {
+        writeFailed(e.message());
+    }
+}
+
+ResultAndDocument::~ResultAndDocument() = default;
+
+void ResultAndDocument::writeFailed(const QString &message)
+{
+    m_result.reset(); // an earlier result stays as it was
+    m_writeError = message;
+}
+
+void ResultAndDocument::flush(qsizetype room)
+{
+    const qsizetype filled = m_pos - m_buffer.get();
+    if (m_result) {
+        try {
+            m_result->write(m_buffer.get(), filled);
+        } catch (const Error &e) {
+            writeFailed(e.message());
+        }
+    }
+    m_document->append(QByteArrayView(m_buffer.get(), filled));
+    m_pos = m_buffer.get();
+    if (room > m_size) {
+        m_size = room;
+        m_buffer = std::make_unique_for_overwrite<char[]>(size_t(m_size));
+        m_pos = m_buffer.get();
+        m_end = m_buffer.get() + m_size;
+    }
+}
+
+// A blank text gives an empty result and an empty text area.
+void ResultAndDocument::discard()
+{
+    m_pos = m_buffer.get();
+    if (m_result)
+        m_result->discard();
+    m_document = m_textArea.newDocument(0);
+}
+
+void ResultAndDocument::finish()
+{
+    flush();
+    if (!m_result)
+        return;
+    try {
+        m_result->finishWriting();
+    } catch (const Error &e) {
+        writeFailed(e.message());
+    }
+}
+
+std::unique_ptr<DocumentLoader> ResultAndDocument::takeDocument()
+{
+    return std::move(m_document);
+}
+
+} // namespace vellomar

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "core/ResultFile.h"
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace vellomar {
+
+class DocumentLoader;
+class TextArea;
+
+// Where Process sends the cut text: to the result file, written beside its final
+// name, and to the text area's new document, a buffer at a time, so that the result
+// is never held whole beside the two documents. A result that cannot be written is
+// still shown: the write error is kept for after. An output for the cutters (see
+// BlockCutter).
+class ResultAndDocument
+{
+public:
+    // Made on the worker; `textArea` only gives the new document.
+    ResultAndDocument(const QString &resultPath, TextArea &textArea, qsizetype expectedSize);
+    ~ResultAndDocument();
+    ResultAndDocument(const ResultAndDocument &) = delete;
+    ResultAndDocument &operator=(const ResultAndDocument &) = delete;
+
+    char *reserve(qsizetype size)
+    {
+        if (m_end - m_pos < size)
+            flush(size);
+        return m_pos;
+    }
+    void advance(char *end) { m_pos = end; }
+    void discard();
+
+    // Hands everything on, and the result file to the disk.
+    void finish();
+
+    // The result file, ready to replace an earlier one; none when it failed.
+    std::unique_ptr<ResultWriter> takeResult() { return std::move(m_result); }
+    std::unique_ptr<DocumentLoader> takeDocument();
+    const std::optional<QString> &writeError() const { return m_writeError; }
+
+private:
+    void flush(qsizetype room = 0);
+    void writeFailed(const QString &message);
+
+    TextArea &m_textArea;
+    std::unique_ptr<ResultWriter> m_result;
+    std::unique_ptr<DocumentLoader> m_document;
+    std::optional<QString> m_writeError;
+    qsizetype m_size = 1 << 20;
+    std::unique_ptr<char[]> m_buffer = std::make_unique_for_overwrite<char[]>(size_t(m_size));
+    char *m_pos = m_buffer.get();
+    char *m_end = m_buffer.get() + m_size;
+};
+
+} // namespace vellomar
