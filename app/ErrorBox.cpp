@@ -3,6 +3,8 @@
 #include "core/Error.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
 
 namespace vellomar {
@@ -15,6 +17,18 @@ MessageBoxHook &hook()
     return instance;
 }
 
+// A small box is narrower than its title bar needs: the window manager would cut its
+// title to a few letters. Room for the title, and for the buttons beside it.
+void keepTitleWhole(QMessageBox &box)
+{
+    auto *grid = qobject_cast<QGridLayout *>(box.layout());
+    if (!grid)
+        return;
+    const int width = QFontMetrics(QApplication::font()).horizontalAdvance(box.windowTitle()) * 3 / 2 + 160;
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Expanding), grid->rowCount(), 0, 1,
+                  grid->columnCount());
+}
+
 } // namespace
 
 void setMessageBoxHook(MessageBoxHook h)
@@ -24,6 +38,7 @@ void setMessageBoxHook(MessageBoxHook h)
 
 void execMessageBox(QMessageBox &box)
 {
+    keepTitleWhole(box);
     if (hook())
         hook()(box);
     else

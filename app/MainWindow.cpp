@@ -29,6 +29,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QScreen>
 #include <QTreeView>
@@ -213,6 +214,10 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 
 void MainWindow::openFromElsewhere(const QString &path)
 {
+    // A message still open about an earlier file is stale once another comes: it
+    // goes, rather than stay in front of the new file.
+    for (QMessageBox *box : findChildren<QMessageBox *>())
+        box->close();
     if (isMinimized())
         showNormal();
     raise();
@@ -265,11 +270,20 @@ void MainWindow::openToolsPage() const
 }
 
 // Over https: the update page leads to downloads, which a cleartext page would let
-// anyone on the way change.
+// anyone on the way change. Where no browser opens it, the address is shown to copy.
 void MainWindow::openSite(const QString &host) const
 {
-    QDesktopServices::openUrl(QUrl(QStringLiteral("https://") + host + QStringLiteral("/?v=") + programInfo::productCode
-                                   + m_ui->versionEdit->text()));
+    const QString address = QStringLiteral("https://") + host + QStringLiteral("/?v=") + programInfo::productCode
+        + m_ui->versionEdit->text();
+    if (QDesktopServices::openUrl(QUrl(address)))
+        return;
+    QMessageBox box(QMessageBox::Information, QCoreApplication::applicationName(),
+                    QStringLiteral("无法打开浏览器。请复制下面的地址，在浏览器中打开：\n\n") + address, QMessageBox::Ok,
+                    const_cast<MainWindow *>(this));
+    box.setObjectName(QStringLiteral("addressBox"));
+    box.setTextFormat(Qt::PlainText);
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    execMessageBox(box);
 }
 
 void MainWindow::browse()

@@ -133,7 +133,7 @@ QByteArray digest(const QByteArray &bytes)
 
 // Starts `button`'s work, cancels it once the bar reaches `fraction`, and says whether
 // the text, the status bar, the path and the result file stayed as they were.
-bool cancelledAt(vellomar::MainWindow &window, const char *button, double fraction, const QString &resultPath)
+const char *cancelledAt(vellomar::MainWindow &window, const char *button, double fraction, const QString &resultPath)
 {
     auto *textArea = window.findChild<vellomar::TextArea *>(QStringLiteral("textArea"));
     const QByteArray text = digest(textArea->utf8Text());
@@ -145,12 +145,16 @@ bool cancelledAt(vellomar::MainWindow &window, const char *button, double fracti
     click(window, button);
     while (window.isBusy() && window.backgroundTask().fraction() < fraction)
         QApplication::processEvents(QEventLoop::AllEvents, 5);
+    if (!window.isBusy())
+        return "ended first";
     window.backgroundTask().cancel();
     while (window.isBusy())
         QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     const QByteArray now = result.open(QIODevice::ReadOnly) ? digest(result.readAll()) : QByteArray();
-    return digest(textArea->utf8Text()) == text && window.recordCountText() + window.lineCountText() == status
+    const bool kept = digest(textArea->utf8Text()) == text
+        && window.recordCountText() + window.lineCountText() == status
         && window.findChild<QLineEdit *>(QStringLiteral("pathEdit"))->text() == path && now == earlier;
+    return kept ? "kept" : "CHANGED";
 }
 
 } // namespace
@@ -223,10 +227,9 @@ int main(int argc, char *argv[])
         const QString result = source + QStringLiteral("处理后.txt");
         std::printf("%-18s cancelled at", qPrintable(name));
         for (const double at : {0.10, 0.50, 0.95, 1.0}) {
-            const bool browseKept = cancelledAt(window, "browseButton", at, result);
-            const bool processKept = cancelledAt(window, "processButton", at, result);
-            std::printf("  %3.0f%%: browse %s, process %s", at * 100, browseKept ? "kept" : "CHANGED",
-                        processKept ? "kept" : "CHANGED");
+            const char *browse = cancelledAt(window, "browseButton", at, result);
+            const char *process = cancelledAt(window, "processButton", at, result);
+            std::printf("  %3.0f%%: browse %s, process %s", at * 100, browse, process);
         }
         std::printf("\n");
         return 0;

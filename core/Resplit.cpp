@@ -124,6 +124,7 @@ void feedWholeCharacters(std::span<const QByteArrayView> parts, Progress *progre
     }
     if (carriedSize != 0)
         feed(carried, carried + carriedSize);
+    reportProgress(progress, size);
 }
 
 } // namespace vellomar

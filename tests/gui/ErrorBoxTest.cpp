@@ -37,6 +37,8 @@ TEST(ErrorBox, AHandlersErrorIsShownAndTheWindowCarriesOn)
     EXPECT_EQ(box.icon, QMessageBox::Critical);
     EXPECT_EQ(box.buttons, QList<QMessageBox::StandardButton>{QMessageBox::Ok});
     EXPECT_EQ(box.owner, QApplication::activeWindow());
+    // Wide enough that the title bar shows the whole title beside its buttons.
+    EXPECT_GE(box.width, QFontMetrics(QApplication::font()).horizontalAdvance(box.title) + 150);
     EXPECT_TRUE(form.isVisible());
 }
 

@@ -11,7 +11,9 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMimeData>
+#include <QPointer>
 #include <QProcess>
 #include <QProgressDialog>
 #include <QSemaphore>
@@ -456,6 +458,22 @@ TEST_F(BrowseProcess, ADroppedFileLoadsAsBrowseWould)
     EXPECT_EQ(window.recordCountText(), QStringLiteral("总记录:2"));
 }
 
+// A file handed over while a message about an earlier one is still open: the stale
+// box goes, and the file loads.
+TEST_F(BrowseProcess, AFileHandedOverClosesAStaleBox)
+{
+    auto *stale = new QMessageBox(QMessageBox::Critical, QStringLiteral("Vellomar"), QStringLiteral("stale"),
+                                  QMessageBox::Ok, &window);
+    stale->setAttribute(Qt::WA_DeleteOnClose);
+    stale->open();
+    QPointer<QMessageBox> box(stale);
+    window.openFromElsewhere(write(QStringLiteral("b.txt"), "b"));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !window.isBusy(); }, 10000));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(box.isNull());
+    EXPECT_EQ(text(), "b\r\n");
+}
+
 // Holds the window's work at one of its stops until the test lets it go: stop 0 is
 // before the work starts, then one as each of its stages starts, and the last once
 // it has ended, with nothing left but putting the outcome in place.
@@ -649,6 +667,15 @@ TEST_F(BrowseProcess, WebLinksOpenTheSitesOverHttps)
                            QStringLiteral("https://tools.example.com/?v=xxxxxx1.0"),
                            QStringLiteral("https://update.example.com/?v=xxxxxx1.0")}));
     EXPECT_EQ(window.recordCountText(), QString());
+
+    // With no browser to open it, the address is shown, to be copied. (A handler
+    // without the method named fails to open it.)
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &opened, "noSuchMethod");
+    click(window, "toolsButton");
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    ASSERT_EQ(catcher.boxes.size(), 1u);
+    EXPECT_TRUE(catcher.boxes[0].text.endsWith(QStringLiteral("\nhttps://tools.example.com/?v=xxxxxx1.0")));
+    EXPECT_TRUE(catcher.boxes[0].interaction & Qt::TextSelectableByMouse);
 }
 
 } // namespace

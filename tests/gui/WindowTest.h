@@ -27,6 +27,8 @@ struct ShownBox
     QList<QMessageBox::StandardButton> buttons;
     QWidget *owner;
     Qt::TextFormat format;
+    Qt::TextInteractionFlags interaction;
+    int width; // as the box would open
 };
 
 class BoxCatcher
@@ -38,7 +40,8 @@ public:
             QList<QMessageBox::StandardButton> buttons;
             for (QAbstractButton *b : box.buttons())
                 buttons.append(box.standardButton(b));
-            boxes.push_back({box.windowTitle(), box.text(), box.icon(), buttons, box.parentWidget(), box.textFormat()});
+            boxes.push_back({box.windowTitle(), box.text(), box.icon(), buttons, box.parentWidget(), box.textFormat(),
+                             box.textInteractionFlags(), box.sizeHint().width()});
         });
     }
     ~BoxCatcher() { vellomar::setMessageBoxHook({}); }
