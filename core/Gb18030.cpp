@@ -33,12 +33,46 @@ ReadyUtf8 readyUtf8(char16_t unit)
     return {char(0xE0 | (cp >> 12)), char(0x80 | ((cp >> 6) & 0x3F)), char(0x80 | (cp & 0x3F)), 3};
 }
 
+// GB18030-2022, the edition in force since August 2023, maps 24 two-byte codes that
+// GB18030-2005 gave to the Private Use Area to the characters they always stood for:
+// vertical punctuation and ideographs Unicode has encoded since. The platform's
+// converter (ICU 72 on Debian 12) still has the 2005 mapping, so these go on top of
+// it. The four-byte codes that 2005 gave the same characters still decode to them, as
+// the converter has it, so that a text written by an older encoder keeps them.
+struct Gb18030Update
+{
+    std::uint16_t code;
+    char32_t character;
+};
+constexpr Gb18030Update Edition2022[] = {
+    {0xA6D9, 0xFE10},  {0xA6DA, 0xFE12},  {0xA6DB, 0xFE11},  {0xA6DC, 0xFE13},  {0xA6DD, 0xFE14},  {0xA6DE, 0xFE15},
+    {0xA6DF, 0xFE16},  {0xA6EC, 0xFE17},  {0xA6ED, 0xFE18},  {0xA6F3, 0xFE19},  {0xFE59, 0x9FB4},  {0xFE61, 0x9FB5},
+    {0xFE66, 0x9FB6},  {0xFE67, 0x9FB7},  {0xFE6D, 0x9FB8},  {0xFE7E, 0x9FB9},  {0xFE90, 0x9FBA},  {0xFEA0, 0x9FBB},
+    {0xFE51, 0x20087}, {0xFE52, 0x20089}, {0xFE53, 0x200CC}, {0xFE6C, 0x215D7}, {0xFE76, 0x2298F}, {0xFE91, 0x241FE},
+};
+
+int twoByteIndex(std::uint16_t code)
+{
+    const int trail = code & 0xFF;
+    return ((code >> 8) - 0x81) * TrailCount + (trail - 0x40) - (trail > 0x7F ? 1 : 0);
+}
+
 // The BMP mappings come from the platform's GB18030 converter, asked once per code.
-// The two-byte codes, nearly all of a Chinese text, are kept as ready UTF-8.
+// The two-byte codes, nearly all of a Chinese text, are kept as ready UTF-8; the few
+// that stand for a character beyond the BMP are marked by a count of 0.
 struct Tables
 {
     std::array<ReadyUtf8, TwoByteCount> twoByteUtf8;
     std::array<char16_t, FourByteBmpCount> fourByte;
+
+    static constexpr ReadyUtf8 BeyondBmp{0, 0, 0, 0};
+    static char32_t beyondBmp(int index)
+    {
+        for (const Gb18030Update &update : Edition2022)
+            if (index == twoByteIndex(update.code))
+                return update.character;
+        return Replacement;
+    }
 
     Tables()
     {
@@ -53,6 +87,10 @@ struct Tables
         std::vector<char16_t> twoByte(TwoByteCount);
         fill(twoByte.data(), TwoByteCount, twoByteCodes, 2);
         std::transform(twoByte.begin(), twoByte.end(), twoByteUtf8.begin(), readyUtf8);
+        for (const Gb18030Update &update : Edition2022) {
+            twoByteUtf8[size_t(twoByteIndex(update.code))]
+                = update.character > 0xFFFF ? BeyondBmp : readyUtf8(char16_t(update.character));
+        }
 
         QByteArray fourByteCodes(qsizetype(4) * FourByteBmpCount, Qt::Uninitialized);
         code = fourByteCodes.data();
@@ -107,6 +145,13 @@ const char *decode(const char *p, const char *end, bool last, OnAscii &&onAscii,
                    OnCodePoint &&onCodePoint)
 {
     const Tables &t = tables();
+    const auto twoByte = [&](size_t index) {
+        const ReadyUtf8 &utf8 = t.twoByteUtf8[index];
+        if (utf8[3] != 0) [[likely]]
+            onReady(utf8);
+        else
+            onCodePoint(Tables::beyondBmp(int(index)));
+    };
     const auto *s = reinterpret_cast<const unsigned char *>(p);
     const auto *e = reinterpret_cast<const unsigned char *>(end);
     while (s != e) {
@@ -114,7 +159,7 @@ const char *decode(const char *p, const char *end, bool last, OnAscii &&onAscii,
         if (e - s >= 2 && s[0] >= 0x81 && s[0] != 0xFF) {
             const unsigned place = trailPlaces[s[1]];
             if (place != NotATrail) {
-                onReady(t.twoByteUtf8[size_t((s[0] - 0x81) * TrailCount) + place]);
+                twoByte(size_t((s[0] - 0x81) * TrailCount) + place);
                 s += 2;
                 continue;
             }
@@ -149,7 +194,7 @@ const char *decode(const char *p, const char *end, bool last, OnAscii &&onAscii,
         }
         const unsigned char b2 = s[1];
         if (b2 >= 0x40 && b2 <= 0xFE && b2 != 0x7F) {
-            onReady(t.twoByteUtf8[size_t((b1 - 0x81) * TrailCount + (b2 - 0x40) - (b2 > 0x7F ? 1 : 0))]);
+            twoByte(size_t((b1 - 0x81) * TrailCount + (b2 - 0x40) - (b2 > 0x7F ? 1 : 0)));
             s += 2;
             continue;
         }

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iconv.h>
+
 using namespace vellomar;
 
 namespace {
@@ -148,19 +150,89 @@ TEST(Decode, GbkTextStaysGb18030)
     EXPECT_EQ(loaded.replacedSequences, 0);
 }
 
+// As UTF-8: a QString made from it would drop a leading U+FEFF.
+QByteArray decodeGb18030(const QByteArray &code)
+{
+    char utf8[16];
+    qsizetype written = 0;
+    gb18030ToUtf8(code.constData(), code.constData() + code.size(), true, utf8, written);
+    return QByteArray(utf8, written);
+}
+
+QByteArray fourByteCode(int linear)
+{
+    const char code[] = {char(0x81 + linear / 12600), char(0x30 + linear / 1260 % 10), char(0x81 + linear / 10 % 126),
+                         char(0x30 + linear % 10)};
+    return QByteArray(code, 4);
+}
+
+// The 24 two-byte codes that GB18030-2022 moved from the Private Use Area to the
+// characters they stand for, and the four-byte codes that GB18030-2005 gave those
+// characters, which older encoders wrote and which still decode to them.
+const struct
+{
+    QByteArray code;
+    char32_t character;
+    QByteArray code2005; // none where 2005 had the character beyond the BMP already
+} edition2022[] = {
+    {B("\xA6\xD9"), 0xFE10, B("\x84\x31\x82\x36")},
+    {B("\xA6\xDA"), 0xFE12, B("\x84\x31\x82\x38")},
+    {B("\xA6\xDB"), 0xFE11, B("\x84\x31\x82\x37")},
+    {B("\xA6\xDC"), 0xFE13, B("\x84\x31\x82\x39")},
+    {B("\xA6\xDD"), 0xFE14, B("\x84\x31\x83\x30")},
+    {B("\xA6\xDE"), 0xFE15, B("\x84\x31\x83\x31")},
+    {B("\xA6\xDF"), 0xFE16, B("\x84\x31\x83\x32")},
+    {B("\xA6\xEC"), 0xFE17, B("\x84\x31\x83\x33")},
+    {B("\xA6\xED"), 0xFE18, B("\x84\x31\x83\x34")},
+    {B("\xA6\xF3"), 0xFE19, B("\x84\x31\x83\x35")},
+    {B("\xFE\x59"), 0x9FB4, B("\x82\x35\x90\x37")},
+    {B("\xFE\x61"), 0x9FB5, B("\x82\x35\x90\x38")},
+    {B("\xFE\x66"), 0x9FB6, B("\x82\x35\x90\x39")},
+    {B("\xFE\x67"), 0x9FB7, B("\x82\x35\x91\x30")},
+    {B("\xFE\x6D"), 0x9FB8, B("\x82\x35\x91\x31")},
+    {B("\xFE\x7E"), 0x9FB9, B("\x82\x35\x91\x32")},
+    {B("\xFE\x90"), 0x9FBA, B("\x82\x35\x91\x33")},
+    {B("\xFE\xA0"), 0x9FBB, B("\x82\x35\x91\x34")},
+    {B("\xFE\x51"), 0x20087, {}},
+    {B("\xFE\x52"), 0x20089, {}},
+    {B("\xFE\x53"), 0x200CC, {}},
+    {B("\xFE\x6C"), 0x215D7, {}},
+    {B("\xFE\x76"), 0x2298F, {}},
+    {B("\xFE\x91"), 0x241FE, {}},
+};
+
+TEST(Decode, Gb18030ReadsTheCodesAs2022MapsThem)
+{
+    for (const auto &c : edition2022) {
+        const QByteArray character = QString::fromUcs4(&c.character, 1).toUtf8();
+        EXPECT_EQ(decodeGb18030(c.code), character) << c.code.toHex().constData();
+        if (!c.code2005.isEmpty()) {
+            EXPECT_EQ(decodeGb18030(c.code2005), character) << c.code2005.toHex().constData();
+        }
+    }
+    // In a text, read by the rule for unmarked sources and by the encoding named.
+    QByteArray text;
+    QString expected;
+    for (const auto &c : edition2022) {
+        text += "a" + c.code;
+        expected += u'a' + QString::fromUcs4(&c.character, 1);
+    }
+    EXPECT_EQ(QString::fromUtf8(load(text).utf8), expected + u(u"\r\n"));
+}
+
 // Every two-byte code and every four-byte code of the BMP decodes as the platform's
-// converter decodes it alone.
+// converter decodes it alone, but for the codes GB18030-2022 maps anew.
 TEST(Decode, Gb18030AgreesWithThePlatformCodeByCode)
 {
     QStringDecoder platform("GB18030", QStringConverter::Flag::Stateless);
     const auto check = [&](const QByteArray &code) {
+        for (const auto &c : edition2022)
+            if (code == c.code)
+                return;
         QString expected = platform.decode(code);
         if (expected.size() != 1 || expected[0].isSurrogate())
             expected = QString(QChar::ReplacementCharacter);
-        char utf8[16];
-        qsizetype written = 0;
-        gb18030ToUtf8(code.constData(), code.constData() + code.size(), true, utf8, written);
-        EXPECT_EQ(QByteArray(utf8, written), expected.toUtf8()) << code.toHex().constData();
+        EXPECT_EQ(decodeGb18030(code), expected.toUtf8()) << code.toHex().constData();
     };
     for (int lead = 0x81; lead <= 0xFE; ++lead) {
         for (int trail = 0x40; trail <= 0xFE; ++trail) {
@@ -169,11 +241,56 @@ TEST(Decode, Gb18030AgreesWithThePlatformCodeByCode)
                 check(QByteArray(code, 2));
         }
     }
-    for (int i = 0; i < 39420; i += 7) {
-        const char code[]
-            = {char(0x81 + i / 12600), char(0x30 + i / 1260 % 10), char(0x81 + i / 10 % 126), char(0x30 + i % 10)};
-        check(QByteArray(code, 4));
+    for (int i = 0; i < 39420; i += 7)
+        check(fourByteCode(i));
+}
+
+// The system's own converter (glibc's iconv) knows the current edition: every code
+// decodes as it decodes it, so that the changes of a next edition show up here. Where
+// it refuses a code, the code gives U+FFFD, but for the four-byte codes of 2005 above;
+// the code of U+FEFF alone, iconv takes as a mark and drops.
+TEST(Decode, Gb18030AgreesWithTheSystemsConverter)
+{
+    const iconv_t converter = iconv_open("UTF-32LE", "GB18030");
+    if (converter == iconv_t(-1))
+        GTEST_SKIP() << "no GB18030 in iconv";
+    const auto system = [&](const QByteArray &code) -> QByteArray {
+        char32_t out[4];
+        char *in = const_cast<char *>(code.constData());
+        size_t inLeft = size_t(code.size());
+        auto *o = reinterpret_cast<char *>(out);
+        size_t outLeft = sizeof out;
+        iconv(converter, nullptr, nullptr, nullptr, nullptr);
+        if (iconv(converter, &in, &inLeft, &o, &outLeft) == size_t(-1) || inLeft != 0)
+            return QString(QChar::ReplacementCharacter).toUtf8();
+        return QString::fromUcs4(out, qsizetype(sizeof out - outLeft) / 4).toUtf8();
+    };
+    if (system(B("\xA6\xD9")) != u(u"\uFE10").toUtf8()) {
+        iconv_close(converter);
+        GTEST_SKIP() << "iconv has an edition before GB18030-2022";
     }
+    int compared = 0;
+    const auto check = [&](const QByteArray &code) {
+        ++compared;
+        for (const auto &c : edition2022)
+            if (code == c.code2005)
+                return;
+        const QByteArray expected = code == B("\x84\x31\x95\x33") ? B("\xEF\xBB\xBF") : system(code);
+        EXPECT_EQ(decodeGb18030(code), expected) << code.toHex().constData();
+    };
+    for (int lead = 0x81; lead <= 0xFE; ++lead) {
+        for (int trail = 0x40; trail <= 0xFE; ++trail) {
+            const char code[] = {char(lead), char(trail)};
+            if (trail != 0x7F)
+                check(QByteArray(code, 2));
+        }
+    }
+    for (int i = 0; i < 39420; ++i)
+        check(fourByteCode(i));
+    for (int i = 0; i < 50000; ++i) // beyond the BMP, spread over its planes
+        check(fourByteCode((0x90 - 0x81) * 12600 + i * 21));
+    iconv_close(converter);
+    EXPECT_EQ(compared, 23940 + 39420 + 50000);
 }
 
 TEST(Decode, RefusesWhatItCannotMap)
