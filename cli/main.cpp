@@ -1,6 +1,7 @@
 // vellomar-cli: re-divides text files from the command line, in batch and in
 // bounded memory, writing the same bytes as the window program.
 
+#include "core/BlockCutter.h"
 #include "core/Descriptor.h"
 #include "core/Error.h"
 #include "core/IntegerConversion.h"
@@ -16,9 +17,12 @@
 #include <QTextStream>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <iterator>
 #include <memory>
+#include <new>
+#include <system_error>
 #include <utility>
 #include <variant>
 
@@ -175,6 +179,9 @@ std::variant<Options, int> parseOptions(const QStringList &arguments)
         } catch (const Error &e) {
             return usageError(e.message());
         }
+        // Judged before any input is read, as a wrong value of an option is.
+        if (options.width < 1)
+            return usageError(widthBelowOneMessage());
     }
     return options;
 }
@@ -207,9 +214,12 @@ QString resplitOne(const QString &path, const Options &options)
     // whole result only where the source may have to be read again.
     const auto delivery
         = options.readAs == ReadAs::Auto ? ResultWriter::Delivery::WhenWhole : ResultWriter::Delivery::AsWritten;
+    // A result named after its source is a regular file; only one named with -o may
+    // be a stream.
+    const auto kind = options.output.isEmpty() ? ResultWriter::Target::RegularFile : ResultWriter::Target::FileOrStream;
     const std::unique_ptr<ResultWriter> writer = target == StandardStreamName
         ? ResultWriter::toStandardOutput(delivery)
-        : std::make_unique<ResultWriter>(target, ResultWriter::Sync::LeftToSystem, delivery);
+        : std::make_unique<ResultWriter>(target, ResultWriter::Sync::LeftToSystem, delivery, kind);
     const ResplitSummary summary
         = resplitStream(*source, path, options.width, *writer, nullptr, options.readAs, options.rule);
     writer->commit();
@@ -248,6 +258,13 @@ int run(const Options &options)
         } catch (const Error &e) {
             complain(e.message());
             status = ExitFailure;
+        } catch (const std::bad_alloc &) {
+            // As any failure of one FILE: the next one still runs.
+            complain(QStringLiteral("%1: %2").arg(path, qt_error_string(ENOMEM)));
+            status = ExitFailure;
+        } catch (const std::system_error &e) { // a thread that could not start
+            complain(QStringLiteral("%1: %2").arg(path, QString::fromStdString(e.code().message())));
+            status = ExitFailure;
         }
     }
     return status;
@@ -255,10 +272,12 @@ int run(const Options &options)
 
 // Ended by a signal, the program first removes the temporary files it made, then
 // ends as the signal would have ended it. A signal ignored from the start (nohup)
-// stays ignored.
+// stays ignored. A file grown past the limit on file sizes (ulimit -f) is a write
+// error like any other, "File too large", rather than the end of the program.
 void removeTemporaryFilesOnSignals()
 {
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
         struct sigaction previous
         {
         };

@@ -139,17 +139,25 @@ bool ReplacingFile::fail(int error)
     return false;
 }
 
-bool ReplacingFile::open()
+QString followLinks(const QString &path, QString &error)
 {
-    QFileInfo info(m_target);
+    QFileInfo info(path);
     for (int hops = 0; hops < 40 && info.isSymLink(); ++hops) {
         if (!mayFollow(info.absoluteFilePath())) {
-            m_error = QStringLiteral("A symbolic link of another user in a shared folder is not followed");
-            return false;
+            error = QStringLiteral("A symbolic link of another user in a shared folder is not followed");
+            return {};
         }
         info.setFile(info.symLinkTarget());
     }
-    m_final = info.absoluteFilePath();
+    return info.absoluteFilePath();
+}
+
+bool ReplacingFile::open()
+{
+    m_final = followLinks(m_target, m_error);
+    if (m_final.isEmpty())
+        return false;
+    const QFileInfo info(m_final);
     const QByteArray finalName = nativeName(m_final);
 
     struct stat earlier
@@ -160,6 +168,13 @@ bool ReplacingFile::open()
         return fail(errno);
     if (replacing && S_ISDIR(earlier.st_mode))
         return fail(EISDIR);
+    // A pipe, a device or a socket where a result file belongs is not written to:
+    // another user may have put it there to receive the text, or to have it written
+    // over a disk.
+    if (replacing && !S_ISREG(earlier.st_mode)) {
+        m_error = QStringLiteral("Not a regular file; it is left as it is");
+        return false;
+    }
     // A result the user made read-only stays as it is, whoever runs the program:
     // its own permission bits say so, as access() does not for root.
     if (replacing && (earlier.st_mode & 0222) == 0)
@@ -186,7 +201,14 @@ bool ReplacingFile::open()
             return fail(error);
         setTemporaryName(m_tempName);
     }
-    // The permission bits carry over; set-user-ID, set-group-ID and sticky never do.
+    // The owner and the group carry over where the process may set them (root
+    // re-making another user's result leaves it theirs), then the permission bits;
+    // set-user-ID, set-group-ID and sticky never do.
+    if (replacing && (earlier.st_uid != ::geteuid() || earlier.st_gid != ::getegid())) {
+        // Where it may not give the file away, the process may still set its group.
+        if (::fchown(m_fd, earlier.st_uid, earlier.st_gid) != 0)
+            static_cast<void>(::fchown(m_fd, uid_t(-1), earlier.st_gid));
+    }
     if (replacing && ::fchmod(m_fd, earlier.st_mode & 0777) != 0)
         return fail(errno);
     if (!m_device.open(m_fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::DontCloseHandle)) {

@@ -16,8 +16,15 @@ namespace vellomar {
 //
 // A symbolic link is followed, as the kernel would follow it: the file it points to is
 // replaced, the link stays; a link of another user in a sticky folder that everyone
-// may write to is not followed. The earlier file's permission bits (0777) carry over,
-// never set-user-ID, set-group-ID or sticky; a new file gets 0666 less umask.
+// may write to is not followed. Only a regular file is replaced: a pipe, a device or a
+// socket is refused and left as it is. The earlier file's owner and group carry over
+// where the process may set them, and its permission bits (0777), never set-user-ID,
+// set-group-ID or sticky; a new file gets 0666 less umask.
+// The file that `path` names, symbolic links followed as the kernel would follow
+// them; empty, with `error` set, where a link of another user in a shared folder is
+// on the way.
+QString followLinks(const QString &path, QString &error);
+
 class ReplacingFile
 {
 public:

@@ -17,23 +17,12 @@
 
 namespace vellomar {
 
-ResultWriter::ResultWriter(const QString &path, Sync sync, Delivery delivery)
+ResultWriter::ResultWriter(const QString &path, Sync sync, Delivery delivery, Target target)
     : m_path(path)
     , m_sync(sync)
 {
-    if (const int fd = descriptorNamedBy(path); fd >= 0) {
-        openStream(fd, delivery);
+    if (target == Target::FileOrStream && openNamedStream(delivery))
         return;
-    }
-    const QFileInfo info(path);
-    if (info.exists() && !info.isFile() && !info.isDir()) {
-        // A device or a pipe cannot be replaced.
-        m_ownStream = std::make_unique<QFile>(path);
-        if (!m_ownStream->open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-            throw fileCreateError(path, m_ownStream->errorString());
-        openStream(m_ownStream->handle(), delivery);
-        return;
-    }
     m_replacing = std::make_unique<ReplacingFile>(path);
     if (!m_replacing->open())
         throw fileCreateError(path, m_replacing->errorString());
@@ -41,6 +30,44 @@ ResultWriter::ResultWriter(const QString &path, Sync sync, Delivery delivery)
 }
 
 ResultWriter::~ResultWriter() = default;
+
+// A stream the user named as the result: one of the process's own, or a device or a
+// pipe, reached by the same rule on links as a file. False when the path names none.
+bool ResultWriter::openNamedStream(Delivery delivery)
+{
+    if (const int fd = descriptorNamedBy(m_path); fd >= 0) {
+        openStream(fd, delivery);
+        return true;
+    }
+    QString error;
+    const QString named = followLinks(m_path, error);
+    if (named.isEmpty())
+        throw fileCreateError(m_path, error);
+    struct stat info
+    {
+    };
+    const QByteArray name = QFile::encodeName(named);
+    if (::stat(name.constData(), &info) != 0 || S_ISREG(info.st_mode) || S_ISDIR(info.st_mode))
+        return false;
+    // Opened without blocking: a pipe that nobody reads would hold the program
+    // forever. A reader started beside the program has two seconds to come.
+    int fd = -1;
+    for (int waited = 0; fd < 0; waited += 50) {
+        fd = ::open(name.constData(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd >= 0)
+            break;
+        if (errno != ENXIO || !S_ISFIFO(info.st_mode))
+            throw fileCreateError(m_path, qt_error_string(errno));
+        if (waited >= 2000)
+            throw fileCreateError(m_path, QStringLiteral("Nobody reads from the pipe"));
+        ::usleep(50'000);
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    m_ownStream = std::make_unique<QFile>();
+    m_ownStream->open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle);
+    openStream(fd, delivery);
+    return true;
+}
 
 std::unique_ptr<ResultWriter> ResultWriter::toStandardOutput(Delivery delivery)
 {

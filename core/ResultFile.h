@@ -21,10 +21,10 @@ inline QString resultFileName(const QString &srcFileName)
 // Writes a result: UTF-8 without a mark, lines ended by CR LF. A regular file is
 // replaced in one step on commit() (see ReplacingFile), so a failed run leaves an
 // earlier result as it was. A stream (standard output, one of the process's own
-// streams named as /dev/stdout or /dev/fd/N, a device, a pipe) is written in place:
-// by default it gets the result only once it is whole, on commit(), since what
-// reached it cannot be taken back. Failures throw "Cannot create file" with the
-// target path, or name standard output.
+// streams named as /dev/stdout or /dev/fd/N, a device, a pipe) is written in place,
+// where the user named it as the result: by default it gets the result only once it
+// is whole, on commit(), since what reached it cannot be taken back. Failures throw
+// "Cannot create file" with the target path, or name standard output.
 class ResultWriter
 {
 public:
@@ -32,8 +32,13 @@ public:
     // How a stream gets the result: kept in a temporary file until commit(), or as
     // it is written, in bounded memory and with no copy. Only the first can discard().
     enum class Delivery { WhenWhole, AsWritten };
+    // What may stand at the path: a regular file or none, as for a result named after
+    // its source, where anything else is refused and left alone; or a stream too, as
+    // for a result the user named.
+    enum class Target { RegularFile, FileOrStream };
 
-    explicit ResultWriter(const QString &path, Sync sync = Sync::ToDisk, Delivery delivery = Delivery::WhenWhole);
+    explicit ResultWriter(const QString &path, Sync sync = Sync::ToDisk, Delivery delivery = Delivery::WhenWhole,
+                          Target target = Target::RegularFile);
     ~ResultWriter();
     ResultWriter(const ResultWriter &) = delete;
     ResultWriter &operator=(const ResultWriter &) = delete;
@@ -110,6 +115,7 @@ private:
 
     ResultWriter() = default;
 
+    bool openNamedStream(Delivery delivery);
     void openStream(int fd, Delivery delivery);
     void openSpool();
     void copySpoolToStream();

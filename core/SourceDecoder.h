@@ -10,6 +10,7 @@
 
 #include <QIODevice>
 
+#include <algorithm>
 #include <cstring>
 
 // Reading a source stream as text, in bounded memory: the encoding rule applied to a
@@ -144,7 +145,10 @@ public:
             replaceInvalidUtf8(m_faulty.get(), m_faulty.get() + chunk.size, true, out, m_faults);
             chunk.size = out - begin;
         }
-        if (m_onInvalid == OnInvalidUtf8::Judge && !countsAsUtf8(m_faults, m_sourceSize - chunk.sourceEnd))
+        // Judged early only where the source tells its size: some (/proc's, some FUSE
+        // file systems') report 0 and are judged once read whole.
+        if (m_onInvalid == OnInvalidUtf8::Judge && m_sourceSize > 0
+            && !countsAsUtf8(m_faults, std::max<qint64>(0, m_sourceSize - chunk.sourceEnd)))
             throw NotUtf8{};
     }
 
@@ -219,7 +223,6 @@ void decodeUtf16(SourceReader &reader, bool littleEndian, Consumer &consumer, Pr
 {
     const auto bytes = std::make_unique_for_overwrite<char[]>(size_t(SourceChunkSize + 4));
     qsizetype carry = 0;
-    qint64 total = 0;
     bool last = false;
     runPipe<char>(
         3 * (SourceChunkSize / 2 + 2),
@@ -227,9 +230,6 @@ void decodeUtf16(SourceReader &reader, bool littleEndian, Consumer &consumer, Pr
             if (last)
                 return false;
             const qsizetype size = reader.read(bytes.get(), carry, last);
-            total += size - carry;
-            if (last && total == 1)
-                throw Error(encodingErrorMessage());
             qsizetype count = size / 2; // an odd final byte is ignored
             if (!last && count > 0) {
                 const char *lastUnit = bytes.get() + 2 * (count - 1);
@@ -285,9 +285,15 @@ auto decodeSourceStream(QIODevice &source, const QString &path, Job &job, Progre
     const auto readUtf8 = [&](OnInvalidUtf8 onInvalid) {
         auto consumer = job.make();
         decodeUtf8(reader, consumer, progress, onInvalid, faults, source.size());
+        if (onInvalid == OnInvalidUtf8::Judge && !countsAsUtf8(faults))
+            throw NotUtf8{};
         return finished(consumer);
     };
     const auto readGb18030 = [&] {
+        // GB18030's own mark, the code of U+FEFF, is a mark at the start, as EF BB BF
+        // is for UTF-8.
+        if (source.peek(4) == QByteArrayView("\x84\x31\x95\x33") && source.skip(4) != 4)
+            throw fileOpenError(path, source.errorString());
         auto consumer = job.make();
         decodeGb18030(reader, consumer, progress);
         return finished(consumer);

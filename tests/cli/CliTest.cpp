@@ -165,6 +165,8 @@ TEST_F(Cli, UsageErrorsExitWithTwo)
         {{}, "no FILE given"},
         {{QStringLiteral("--count"), QStringLiteral("words"), source}, "unknown count 'words'"},
         {{QStringLiteral("--ambiguous-wide"), source}, "--ambiguous-wide needs --count columns"},
+        {{QStringLiteral("-w"), QStringLiteral("0"), source}, "分行字符数必须大于0"},
+        {{QStringLiteral("-w-3"), source}, "分行字符数必须大于0"},
     };
     for (const auto &c : cases) {
         const CliRun r = run(c.args);
@@ -173,6 +175,21 @@ TEST_F(Cli, UsageErrorsExitWithTwo)
             << r.err.toStdString();
     }
     EXPECT_FALSE(QFile::exists(resultFileName(source)));
+
+    // A wrong width is judged before any input is read: a stream that has not ended
+    // yet does not hold it up.
+    QProcess waiting;
+    start(
+        waiting,
+        {QStringLiteral("-w"), QStringLiteral("0"), QStringLiteral("-e"), QStringLiteral("utf-8"), QStringLiteral("-")},
+        {});
+    ASSERT_TRUE(waiting.waitForStarted());
+    waiting.write("abc");
+    EXPECT_TRUE(waiting.waitForFinished(5000));
+    EXPECT_EQ(waiting.exitCode(), 2);
+    waiting.kill();
+    waiting.waitForFinished();
+
     EXPECT_EQ(run({QStringLiteral("--help")}).exitCode, 0);
     const CliRun version = run({QStringLiteral("--version")});
     EXPECT_EQ(version.exitCode, 0);
@@ -208,15 +225,13 @@ TEST_F(Cli, FailuresKeepEarlierResultsAndGoOn)
 {
     const QString good = write(QStringLiteral("good.txt"), "abc");
     const QString badUtf8 = write(QStringLiteral("bad-utf8.txt"), "\xEF\xBB\xBF\xC3\x28");
-    const QString oddUtf16 = write(QStringLiteral("odd.txt"),
-                                   "\xFF\xFE"
-                                   "a");
+    const QString badUtf8Again = write(QStringLiteral("bad-again.txt"), "\xEF\xBB\xBF\xED\xA0\x80");
     write(QString::fromUtf16(u"bad-utf8.txt处理后.txt"), "earlier");
-    write(QString::fromUtf16(u"odd.txt处理后.txt"), "earlier");
+    write(QString::fromUtf16(u"bad-again.txt处理后.txt"), "earlier");
     const QString encoding
         = QStringLiteral("No mapping for the Unicode character exists in the target multi-byte code page");
 
-    const CliRun r = run({QStringLiteral("missing.txt"), dir.path(), badUtf8, oddUtf16, good});
+    const CliRun r = run({QStringLiteral("missing.txt"), dir.path(), badUtf8, badUtf8Again, good});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.err,
               QStringLiteral("vellomar-cli: Cannot open file \"%1\". No such file or directory\n"
@@ -224,16 +239,29 @@ TEST_F(Cli, FailuresKeepEarlierResultsAndGoOn)
                              "vellomar-cli: %3\nvellomar-cli: %3\n")
                   .arg(path(QStringLiteral("missing.txt")), dir.path(), encoding));
     EXPECT_EQ(read(resultFileName(badUtf8)), "earlier");
-    EXPECT_EQ(read(resultFileName(oddUtf16)), "earlier");
+    EXPECT_EQ(read(resultFileName(badUtf8Again)), "earlier");
     EXPECT_EQ(read(resultFileName(good)), "abc\r\n");
+}
 
-    for (const char *width : {"0", "-3"}) {
-        const CliRun refused = run({QStringLiteral("-w"), QString::fromLatin1(width), good});
-        EXPECT_EQ(refused.exitCode, 1);
-        EXPECT_EQ(read(resultFileName(good)), "abc\r\n");
-    }
-    EXPECT_TRUE(run({QStringLiteral("-w0"), good}).err.contains(u(u"分行字符数必须大于0")));
-    EXPECT_TRUE(run({QStringLiteral("-w-3"), good}).err.contains(QString::fromUtf16(u"分行字符数必须大于0")));
+// A FILE that fails for want of memory or of a thread is that FILE's error, as any
+// other: a message, the next FILE, exit status 1, never an abort. (A limit of one
+// process for the user leaves no room for the reading thread.)
+TEST_F(Cli, WantOfAThreadIsTheFilesOwnError)
+{
+    QFile::setPermissions(dir.path(), QFileDevice::Permissions(0x7777));
+    const QString first = write(QStringLiteral("first.txt"), "abc");
+    const QString second = write(QStringLiteral("second.txt"), "def");
+    Child child = Child::asUser();
+    child.prepare = [] {
+        const rlimit one{1, 1};
+        setrlimit(RLIMIT_NPROC, &one);
+    };
+    const CliRun r = run({QStringLiteral("-q"), first, second}, {}, child);
+    EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
+    EXPECT_EQ(r.err,
+              QStringLiteral("vellomar-cli: %1: Resource temporarily unavailable\n"
+                             "vellomar-cli: %2: Resource temporarily unavailable\n")
+                  .arg(first, second));
 }
 
 TEST_F(Cli, PermissionsAreReported)
@@ -307,15 +335,17 @@ TEST_F(Cli, WriteFailuresGiveTheSystemsReason)
     const QString source = write(QStringLiteral("a.txt"), QByteArray(300'000, 'a'));
     write(QString::fromUtf16(u"a.txt处理后.txt"), "earlier");
     // A file size limit stops a write part of the way, as a disk that fills up does.
+    // The limit's signal would end the program, leaving a temporary file where the
+    // system cannot make files without a name: it is taken as the write error it is.
     const CliRun limited = run({source}, {}, Child::preparedBy([] {
                                    const rlimit limit{100'000, 100'000};
                                    setrlimit(RLIMIT_FSIZE, &limit);
-                                   signal(SIGXFSZ, SIG_IGN);
                                }));
     EXPECT_EQ(limited.exitCode, 1);
     EXPECT_EQ(limited.err,
               QStringLiteral("vellomar-cli: Cannot create file \"%1\". File too large\n").arg(resultFileName(source)));
     EXPECT_EQ(read(resultFileName(source)), "earlier");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
 
     const QString noSpace = QStringLiteral("No space left on device");
     const struct
@@ -421,13 +451,107 @@ TEST_F(Cli, WarnsOfInvalidUtf8ReadAsReplacementCharacters)
     EXPECT_TRUE(read(resultFileName(source)).endsWith("\xEF\xBF\xBD\r\n"));
 }
 
+// A mark is skipped, GB18030's own (the code of U+FEFF) too, and an odd final byte
+// of UTF-16 is ignored, whether it follows the mark or a character.
+TEST_F(Cli, MarksAndOddBytesFollowOneRule)
+{
+    const struct
+    {
+        const char *name;
+        QStringList options;
+        QByteArray source;
+        QByteArray result;
+    } cases[] = {
+        {"utf-16 mark and one byte",
+         {},
+         QByteArray("\xFF\xFE"
+                    "a",
+                    3),
+         ""},
+        {"utf-16 mark and three bytes",
+         {},
+         QByteArray("\xFF\xFE"
+                    "a\0b",
+                    5),
+         "a\r\n"},
+        {"utf-16 named, one byte",
+         {QStringLiteral("-e"), QStringLiteral("utf-16le")},
+         QByteArray("\xFF\xFE"
+                    "a",
+                    3),
+         ""},
+        {"gb18030 mark, named",
+         {QStringLiteral("-e"), QStringLiteral("gb18030")},
+         QByteArray("\x84\x31\x95\x33\xD6\xD0"),
+         u(u"中\r\n").toUtf8()},
+        {"gb18030 mark, found", {}, QByteArray("\x84\x31\x95\x33\xD6\xD0"), u(u"中\r\n").toUtf8()},
+    };
+    for (const auto &c : cases) {
+        const QString source = write(QStringLiteral("source.txt"), c.source);
+        const CliRun r = run(c.options + QStringList{QStringLiteral("-q"), source});
+        EXPECT_EQ(r.exitCode, 0) << c.name << ": " << r.err.toStdString();
+        EXPECT_EQ(read(resultFileName(source)), c.result) << c.name;
+    }
+}
+
+// A source that reports a size of 0 (the files of /proc, some FUSE file systems) is
+// judged UTF-8 or not by the bytes read, as a regular file with the same bytes is.
+TEST_F(Cli, ASourceOfNoReportedSizeIsJudgedByItsBytes)
+{
+    static const QByteArray value = "X=" + u(u"中").repeated(1500).toUtf8() + "\xFF" + u(u"中").repeated(1500).toUtf8();
+    const QString out = path(QStringLiteral("out.txt"));
+    const CliRun r = run({QStringLiteral("-q"), QStringLiteral("-w"), QStringLiteral("100000"), QStringLiteral("-o"),
+                          out, QStringLiteral("/proc/self/environ")},
+                         {}, Child::preparedBy([] {
+                             clearenv();
+                             putenv(const_cast<char *>(value.constData()));
+                         }));
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("1 invalid UTF-8 sequences replaced"))) << r.err.toStdString();
+    // One piece; the NUL that ends the variable is text.
+    EXPECT_EQ(read(out), QByteArray(value).replace("\xFF", "\xEF\xBF\xBD") + QByteArray(1, '\0') + "\r\n");
+}
+
+// A result named after its source is a regular file: a pipe or a device standing at
+// its name (put there by someone to receive the text, or to have it written over a
+// disk) is refused and left as it is, at once, and the next FILE still runs. Only a
+// stream named with -o gets the result in place.
+TEST_F(Cli, NothingButAFileIsWrittenAtAResultsName)
+{
+    const QString source = write(QStringLiteral("secret.txt"), "abc");
+    const QString other = write(QStringLiteral("other.txt"), "def");
+    const QString pipe = resultFileName(source);
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0666), 0);
+    CliRun r = run({QStringLiteral("-q"), source, other});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(
+        r.err,
+        QStringLiteral("vellomar-cli: Cannot create file \"%1\". Not a regular file; it is left as it is\n").arg(pipe));
+    EXPECT_FALSE(QFileInfo(pipe).isFile());
+    EXPECT_EQ(read(resultFileName(other)), "def\r\n");
+
+    QFile::remove(pipe);
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/null"), pipe));
+    r = run({QStringLiteral("-q"), source});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(QFileInfo(pipe).isSymLink());
+
+    const QString unread = path(QStringLiteral("unread"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(unread).constData(), 0666), 0);
+    r = run({QStringLiteral("-q"), QStringLiteral("-o"), unread, source});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err,
+              QStringLiteral("vellomar-cli: Cannot create file \"%1\". Nobody reads from the pipe\n").arg(unread));
+    EXPECT_EQ(run({QStringLiteral("-q"), QStringLiteral("-o"), QStringLiteral("/dev/null"), source}).exitCode, 0);
+}
+
 // Where the file system cannot make a file without a name, the result is written
 // under a hidden temporary name; a signal that ends the program removes it.
 TEST_F(Cli, SignalsLeaveNoTemporaryFileBehind)
 {
     if (geteuid() != 0)
         GTEST_SKIP() << "needs root to hide /proc, where files without a name get theirs";
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
         QProcess process;
         start(process,
               {QStringLiteral("-e"), QStringLiteral("utf-8"), QStringLiteral("-o"), path(QStringLiteral("out.txt")),

@@ -186,7 +186,8 @@ TEST_F(AgainstTheModel, CountingAloneFindsWhatWritingFinds)
     const auto run = [&](const QString &path, const QString &out, ReadAs readAs) -> std::optional<ResplitSummary> {
         QFile in(path);
         EXPECT_TRUE(in.open(QIODevice::ReadOnly));
-        ResultWriter writer(out);
+        ResultWriter writer(out, ResultWriter::Sync::ToDisk, ResultWriter::Delivery::WhenWhole,
+                            ResultWriter::Target::FileOrStream);
         try {
             const ResplitSummary summary = resplitStream(in, path, 10, writer, nullptr, readAs);
             writer.commit();

@@ -151,7 +151,8 @@ TEST_F(ResultFileAsRoot, FollowsALinkOnlyWhereTheKernelWould)
     }
 }
 
-TEST_F(ResultFileAsRoot, CarriesPermissionBitsButNeverSpecialOnes)
+// Root re-making another user's result leaves it theirs.
+TEST_F(ResultFileAsRoot, CarriesOwnerAndPermissionBitsButNeverSpecialOnes)
 {
     writeLines(target, {QStringLiteral("old")});
     ASSERT_EQ(::chown(QFile::encodeName(target).constData(), Nobody, Nobody), 0);
@@ -162,6 +163,28 @@ TEST_F(ResultFileAsRoot, CarriesPermissionBitsButNeverSpecialOnes)
     };
     ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0777u);
+    EXPECT_EQ(info.st_uid, Nobody);
+    EXPECT_EQ(info.st_gid, Nobody);
+}
+
+// The rule on links comes first, for a stream named as the result too: a link that
+// another user planted in a shared folder is not followed to a device.
+TEST_F(ResultFileAsRoot, APlantedLinkToADeviceIsNotFollowed)
+{
+    const QString shared = dir.filePath(QStringLiteral("shared"));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("shared")));
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
+    const QString link = shared + QStringLiteral("/planted");
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/null"), link));
+    ASSERT_EQ(::lchown(QFile::encodeName(link).constData(), Nobody, Nobody), 0);
+    for (const auto kind : {ResultWriter::Target::RegularFile, ResultWriter::Target::FileOrStream}) {
+        try {
+            ResultWriter writer(link, ResultWriter::Sync::ToDisk, ResultWriter::Delivery::WhenWhole, kind);
+            ADD_FAILURE() << "followed";
+        } catch (const Error &e) {
+            EXPECT_TRUE(e.message().endsWith(QStringLiteral("not followed"))) << e.message().toStdString();
+        }
+    }
 }
 
 TEST_F(ResultFileAsRoot, AReadOnlyEarlierResultStaysEvenForRoot)
@@ -190,7 +213,8 @@ TEST_F(ResultFile, WritesIntoAPipeOnlyOnCommit)
             received = in.readAll();
     });
     {
-        ResultWriter writer(pipe);
+        ResultWriter writer(pipe, ResultWriter::Sync::ToDisk, ResultWriter::Delivery::WhenWhole,
+                            ResultWriter::Target::FileOrStream);
         writer.write("dropped", 7);
         writer.discard();
         writer.writeLine("kept", 4);
@@ -199,6 +223,36 @@ TEST_F(ResultFile, WritesIntoAPipeOnlyOnCommit)
     reader.join();
     EXPECT_EQ(received, QByteArray("kept\r\n"));
     EXPECT_FALSE(QFileInfo(pipe).isFile());
+}
+
+// Where a result file belongs, whatever else stands is refused and left as it is: a
+// pipe (someone may read it to receive the text, or nobody, and the writer would
+// wait forever), a device, or a link to one. Named as a stream, a pipe that nobody
+// reads is refused at once.
+TEST_F(ResultFile, AResultFileIsNeverWrittenIntoAPipeOrADevice)
+{
+    const QString pipe = dir.filePath(QStringLiteral("pipe"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0666), 0);
+    const QString link = dir.filePath(QStringLiteral("link"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/null"), link));
+    for (const QString &path : {pipe, link, QStringLiteral("/dev/null")}) {
+        try {
+            ResultWriter writer(path);
+            ADD_FAILURE() << "opened " << path.toStdString();
+        } catch (const Error &e) {
+            EXPECT_EQ(e.message(),
+                      QStringLiteral("Cannot create file \"%1\". Not a regular file; it is left as it is").arg(path));
+        }
+    }
+    EXPECT_FALSE(QFileInfo(pipe).isFile());
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    try {
+        ResultWriter writer(pipe, ResultWriter::Sync::ToDisk, ResultWriter::Delivery::WhenWhole,
+                            ResultWriter::Target::FileOrStream);
+        ADD_FAILURE() << "opened a pipe nobody reads";
+    } catch (const Error &e) {
+        EXPECT_TRUE(e.message().endsWith(QStringLiteral("Nobody reads from the pipe"))) << e.message().toStdString();
+    }
 }
 
 TEST_F(ResultFile, DiscardDropsWhatWasWritten)
