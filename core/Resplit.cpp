@@ -70,9 +70,9 @@ qsizetype cutSizeBound(std::span<const QByteArrayView> parts, int width)
         qsizetype pairs = 0;
         for (const char c : part) {
             const auto byte = static_cast<unsigned char>(c);
-            lineEnds += byte == '\r' || byte == '\n';
-            continuations += (byte & 0xC0) == 0x80;
-            pairs += byte >= 0xF0;
+            lineEnds += byte == '\r' || byte == '\n' ? 1 : 0;
+            continuations += (byte & 0xC0) == 0x80 ? 1 : 0;
+            pairs += byte >= 0xF0 ? 1 : 0;
         }
         kept += part.size() - lineEnds;
         units += part.size() - lineEnds - continuations + pairs;

@@ -257,7 +257,7 @@ TEST(Decode, Gb18030AgreesWithThePlatformCodeByCode)
 TEST(Decode, Gb18030AgreesWithTheSystemsConverter)
 {
     const iconv_t converter = iconv_open("UTF-32LE", "GB18030");
-    if (converter == iconv_t(-1))
+    if (converter == reinterpret_cast<iconv_t>(-1)) // NOLINT(performance-no-int-to-ptr): iconv's failure
         GTEST_SKIP() << "no GB18030 in iconv";
     const auto system = [&](const QByteArray &code) -> QByteArray {
         char32_t out[4];
