@@ -6,6 +6,7 @@
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QMessageBox>
+#include <QScopeGuard>
 
 namespace vellomar {
 
@@ -16,6 +17,8 @@ MessageBoxHook &hook()
     static MessageBoxHook instance;
     return instance;
 }
+
+int openBoxes = 0; // on the GUI thread
 
 // A small box is narrower than its title bar needs: the window manager would cut its
 // title to a few letters. Room for the title, and for the buttons beside it.
@@ -39,10 +42,17 @@ void setMessageBoxHook(MessageBoxHook h)
 void execMessageBox(QMessageBox &box)
 {
     keepTitleWhole(box);
+    ++openBoxes;
+    const auto closed = qScopeGuard([] { --openBoxes; });
     if (hook())
         hook()(box);
     else
         box.exec();
+}
+
+bool isMessageBoxOpen()
+{
+    return openBoxes > 0;
 }
 
 QString errorBoxText(const QString &message)

@@ -13,6 +13,8 @@ namespace vellomar {
 using MessageBoxHook = std::function<void(QMessageBox &)>;
 void setMessageBoxHook(MessageBoxHook hook);
 void execMessageBox(QMessageBox &box);
+// Whether a message box is open, waiting for the user.
+bool isMessageBoxOpen();
 
 // The message as the error box shows it: a full stop is added unless the last
 // character is a full stop or sorts below one (a space, a closing parenthesis).

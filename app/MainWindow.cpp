@@ -32,6 +32,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QScreen>
+#include <QTimer>
 #include <QTreeView>
 #include <QUrl>
 
@@ -165,6 +166,8 @@ MainWindow::MainWindow(QWidget *parent)
     connect(m_task, &BackgroundTask::finished, this, [this] {
         if (m_closeWhenIdle)
             close();
+        else
+            openWaitingFile();
     });
 
     setWindowTitle(programInfo::name + m_ui->versionEdit->text());
@@ -196,7 +199,7 @@ QString MainWindow::lineCountText() const
 
 bool MainWindow::isBusy() const
 {
-    return m_task->isBusy();
+    return m_task->isBusy() || !m_waitingFiles.isEmpty();
 }
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
@@ -214,15 +217,37 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 
 void MainWindow::openFromElsewhere(const QString &path)
 {
-    // A message still open about an earlier file is stale once another comes: it
-    // goes, rather than stay in front of the new file.
-    for (QMessageBox *box : findChildren<QMessageBox *>())
-        box->close();
     if (isMinimized())
         showNormal();
     raise();
     activateWindow();
+    // A flood of requests (a script, or someone else's) keeps only the latest few.
+    constexpr qsizetype MaxWaiting = 8;
+    m_waitingFiles.removeAll(path);
+    m_waitingFiles.append(path);
+    if (m_waitingFiles.size() > MaxWaiting)
+        m_waitingFiles.removeFirst();
+    // A message still open about an earlier file is stale once another comes: it
+    // goes, rather than stay in front of the new file.
+    for (QMessageBox *box : findChildren<QMessageBox *>())
+        box->close();
+    QTimer::singleShot(0, this, &MainWindow::openWaitingFile);
+}
+
+// Never from inside a message box: its own loop would take the next request, whose
+// box would open inside it, and so on without end.
+void MainWindow::openWaitingFile()
+{
+    if (m_waitingFiles.isEmpty() || m_task->isBusy())
+        return; // the end of the work calls again
+    if (isMessageBoxOpen()) {
+        QTimer::singleShot(50, this, &MainWindow::openWaitingFile);
+        return;
+    }
+    const QString path = m_waitingFiles.takeFirst();
     runGuarded([&] { loadFile(path); });
+    if (!m_task->isBusy()) // it failed at once
+        QTimer::singleShot(0, this, &MainWindow::openWaitingFile);
 }
 
 // A file dropped on the window loads as Browse would load it.

@@ -35,14 +35,16 @@ public:
     QString recordCountText() const;
     QString lineCountText() const;
     const QString &sourcePath() const { return m_sourcePath; }
-    // True while Browse or Process works; it ends with finished().
+    // True while Browse or Process works, or a file waits to be opened.
     bool isBusy() const;
     BackgroundTask &backgroundTask() const { return *m_task; }
 
     // Loads the file at `path` as Browse loads the file chosen in its dialog.
     void loadFile(const QString &path);
     // The same for a file given on the command line, dropped, or handed over by a
-    // later start: the window comes to the front, and failures show in the error box.
+    // later start: the window comes to the front, and the file loads once the window
+    // is free (the work under way has ended, no message is open); failures show in
+    // the error box, one at a time. Files that come meanwhile wait, the latest few.
     void openFromElsewhere(const QString &path);
 
 protected:
@@ -57,6 +59,7 @@ private:
     void openUpdatePage() const;
     void openToolsPage() const;
     void openSite(const QString &host) const;
+    void openWaitingFile();
     static QString droppedFile(const QMimeData *data);
 
     std::unique_ptr<Ui::MainWindow> m_ui;
@@ -65,6 +68,7 @@ private:
     FileChooser m_chooseFile;
     BackgroundTask *m_task;
     bool m_closeWhenIdle = false;
+    QStringList m_waitingFiles; // handed over while the window was not free, oldest first
 
     QString m_sourcePath; // the result goes beside it; empty before the first Browse
 };

@@ -379,8 +379,9 @@ TEST_F(BrowseProcess, TextsTooLargeForTheMemoryAreRefused)
         setrlimit(RLIMIT_AS, &limit);
     };
 
-    // Too little for reading the text; for reading it and making its document.
-    for (const qint64 more : {qint64(40) << 20, qint64(100) << 20}) {
+    // Too little for reading the text. (A document that finds no room fails alike:
+    // see LongLines.ADocumentWithoutRoomIsRefused.)
+    for (const qint64 more : {qint64(40) << 20}) {
         limitMemoryTo(more);
         browse(large);
         lift();
@@ -472,6 +473,31 @@ TEST_F(BrowseProcess, AFileHandedOverClosesAStaleBox)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(box.isNull());
     EXPECT_EQ(text(), "b\r\n");
+}
+
+// Requests that keep coming while a message about a failed one is open (a script,
+// or someone else's flood) never open a box inside the box: one at a time, and only
+// the latest few requests are kept.
+TEST_F(BrowseProcess, AFloodOfHandOversShowsOneBoxAtATime)
+{
+    int open = 0;
+    int mostOpen = 0;
+    int shown = 0;
+    vellomar::setMessageBoxHook([&](QMessageBox &) {
+        mostOpen = std::max(mostOpen, ++open);
+        if (++shown == 1) {
+            for (int i = 0; i < 100; ++i)
+                window.openFromElsewhere(dir.filePath(QStringLiteral("missing-%1.txt").arg(i)));
+        }
+        QTest::qWait(20); // the user reads it, while the event loop runs on
+        --open;
+    });
+    window.openFromElsewhere(dir.filePath(QStringLiteral("missing.txt")));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !window.isBusy(); }, 20000));
+    vellomar::setMessageBoxHook({});
+    EXPECT_EQ(mostOpen, 1);
+    EXPECT_LE(shown, 1 + 8);
+    EXPECT_GE(shown, 2);
 }
 
 // Holds the window's work at one of its stops until the test lets it go: stop 0 is
@@ -590,6 +616,17 @@ TEST_F(HeldWork, CancelledProcessLeavesEverythingAsItWasAndNoSecondRunsMeanwhile
     clickAndWait(window, "processButton");
     EXPECT_EQ(read(result), "xa\r\nbc\r\nde\r\nf\r\n");
     EXPECT_TRUE(catcher.boxes.empty());
+}
+
+// A file handed over while another loads is not dropped: it loads next.
+TEST_F(HeldWork, AFileHandedOverDuringWorkLoadsNext)
+{
+    chosen = write(QStringLiteral("first.txt"), "first");
+    clickAndHoldAt("browseButton", 1);
+    window.openFromElsewhere(write(QStringLiteral("second.txt"), "second"));
+    letGo();
+    EXPECT_EQ(text(), "second\r\n");
+    EXPECT_EQ(window.recordCountText(), QStringLiteral("总记录:1"));
 }
 
 // Cancel at any stop of the work, the last included, where all is done but putting it

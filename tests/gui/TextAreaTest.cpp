@@ -1,6 +1,7 @@
 #include "gui/WindowTest.h"
 
 #include "app/DisplayPieces.h"
+#include "app/DocumentLoader.h"
 #include "app/TextArea.h"
 #include "support/TestSupport.h"
 
@@ -8,6 +9,8 @@
 #include <QClipboard>
 #include <QFileDialog>
 #include <QTemporaryDir>
+
+#include <new>
 
 using vellomar::DisplayPieces;
 using vellomar::TextArea;
@@ -138,6 +141,19 @@ TEST_F(LongLines, EnterAtTheEndOfAPieceEndsTheLineThere)
     textArea()->undo();
     textArea()->undo();
     EXPECT_EQ(textArea()->utf8Text(), line + "\r\n");
+}
+
+// A document for which the memory has no room fails as the text area's other work
+// does, with std::bad_alloc, which the window turns into its message.
+TEST_F(LongLines, ADocumentWithoutRoomIsRefused)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__has_feature)
+#if defined(__SANITIZE_ADDRESS__) || __has_feature(address_sanitizer)
+    GTEST_SKIP() << "the address sanitizer ends the process on an allocation this large";
+#endif
+#endif
+    EXPECT_THROW(textArea()->newDocument(qsizetype(1) << 44), std::bad_alloc);
+    EXPECT_NE(textArea()->newDocument(16), nullptr); // and the next one is made
 }
 
 // QScintilla's accessible text box counts every character before the caret at each
