@@ -1,11 +1,15 @@
 #include "app/SingleInstance.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QStandardPaths>
 #include <QStringDecoder>
+#include <QThread>
+#include <QTimer>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -20,6 +24,7 @@ namespace {
 constexpr char RequestWord[] = "open";
 constexpr qsizetype MaxRequestSize = 8192;
 constexpr int TimeoutMs = 3000;
+constexpr int WatchIntervalMs = 1000; // how often the first copy looks at its socket
 
 QString socketPath(const QString &lockPath)
 {
@@ -87,17 +92,29 @@ void SingleInstance::listen()
         return;
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    // A socket left by a copy that ended without closing it: the lock says no copy
-    // uses it now.
-    QLocalServer::removeServer(socketPath(m_lockPath));
-    if (!m_server->listen(socketPath(m_lockPath)))
-        return;
     connect(m_server, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket *socket = m_server->nextPendingConnection()) {
             connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
             connect(socket, &QLocalSocket::readyRead, this, &SingleInstance::readRequest);
         }
     });
+    listenOnSocket();
+    // Within the time a later start waits to be heard.
+    auto *watch = new QTimer(this);
+    connect(watch, &QTimer::timeout, this, [this] {
+        if (!QFileInfo::exists(socketPath(m_lockPath)))
+            listenOnSocket();
+    });
+    watch->start(WatchIntervalMs);
+}
+
+void SingleInstance::listenOnSocket()
+{
+    m_server->close();
+    // A socket left by a copy that ended without closing it: the lock says no copy
+    // uses it now.
+    QLocalServer::removeServer(socketPath(m_lockPath));
+    m_server->listen(socketPath(m_lockPath));
 }
 
 void SingleInstance::readRequest()
@@ -128,9 +145,17 @@ bool SingleInstance::handOver(const QString &path) const
     if (m_lockPath.isEmpty())
         return false;
     QLocalSocket socket;
-    socket.connectToServer(socketPath(m_lockPath));
-    if (!socket.waitForConnected(TimeoutMs))
-        return false;
+    // The first copy may be making its socket again (see listen()).
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        socket.connectToServer(socketPath(m_lockPath));
+        if (socket.waitForConnected(TimeoutMs))
+            break;
+        if (waited.elapsed() > 2 * WatchIntervalMs)
+            return false;
+        QThread::msleep(100);
+    }
     socket.write(QByteArray(RequestWord) + '\t' + path.toUtf8() + '\n');
     const bool sent = socket.waitForBytesWritten(TimeoutMs);
     socket.disconnectFromServer();

@@ -24,11 +24,16 @@ public:
 
     // False when another process holds the lock or the lock could not be made.
     bool isFirst() const { return m_fd >= 0; }
+    // False when there is no folder of the user's own for the lock, so that no copy
+    // can know of another.
+    bool isAvailable() const { return !m_lockPath.isEmpty(); }
 
     // In the first copy: takes files handed over from later starts (fileReceived()).
+    // A socket removed meanwhile (by a cleaner of /tmp) is made again.
     void listen();
 
-    // In a later copy: hands `path` to the first; false when it could not.
+    // In a later copy: hands `path` to the first, giving it a few seconds to answer;
+    // false when it could not.
     bool handOver(const QString &path) const;
 
 signals:
@@ -36,6 +41,7 @@ signals:
 
 private:
     void readRequest();
+    void listenOnSocket();
 
     QString m_lockPath;
     int m_fd = -1;

@@ -9,19 +9,32 @@
 #include <QIcon>
 #include <QLocale>
 
+#include <cstdio>
+
 // vellomar [FILE]: the window, with FILE loaded as Browse would load it.
 int main(int argc, char *argv[])
 {
     using namespace vellomar;
     SingleInstance instance(programInfo::name);
-    if (!instance.isFirst()) {
-        // Another copy runs: it gets the file, if there is one; this copy ends
-        // without a word either way.
+    if (instance.isAvailable() && !instance.isFirst()) {
+        // Another copy runs: it gets the file, if there is one; without one this
+        // copy ends without a word.
         if (argc > 1) {
             const QCoreApplication app(argc, argv);
-            instance.handOver(QFileInfo(QCoreApplication::arguments().value(1)).absoluteFilePath());
+            const QString path = QFileInfo(QCoreApplication::arguments().value(1)).absoluteFilePath();
+            if (!instance.handOver(path)) {
+                std::fprintf(stderr, "vellomar: the running window did not answer; %s was not opened\n",
+                             QFile::encodeName(path).constData());
+                return 1;
+            }
         }
         return 0;
+    }
+    if (!instance.isAvailable()) {
+        std::fprintf(stderr,
+                     "vellomar: no folder of this user's own for the single-instance lock (the "
+                     "runtime folder is another's, and none could be made in the cache folder); "
+                     "this copy starts, and later ones will too\n");
     }
 
     QApplication app(argc, argv);

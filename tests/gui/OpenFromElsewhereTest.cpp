@@ -95,6 +95,16 @@ TEST_F(OpenFromElsewhere, GarbageOrTooMuchFromAPeerIsIgnored)
     EXPECT_TRUE(QTest::qWaitFor([this] { return text() == "still heard\r\n" && !window.isBusy(); }, 10000));
 }
 
+// A cleaner of temporary folders may remove the socket while the window runs: the
+// window makes it again, and a later start waits long enough to be heard.
+TEST_F(OpenFromElsewhere, ARemovedSocketIsMadeAgain)
+{
+    ASSERT_TRUE(QFile::remove(QDir(runtime.path()).filePath(QStringLiteral("Vellomar.socket"))));
+    writeFile(files.filePath(QStringLiteral("given.txt")), "heard");
+    EXPECT_EQ(startAgain({QStringLiteral("given.txt")}), 0);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return text() == "heard\r\n" && !window.isBusy(); }, 10000));
+}
+
 TEST(Translations, QtsOwnTextsSpeakChineseInAChineseLocale)
 {
     QTranslator *translator = vellomar::installQtTranslations(QLocale(QStringLiteral("zh_CN")));

@@ -22,7 +22,7 @@ protected:
     QTemporaryDir cache;
     QString runtimeFolder = runtime.path();
 
-    std::unique_ptr<QProcess> start()
+    std::unique_ptr<QProcess> start(const QStringList &arguments = {})
     {
         auto process = std::make_unique<QProcess>();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -33,7 +33,7 @@ protected:
         env.insert(QStringLiteral("XDG_CACHE_HOME"), cache.path());
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         process->setProcessEnvironment(env);
-        process->start(QStringLiteral(VELLOMAR_APP), {});
+        process->start(QStringLiteral(VELLOMAR_APP), arguments);
         EXPECT_TRUE(process->waitForStarted());
         return process;
     }
@@ -99,6 +99,54 @@ TEST_F(SingleInstance, AnOpenRuntimeFolderIsPassedOverForAPrivateOne)
     EXPECT_EQ(second->exitCode(), 0);
     EXPECT_EQ(first->state(), QProcess::Running);
     end(*first);
+}
+
+// Where no folder of the user's own can hold the lock, no copy can know of another:
+// the window starts all the same, and says why on standard error.
+TEST_F(SingleInstance, WithoutAPrivateFolderTheWindowStartsAndSaysSo)
+{
+    // The runtime folder in the temporary folder, made first by someone else, and open.
+    QTemporaryDir temp;
+    const QString open
+        = temp.filePath(QStringLiteral("runtime-") + QString::fromLocal8Bit(getpwuid(geteuid())->pw_name));
+    ASSERT_TRUE(QDir().mkdir(open));
+    ASSERT_TRUE(QFile::setPermissions(open, QFileDevice::Permissions(0x7777)));
+    const QString noCache = cache.filePath(QStringLiteral("a-file"));
+    QFile(noCache).open(QIODevice::WriteOnly);
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    env.insert(QStringLiteral("TMPDIR"), temp.path());
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), noCache); // a file: no folder can be made in it
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral(VELLOMAR_APP), {});
+    ASSERT_TRUE(process.waitForStarted());
+    QByteArray err;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            err += process.readAllStandardError();
+            return err.contains("single-instance lock");
+        },
+        10'000))
+        << err.constData();
+    EXPECT_EQ(process.state(), QProcess::Running);
+    end(process);
+}
+
+// A copy that holds the lock but does not answer: a later start with a file says so
+// and fails, rather than end as if the file had been opened.
+TEST_F(SingleInstance, ALaterStartThatIsNotHeardSaysSo)
+{
+    const QByteArray lock = QFile::encodeName(QDir(runtime.path()).filePath(QStringLiteral("Vellomar")));
+    const int fd = ::open(lock.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+    auto later = start({QStringLiteral("/tmp/some.txt")});
+    EXPECT_TRUE(later->waitForFinished(15'000));
+    EXPECT_EQ(later->exitCode(), 1);
+    EXPECT_TRUE(later->readAllStandardError().contains("did not answer; /tmp/some.txt was not opened"));
+    ::close(fd);
 }
 
 } // namespace
