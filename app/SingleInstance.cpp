@@ -152,7 +152,7 @@ bool SingleInstance::handOver(const QString &path) const
         socket.connectToServer(socketPath(m_lockPath));
         if (socket.waitForConnected(TimeoutMs))
             break;
-        if (waited.elapsed() > 2 * WatchIntervalMs)
+        if (waited.elapsed() > qint64(2) * WatchIntervalMs)
             return false;
         QThread::msleep(100);
     }
