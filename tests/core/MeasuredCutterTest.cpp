@@ -1,4 +1,5 @@
 #include "core/BlockCutter.h"
+#include "core/CharacterInfo.h"
 #include "core/Error.h"
 #include "core/MeasuredCutter.h"
 #include "core/Resplit.h"
@@ -9,11 +10,13 @@
 
 #include <QFile>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <vector>
 
 using namespace vellomar;
@@ -244,6 +247,51 @@ TEST(MeasuredCutter, StreamIsTheTextInMemory)
             EXPECT_EQ(summary.pieces, inMemory.pieces);
         }
     }
+}
+
+// The README and the manual page list exactly the marks that the punctuation rule
+// keeps off a line's start and end.
+TEST(PunctuationRule, TheDocumentsListTheMarksTheCodeKeeps)
+{
+    using CharacterSet = std::set<char32_t>;
+    CharacterSet closing;
+    CharacterSet opening;
+    const unsigned char *info = detail::bmpCharacterInfo();
+    for (char32_t c = 0; c < 0x10000; ++c) {
+        if ((info[c] & detail::Closing) != 0)
+            closing.insert(c);
+        if ((info[c] & detail::Opening) != 0)
+            opening.insert(c);
+    }
+    const auto marksIn = [](const QString &text) {
+        CharacterSet marks;
+        for (const char32_t c : text.toUcs4())
+            if (!QChar::isSpace(c))
+                marks.insert(c);
+        return marks;
+    };
+    const QString readme = QString::fromUtf8(readFile(QStringLiteral(VELLOMAR_SOURCE_DIR "/README.md")));
+    const auto tableRow = [&](const QString &kind) {
+        const QRegularExpressionMatch row
+            = QRegularExpression(QStringLiteral("\\n\\| %1 \\|[^|]*\\|(.*) \\|\\n").arg(kind)).match(readme);
+        EXPECT_TRUE(row.hasMatch()) << kind.toStdString();
+        return marksIn(row.captured(1));
+    };
+    EXPECT_EQ(tableRow(QStringLiteral("closing")), closing);
+    EXPECT_EQ(tableRow(QStringLiteral("opening")), opening);
+
+    QString manual = QString::fromUtf8(readFile(QStringLiteral(VELLOMAR_SOURCE_DIR "/packaging/man/vellomar-cli.1")));
+    static const QRegularExpression escape(QStringLiteral("\\\\\\[u([0-9A-F]{4})\\]"));
+    for (QRegularExpressionMatch m = escape.match(manual); m.hasMatch(); m = escape.match(manual))
+        manual.replace(m.capturedStart(), m.capturedLength(), QChar(m.captured(1).toUShort(nullptr, 16)));
+    const auto listAfter = [&](const QString &title) {
+        const QRegularExpressionMatch list
+            = QRegularExpression(QStringLiteral("\\n%1\\n(.*)\\nand half-width (.*)\\n").arg(title)).match(manual);
+        EXPECT_TRUE(list.hasMatch()) << title.toStdString();
+        return marksIn(list.captured(1) + list.captured(2));
+    };
+    EXPECT_EQ(listAfter(QStringLiteral("closing marks")), closing);
+    EXPECT_EQ(listAfter(QStringLiteral("opening marks")), opening);
 }
 
 } // namespace
