@@ -67,64 +67,73 @@ report() {
 
 ratio_label="cli ratio"
 
+# Where a table's results go: `target` is vellomar-cli's -o, `into` what every
+# command's standard output goes to.
+target=
+into=
+
 # The counts other than the default, as times over the default's.
 counts() {
-    local out=$1 in=$work/chinese.txt
+    local in=$work/chinese.txt
     ratio_label="x default"
     report "$in" \
-        "vellomar-cli -w 10" "'$cli' -q -w 10 -o '$out' '$in'" \
-        "--count chars" "'$cli' -q -w 10 --count chars -o '$out' '$in'" \
-        "--count graphemes" "'$cli' -q -w 10 --count graphemes -o '$out' '$in'" \
-        "--count columns" "'$cli' -q -w 10 --count columns -o '$out' '$in'" \
-        "--punctuation" "'$cli' -q -w 10 --punctuation -o '$out' '$in'" \
-        "--count graphemes --punctuation" "'$cli' -q -w 10 --count graphemes --punctuation -o '$out' '$in'" \
-        "--count columns --punctuation" "'$cli' -q -w 10 --count columns --punctuation -o '$out' '$in'"
+        "vellomar-cli -w 10" "'$cli' -q -w 10 -o $target '$in' $into" \
+        "--count chars" "'$cli' -q -w 10 --count chars -o $target '$in' $into" \
+        "--count graphemes" "'$cli' -q -w 10 --count graphemes -o $target '$in' $into" \
+        "--count columns" "'$cli' -q -w 10 --count columns -o $target '$in' $into" \
+        "--punctuation" "'$cli' -q -w 10 --punctuation -o $target '$in' $into" \
+        "--count graphemes --punctuation" "'$cli' -q -w 10 --count graphemes --punctuation -o $target '$in' $into" \
+        "--count columns --punctuation" "'$cli' -q -w 10 --count columns --punctuation -o $target '$in' $into"
     ratio_label="cli ratio"
 }
 
-# Every table is made three times: with the outputs on disk, where allocating the new
-# output and freeing the one it replaces weigh in, with them in memory (tmpfs), and
-# to /dev/null.
+# Every table is made three times: with the outputs in a file on disk, where
+# allocating the new output and freeing the one it replaces weigh in, in a file in
+# memory (tmpfs), and through a pipe to a reader that counts the bytes.
 tables() {
-local out=$1
-counts "$out"
-if [[ ${ONLY:-} == counts ]]; then
-    [[ $out == /dev/null ]] || rm -f "$out"
-    return
-fi
+counts
+[[ ${ONLY:-} == counts ]] && return
 for f in chinese ascii; do
     in=$work/$f.txt
     report "$in" \
-        "vellomar-cli -w 10" "'$cli' -q -w 10 -o '$out' '$in'" \
-        "tr -d '\\r\\n' | fold -w 10" "tr -d '\\r\\n' <'$in' | fold -w 10 >'$out'" \
-        "tr -d '\\r\\n'" "tr -d '\\r\\n' <'$in' >'$out'" \
-        "cat" "cat '$in' >'$out'"
+        "vellomar-cli -w 10" "'$cli' -q -w 10 -o $target '$in' $into" \
+        "tr -d '\\r\\n' | fold -w 10" "tr -d '\\r\\n' <'$in' | fold -w 10 $into" \
+        "tr -d '\\r\\n'" "tr -d '\\r\\n' <'$in' $into" \
+        "cat" "cat '$in' $into"
 done
 in=$work/gb18030.txt
 report "$in" \
-    "vellomar-cli -w 10" "'$cli' -q -w 10 -o '$out' '$in'" \
-    "iconv -f gb18030 -t utf-8" "iconv -f gb18030 -t utf-8 '$in' >'$out'" \
-    "cat" "cat '$in' >'$out'"
+    "vellomar-cli -w 10" "'$cli' -q -w 10 -o $target '$in' $into" \
+    "iconv -f gb18030 -t utf-8" "iconv -f gb18030 -t utf-8 '$in' $into" \
+    "cat" "cat '$in' $into"
 in=$work/utf16le.txt
 report "$in" \
-    "vellomar-cli -w 10" "'$cli' -q -w 10 -o '$out' '$in'" \
-    "iconv -f utf-16 -t utf-8" "iconv -f utf-16 -t utf-8 '$in' >'$out'" \
-    "cat" "cat '$in' >'$out'"
-[[ $out == /dev/null ]] || rm -f "$out"
+    "vellomar-cli -w 10" "'$cli' -q -w 10 -o $target '$in' $into" \
+    "iconv -f utf-16 -t utf-8" "iconv -f utf-16 -t utf-8 '$in' $into" \
+    "cat" "cat '$in' $into"
 }
 
-echo "=== outputs on disk ($work)"
-tables "$work/out.txt"
+# tables in a file: the results replace `out` each time.
+tablesInFile() {
+    local out=$1
+    target="'$out'" into=">'$out'"
+    tables
+    rm -f "$out"
+}
+
+echo "=== outputs in a file on disk ($work)"
+tablesInFile "$work/out.txt"
 if [[ -d /dev/shm ]]; then
     shm=$(mktemp -d /dev/shm/vellomar-bench.XXXXXX)
     trap 'rm -rf "$work" "$shm"' EXIT
     echo
-    echo "=== outputs in memory ($shm)"
-    tables "$shm/out.txt"
+    echo "=== outputs in a file in memory ($shm)"
+    tablesInFile "$shm/out.txt"
 fi
 echo
-echo "=== outputs to /dev/null"
-tables /dev/null
+echo "=== outputs through a pipe"
+target=- into="| wc -c >>'$work/piped'"
+tables
 echo
 echo "The cli ratio is the median over the rounds of each command's time over"
 echo "vellomar-cli's in the same round: above 1 means vellomar-cli is faster. The"

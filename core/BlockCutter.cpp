@@ -6,7 +6,6 @@ namespace vellomar {
 namespace detail {
 // Built with AVX2, BMI2 and POPCNT, in BlockCutterAvx2.cpp.
 void cutBlocksAvx2(CutState &state, const char *&from, const char *end, bool last, char *&out, const char *outEnd);
-void countBlocksAvx2(CutState &state, const char *from, const char *end);
 } // namespace detail
 
 namespace {
@@ -26,15 +25,6 @@ CutKernel cutKernel([[maybe_unused]] bool portable)
         return hasAvx2() ? detail::cutBlocksAvx2 : detail::cutBlocks<detail::VectorKernel>;
 #endif
     return detail::cutBlocks<PortableKernel>;
-}
-
-CountKernel countKernel([[maybe_unused]] bool portable)
-{
-#if defined(VELLOMAR_X86)
-    if (!portable)
-        return hasAvx2() ? detail::countBlocksAvx2 : detail::countBlocks<detail::VectorKernel>;
-#endif
-    return detail::countBlocks<PortableKernel>;
 }
 
 } // namespace vellomar

@@ -35,11 +35,6 @@ inline constexpr qsizetype CutRoom = qsizetype(4) * 64;
 // The kernel for this processor; the portable one when `portable`.
 CutKernel cutKernel(bool portable = false);
 
-// The same work without the output, for a result that goes nowhere: counts the
-// pieces of all of [from, end), the text's last bytes included.
-using CountKernel = void (*)(CutState &state, const char *from, const char *end);
-CountKernel countKernel(bool portable = false);
-
 // Re-divides one text of valid UTF-8, handed over in any number of stretches of
 // whole characters, in one pass: its line breaks go (CR LF, a lone CR and a lone LF
 // each end a line) and the rest is cut into pieces of `width` UTF-16 code units,
@@ -66,21 +61,12 @@ public:
     explicit BlockCutter(int width, bool portable = false)
         : m_state{width}
         , m_kernel(cutKernel(portable))
-        , m_countKernel(countKernel(portable))
     {
     }
 
-    // An `out` with keepsNothing() true, such as /dev/null, gets no pieces: they are
-    // only counted.
     template <typename Out>
     void feed(const char *p, const char *end, Out &out)
     {
-        if constexpr (requires { out.keepsNothing(); }) {
-            if (out.keepsNothing()) {
-                m_countKernel(m_state, p, end);
-                return;
-            }
-        }
         constexpr qsizetype Room = 64 * CutRoom;
         while (p != end) {
             const bool wasBlank = !m_state.nonBlank;
@@ -118,7 +104,6 @@ public:
 private:
     CutState m_state;
     CutKernel m_kernel;
-    CountKernel m_countKernel;
 };
 
 } // namespace vellomar

@@ -8,9 +8,4 @@ void cutBlocksAvx2(CutState &state, const char *&from, const char *end, bool las
     cutBlocks<VectorKernel>(state, from, end, last, out, outEnd);
 }
 
-void countBlocksAvx2(CutState &state, const char *from, const char *end)
-{
-    countBlocks<VectorKernel>(state, from, end);
-}
-
 } // namespace vellomar::detail

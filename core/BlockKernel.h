@@ -46,53 +46,17 @@ struct VectorKernel
         return nthSetBitPortable(bits, n);
 #endif
     }
-
-    // Counting only, from `s` to the first block with a character of two units, or
-    // to the last whole block: adds the characters to `units` and the breaks (CR LF
-    // as one) to `lineEnds`, in counts a byte wide, a vector at a time. The byte
-    // before `s` is read too, for a CR LF across. Returns where it stopped.
-    static const unsigned char *countRun(const unsigned char *s, const unsigned char *e, std::int64_t &units,
-                                         std::int64_t &lineEnds)
-    {
-        // A byte's count grows by at most 64 / Lanes a block: a round ends before 255.
-        constexpr std::ptrdiff_t BlocksPerRound = 255 / (64 / Lanes);
-        for (;;) {
-            Vector others = zero(); // continuations and breaks: the bytes that are no character
-            Vector ends = zero();
-            const unsigned char *roundStart = s;
-            const std::ptrdiff_t blocks = std::min((e - s) / 64, BlocksPerRound);
-            const unsigned char *roundEnd = s + 64 * blocks;
-            for (; s != roundEnd; s += 64) {
-                if (fourByteLeads(s) != 0)
-                    break;
-                for (int i = 0; i < 64; i += Lanes) {
-                    const Vector x = load(s + i);
-                    const Vector cr = equal(x, splat('\r'));
-                    const Vector lf = equal(x, splat('\n'));
-                    const Vector continuation = equal(both(x, splat(0xC0)), splat(0x80));
-                    others = countIn(others, either(continuation, either(cr, lf)));
-                    ends = countIn(ends, either(cr, butNot(lf, equal(load(s + i - 1), splat('\r')))));
-                }
-            }
-            units += (s - roundStart) - std::int64_t(sumOfBytes(others));
-            lineEnds += std::int64_t(sumOfBytes(ends));
-            if (s != roundEnd || blocks < BlocksPerRound)
-                return s;
-        }
-    }
 };
 #endif
 
 // Works on copies of the cut's state and the output pointer, held in a local: the
 // output is written through a char pointer, which could otherwise be taken to alias
-// them, and they would be loaded again after every byte written. Without `Write`,
-// only counts the pieces, for a result that goes nowhere.
-template <typename Kernel, bool Write = true>
+// them, and they would be loaded again after every byte written.
+template <typename Kernel>
 struct BlockWork
 {
     CutState state;
     char *out;
-    std::int64_t unitsToPlace = 0; // counting only: see placeUnits()
 
     void block(const unsigned char *s, int size)
     {
@@ -118,20 +82,12 @@ struct BlockWork
 
         const std::uint64_t starts = ~m.continuation & ~breaks & inside; // one a character
         const std::uint64_t pairs = m.fourByteLead & inside;             // characters of two units
-        if constexpr (!Write) {
-            if (pairs == 0) {
-                unitsToPlace += std::popcount(starts);
-                return;
-            }
-            placeUnits();
-        }
         if (((m.continuation | pairs) & inside) == 0) {
             asciiBlock(s, size, breaks); // a lead at its end, whose character goes on in the next, counts one
             return;
         }
         const std::uint64_t cuts = pairs == 0 ? cutsInBlock(starts) : cutsOneByOne(starts, pairs);
-        if constexpr (Write)
-            copyOut(s, size, cuts, breaks);
+        copyOut(s, size, cuts, breaks);
     }
 
     // A block of characters that start in it, of one unit each, as plain ASCII text
@@ -170,36 +126,6 @@ struct BlockWork
         out = o;
         state.pieces = pieces;
         state.filled = width - toGo;
-    }
-
-    // Counting only: a run of blocks without characters of two units, from the
-    // kernel's vector count where it has one. Returns where the run stopped.
-    const unsigned char *countRun(const unsigned char *s, const unsigned char *e)
-    {
-        std::int64_t units = 0;
-        std::int64_t lineEnds = 0;
-        const unsigned char *stop = Kernel::countRun(s, e, units, lineEnds);
-        if (stop != s) {
-            unitsToPlace += units;
-            state.breaks += lineEnds;
-            state.afterCr = stop[-1] == '\r';
-            state.lineOpen = stop[-1] != '\r' && stop[-1] != '\n';
-        }
-        return stop;
-    }
-
-    // Counting only, characters of one unit are added up, block after block, and
-    // placed in pieces at once: where they end depends only on their number.
-    void placeUnits()
-    {
-        if (unitsToPlace == 0)
-            return;
-        const std::int64_t width = state.width;
-        const std::int64_t units = std::min(state.filled, width) + unitsToPlace; // a piece over full is full
-        const std::int64_t cuts = (units - 1) / width;
-        state.pieces += cuts;
-        state.filled = units - cuts * width;
-        unitsToPlace = 0;
     }
 
     // Where pieces end in a block of characters of one unit each: before every
@@ -309,35 +235,6 @@ void cutBlocks(CutState &state, const char *&from, const char *end, bool last, c
     }
     from = reinterpret_cast<const char *>(s);
     out = work.out;
-    state = work.state;
-}
-
-template <typename Kernel>
-void countBlocks(CutState &state, const char *from, const char *end)
-{
-    BlockWork<Kernel, false> work{state, nullptr};
-    const auto *begin = reinterpret_cast<const unsigned char *>(from);
-    const auto *s = begin;
-    const auto *e = reinterpret_cast<const unsigned char *>(end);
-    while (e - s >= 64) {
-        // Once the text is known not to be blank, a kernel with a vector count takes
-        // the blocks after the first, whose byte before is at hand.
-        if constexpr (requires(const unsigned char *p, std::int64_t &n) { Kernel::countRun(p, p, n, n); }) {
-            if (s != begin && work.state.nonBlank) {
-                s = work.countRun(s, e);
-                if (e - s < 64)
-                    break;
-            }
-        }
-        work.block(s, 64);
-        s += 64;
-    }
-    if (s != e) {
-        unsigned char tail[64] = {};
-        std::memcpy(tail, s, size_t(e - s));
-        work.block(tail, int(e - s));
-    }
-    work.placeUnits();
     state = work.state;
 }
 

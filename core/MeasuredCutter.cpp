@@ -318,20 +318,16 @@ void MeasuredCutter::makeOutputRoom()
 
 void MeasuredCutter::writeUpTo(qsizetype to)
 {
-    if (!m_countOnly) {
-        std::memcpy(m_outputEnd, m_text.data() + m_written, size_t(to - m_written));
-        m_outputEnd += to - m_written;
-    }
+    std::memcpy(m_outputEnd, m_text.data() + m_written, size_t(to - m_written));
+    m_outputEnd += to - m_written;
     m_written = to;
 }
 
 void MeasuredCutter::endPiece()
 {
-    if (!m_countOnly) {
-        m_outputEnd[0] = '\r';
-        m_outputEnd[1] = '\n';
-        m_outputEnd += 2;
-    }
+    m_outputEnd[0] = '\r';
+    m_outputEnd[1] = '\n';
+    m_outputEnd += 2;
     ++m_pieces;
 }
 

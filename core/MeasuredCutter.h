@@ -37,13 +37,9 @@ public:
     MeasuredCutter(const MeasuredCutter &) = delete;
     MeasuredCutter &operator=(const MeasuredCutter &) = delete;
 
-    // As BlockCutter, an `out` with keepsNothing() true gets no pieces: they are
-    // only counted.
     template <typename Out>
     void feed(const char *p, const char *end, Out &out)
     {
-        if constexpr (requires { out.keepsNothing(); })
-            m_countOnly = out.keepsNothing();
         const bool wasBlank = !m_nonBlank;
         // In slices that stay in the processor's cache with what they give.
         constexpr qsizetype SliceSize = 1 << 16;
@@ -134,7 +130,6 @@ private:
     std::unique_ptr<Segmenter> m_segmenter;
     LineScanner m_lines;
     bool m_nonBlank = false;
-    bool m_countOnly = false;
 
     // The text with its line breaks gone, from the first byte that a cut may still
     // move or that is not yet placed in a piece.

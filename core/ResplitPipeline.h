@@ -39,16 +39,6 @@ public:
             m_cutter.feed(p, end, m_out);
     }
 
-    // Whether the work here is lighter than reading the source: the default cut only
-    // counted, for a result that goes nowhere, as /dev/null. The source's text is
-    // then checked on this side.
-    bool isLight() const
-    {
-        if constexpr (requires(const Out &out) { out.keepsNothing(); })
-            return !m_measured && m_out.keepsNothing();
-        return false;
-    }
-
     ResplitSummary finish()
     {
         const bool nonBlank = m_measured ? m_measured->finish(m_out) : m_cutter.finish(m_out);

@@ -12,7 +12,6 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace vellomar {
@@ -80,13 +79,6 @@ std::unique_ptr<ResultWriter> ResultWriter::toStandardOutput(Delivery delivery)
 void ResultWriter::openStream(int fd, Delivery delivery)
 {
     m_stream = m_fd = fd;
-    // /dev/null keeps nothing, so nothing of a result that fails can show there.
-    struct stat info
-    {
-    };
-    m_keepsNothing = ::fstat(fd, &info) == 0 && S_ISCHR(info.st_mode) && info.st_rdev == makedev(1, 3);
-    if (m_keepsNothing)
-        return;
     if (delivery == Delivery::AsWritten) {
         // Until the text proves not blank, what would make an empty result waits.
         m_fd = -1;
@@ -166,7 +158,7 @@ void ResultWriter::discard()
 {
     m_pos = m_buffer.get();
     m_written = m_writtenBack = 0;
-    if (m_fd < 0 || m_keepsNothing)
+    if (m_fd < 0)
         return;                 // nothing went out
     Q_ASSERT(m_fd != m_stream); // what reached a stream cannot be taken back
     if (::lseek(m_fd, 0, SEEK_SET) != 0 || ::ftruncate(m_fd, 0) != 0)

@@ -94,9 +94,6 @@ public:
     // result (more than the buffer holds waits in a temporary file).
     void textIsNotBlank();
 
-    // True for /dev/null: nothing written to it is kept, so it need not be made.
-    bool keepsNothing() const { return m_keepsNothing; }
-
 private:
     // Lines are short: up to 32 bytes go as two overlapping copies of fixed size,
     // which the compiler does inline, rather than through a call.
@@ -132,7 +129,6 @@ private:
     std::unique_ptr<QFileDevice> m_spool; // where a result waits until it is whole
     int m_stream = -1;                    // where a stream's result goes
     int m_fd = -1;                        // what is written: the new file, the spool or the stream
-    bool m_keepsNothing = false;          // the stream is /dev/null
     bool m_holding = false;               // a stream's result held back while the text is blank
     // Larger writes measured faster into a new file than 64 KiB; the buffer is left
     // unwritten when made, as zeroing its pages costs a short run's time.

@@ -69,16 +69,12 @@ struct NotUtf8
 {
 };
 
-// Decoded chunks are made on a second thread, a few ahead of the consumer;
-// `whenTaken` may still work on each on the consumer's thread.
-template <typename Unit, typename Consumer, typename WhenTaken = void (*)(Chunk<Unit> &)>
-void runPipe(
-    qsizetype capacity, typename ChunkPipe<Unit>::Maker make, Consumer &consumer, Progress *progress,
-    WhenTaken whenTaken = [](Chunk<Unit> &) {})
+// Decoded chunks are made on a second thread, a few ahead of the consumer.
+template <typename Unit, typename Consumer>
+void runPipe(qsizetype capacity, typename ChunkPipe<Unit>::Maker make, Consumer &consumer, Progress *progress)
 {
     ChunkPipe<Unit> pipe(capacity, std::move(make));
     while (Chunk<Unit> *chunk = pipe.next()) {
-        whenTaken(*chunk);
         consumer.feed(chunk->data.get(), chunk->data.get() + chunk->size);
         reportProgress(progress, chunk->sourceEnd);
     }
@@ -166,11 +162,7 @@ void decodeUtf8(SourceReader &reader, Consumer &consumer, Progress *progress, On
                 Utf8Faults &faults, qint64 sourceSize)
 {
     Utf8ChunkCheck check(onInvalid, faults, sourceSize);
-    // The check goes beside the reading, unless the consumer has less to do than
-    // the reading: then it goes with the consumer.
-    bool checkWhenTaken = false;
-    if constexpr (requires { consumer.isLight(); })
-        checkWhenTaken = consumer.isLight();
+    // The check goes beside the reading.
     qsizetype carry = 0;
     bool last = false;
     runPipe<char>(
@@ -184,15 +176,10 @@ void decodeUtf8(SourceReader &reader, Consumer &consumer, Progress *progress, On
             carry = reader.keep(whole, begin + size);
             chunk.size = whole - begin;
             chunk.sourceEnd = reader.position() - carry;
-            if (!checkWhenTaken)
-                check(chunk);
+            check(chunk);
             return true;
         },
-        consumer, progress,
-        [&](Chunk<char> &chunk) {
-            if (checkWhenTaken)
-                check(chunk);
-        });
+        consumer, progress);
 }
 
 template <typename Consumer>

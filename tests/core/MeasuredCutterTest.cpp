@@ -50,18 +50,11 @@ std::string pieces(Cutter &cutter, const std::string &text, const std::vector<si
     return joined;
 }
 
-// The pieces by `rule`; counted alone, for a result that goes nowhere, as many.
+// The pieces by `rule`.
 std::string cut(const std::string &text, int width, const CutRule &rule, const std::vector<size_t> &cuts = {})
 {
     MeasuredCutter cutter(width, rule);
-    std::string result = pieces(cutter, text, cuts);
-    MeasuredCutter counter(width, rule);
-    NowhereOutput nowhere;
-    counter.feed(text.data(), text.data() + text.size(), nowhere);
-    counter.finish(nowhere);
-    EXPECT_EQ(counter.pieceCount(), cutter.pieceCount());
-    EXPECT_TRUE(nowhere.bytes.empty());
-    return result;
+    return pieces(cutter, text, cuts);
 }
 
 const CutRule Units{CountBy::Units};

@@ -14,8 +14,6 @@
 
 #include <gtest/gtest.h>
 
-#include <optional>
-
 using namespace vellomar;
 
 namespace {
@@ -167,48 +165,6 @@ TEST_F(AgainstTheModel, EncodingErrorAfterAUtf8MarkLeavesNoResult)
         EXPECT_THROW(resplitStream(in, path, 10, writer), Error);
     }
     EXPECT_FALSE(QFile::exists(out));
-}
-
-// Counting the default cut only, for /dev/null, the text is checked on the
-// consumer's thread, not the reader's: it must find what writing finds, faults, a
-// second reading as GB18030 and errors included.
-TEST_F(AgainstTheModel, CountingAloneFindsWhatWritingFinds)
-{
-    const QByteArray chinese = QString::fromUtf16(u"中文，\r\n").toUtf8().repeated(Chunk / 10);
-    const QByteArray sources[] = {
-        chinese + "\x80" + chinese,                                   // one stray byte: still UTF-8
-        filler(Chunk - 1) + "\xE0\x80" + chinese,                     // a fault across a chunk boundary
-        chinese + "\xE4\xB8",                                         // a sequence cut off at the end
-        filler(Chunk - 2) + "\xF0\x9F\x98\x80\xC3",                   // a pair across a boundary, then cut off
-        filler(Chunk + 100) + "\xE4\xB8\xAD\xB0\xA1\xA1",             // GB18030 after a whole chunk
-        QByteArray("\xEF\xBB\xBF") + filler(Chunk + 10) + "\xC3\x28", // marked UTF-8 with a fault: an error
-    };
-    const auto run = [&](const QString &path, const QString &out, ReadAs readAs) -> std::optional<ResplitSummary> {
-        QFile in(path);
-        EXPECT_TRUE(in.open(QIODevice::ReadOnly));
-        ResultWriter writer(out, ResultWriter::Sync::ToDisk, ResultWriter::Delivery::WhenWhole,
-                            ResultWriter::Target::FileOrStream);
-        try {
-            const ResplitSummary summary = resplitStream(in, path, 10, writer, nullptr, readAs);
-            writer.commit();
-            return summary;
-        } catch (const Error &) {
-            return std::nullopt;
-        }
-    };
-    for (const QByteArray &source : sources) {
-        const QString path = writeSource(source);
-        for (const ReadAs readAs : {ReadAs::Auto, ReadAs::Utf8}) {
-            const auto written = run(path, dir.filePath(QStringLiteral("out.txt")), readAs);
-            const auto counted = run(path, QStringLiteral("/dev/null"), readAs);
-            ASSERT_EQ(counted.has_value(), written.has_value()) << source.right(8).toHex().constData();
-            if (!written)
-                continue;
-            EXPECT_EQ(counted->records, written->records);
-            EXPECT_EQ(counted->pieces, written->pieces);
-            EXPECT_EQ(counted->replacedSequences, written->replacedSequences);
-        }
-    }
 }
 
 } // namespace

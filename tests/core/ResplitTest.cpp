@@ -131,21 +131,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, Resplit, testing::ValuesIn(cutCases),
                          [](const auto &test) { return testNameOf(test.param.name); });
 
 // Re-divides `text` handed over as two stretches split at `at`, with the code for
-// this processor or the portable code; counting alone must find as many pieces.
+// this processor or the portable code.
 std::string cutSplit(const std::string &text, size_t at, int width, bool portable = false)
 {
     BlockCutter cutter(width, portable);
-    BlockCutter counter(width, portable);
     MemoryOutput out;
-    NowhereOutput nowhere;
-    for (auto [from, to] : {std::pair(size_t(0), at), std::pair(at, text.size())}) {
+    for (auto [from, to] : {std::pair(size_t(0), at), std::pair(at, text.size())})
         cutter.feed(text.data() + from, text.data() + to, out);
-        counter.feed(text.data() + from, text.data() + to, nowhere);
-    }
     const bool nonBlank = cutter.finish(out);
-    EXPECT_EQ(counter.finish(nowhere), nonBlank);
-    EXPECT_EQ(counter.pieceCount(), cutter.pieceCount());
-    EXPECT_EQ(counter.recordCount(), cutter.recordCount());
     if (!nonBlank)
         return {};
     EXPECT_EQ(cutter.pieceCount(), std::count(out.bytes.begin(), out.bytes.end(), '\n'));

@@ -1,7 +1,7 @@
 // Decoding and cutting: the first byte picks the width, the rest is a source file.
 // The streaming path of vellomar-cli and the window's path (the whole text read, then
-// cut in memory) must write the same bytes; counting alone must find as many pieces,
-// lines and faults; the window's text must be valid UTF-8; and where Qt's own
+// cut in memory) must write the same bytes; the window's text must be valid UTF-8;
+// and where Qt's own
 // converters read the source the same way (valid UTF-8, UTF-16), both must write
 // what the reference model writes.
 
@@ -99,14 +99,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const std::optional<QByteArray> streamed = written ? std::optional(written->bytes) : std::nullopt;
     const std::optional<QByteArray> windowed = viaWindow(source, width);
     if (streamed != windowed)
-        std::abort();
-    // Counting alone checks the text on the other thread: it must find the same.
-    const std::optional<Streamed> counted = viaStream<NowhereOutput>(source, width);
-    if (counted.has_value() != written.has_value())
-        std::abort();
-    if (written
-        && (counted->summary.pieces != written->summary.pieces || counted->summary.records != written->summary.records
-            || counted->summary.replacedSequences != written->summary.replacedSequences))
         std::abort();
     if (streamed && modelReadsItAlike(source)) {
         try {

@@ -19,9 +19,3 @@ struct MemoryOutput
     void advance(char *end) { bytes.append(room.data(), size_t(end - room.data())); }
     void discard() { bytes.clear(); }
 };
-
-// A result that goes nowhere, as /dev/null: a cutter only counts its pieces.
-struct NowhereOutput : MemoryOutput
-{
-    bool keepsNothing() const { return true; }
-};
