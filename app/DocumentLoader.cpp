@@ -2,13 +2,12 @@
 
 #include <Qsci/qsciscintillabase.h>
 
+#include <cstddef>
 #include <new>
 
-namespace vellomar {
-
-// Scintilla's loader interface (ILoader.h, which QScintilla does not install),
-// declared as the component defines it.
-class DocumentLoader::Loader
+// Scintilla's loader interface, which QScintilla does not install: declared as
+// Scintilla declares it, name and all, as the object behind it is one of Scintilla's.
+class ILoader
 {
 public:
     virtual int Release() = 0;
@@ -16,8 +15,10 @@ public:
     virtual void *ConvertToDocument() = 0;
 
 protected:
-    ~Loader() = default;
+    ~ILoader() = default;
 };
+
+namespace vellomar {
 
 DocumentLoader::DocumentLoader(QsciScintillaBase &factory, qsizetype bytes)
 {
@@ -31,7 +32,7 @@ DocumentLoader::DocumentLoader(QsciScintillaBase &factory, qsizetype bytes)
     factory.SendScintilla(QsciScintillaBase::SCI_SETSTATUS, 0UL);
     if (made == 0)
         throw std::bad_alloc();
-    m_loader = reinterpret_cast<Loader *>(made); // NOLINT(performance-no-int-to-ptr): handed out as an integer
+    m_loader = reinterpret_cast<ILoader *>(made); // NOLINT(performance-no-int-to-ptr): handed out as an integer
 }
 
 DocumentLoader::~DocumentLoader()

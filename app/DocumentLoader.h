@@ -4,6 +4,7 @@
 
 #include <QByteArrayView>
 
+class ILoader;
 class QsciScintillaBase;
 
 namespace vellomar {
@@ -30,8 +31,7 @@ public:
     void *takeDocument();
 
 private:
-    class Loader; // the component's interface
-    Loader *m_loader;
+    ILoader *m_loader; // the component's
     DisplayPieces m_pieces;
 };
 

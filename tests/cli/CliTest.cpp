@@ -258,10 +258,11 @@ TEST_F(Cli, WantOfAThreadIsTheFilesOwnError)
     };
     const CliRun r = run({QStringLiteral("-q"), first, second}, {}, child);
     EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
-    EXPECT_EQ(r.err,
-              QStringLiteral("vellomar-cli: %1: Resource temporarily unavailable\n"
-                             "vellomar-cli: %2: Resource temporarily unavailable\n")
-                  .arg(first, second));
+    // (Under the sanitizers, their own runtime may say more.)
+    for (const QString &file : {first, second}) {
+        EXPECT_TRUE(r.err.contains(QStringLiteral("vellomar-cli: %1: Resource temporarily unavailable\n").arg(file)))
+            << r.err.toStdString();
+    }
 }
 
 TEST_F(Cli, PermissionsAreReported)

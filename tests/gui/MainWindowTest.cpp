@@ -549,7 +549,7 @@ protected:
     // Waits for the progress dialog and presses its Cancel.
     void cancelInTheProgressDialog()
     {
-        QProgressDialog *dialog = nullptr;
+        QPointer<QProgressDialog> dialog; // deleted once the work has ended
         ASSERT_TRUE(QTest::qWaitFor(
             [&] {
                 dialog = window.findChild<QProgressDialog *>(QStringLiteral("progressDialog"));
