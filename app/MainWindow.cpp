@@ -61,11 +61,10 @@ Error tooLargeResult(qint64 bytes)
     return notEnoughMemory(QStringLiteral("处理后的文本"), bytes);
 }
 
-// A named pipe would hold the open until someone writes to it, and a device such as
-// /dev/zero never ends: the window reads regular files only.
+// Said before the work starts, and in the window's words (see isStreamOrDevice()).
 void refuseAllButRegularFiles(const QString &path)
 {
-    if (const QFileInfo info(path); info.exists() && !info.isFile() && !info.isDir())
+    if (isStreamOrDevice(path))
         throw fileOpenError(path, QStringLiteral("不是普通文件；管道和设备请用 vellomar-cli 处理"));
 }
 

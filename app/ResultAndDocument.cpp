@@ -27,7 +27,7 @@ void ResultAndDocument::writeFailed(const QString &message)
     m_writeError = message;
 }
 
-void ResultAndDocument::flush(qsizetype room)
+void ResultAndDocument::flush()
 {
     const qsizetype filled = m_pos - m_buffer.get();
     if (m_result) {
@@ -39,12 +39,6 @@ void ResultAndDocument::flush(qsizetype room)
     }
     m_document->append(QByteArrayView(m_buffer.get(), filled));
     m_pos = m_buffer.get();
-    if (room > m_size) {
-        m_size = room;
-        m_buffer = std::make_unique_for_overwrite<char[]>(size_t(m_size));
-        m_pos = m_buffer.get();
-        m_end = m_buffer.get() + m_size;
-    }
 }
 
 // A blank text gives an empty result and an empty text area.

@@ -26,10 +26,12 @@ public:
     ResultAndDocument(const ResultAndDocument &) = delete;
     ResultAndDocument &operator=(const ResultAndDocument &) = delete;
 
+    // The cutters ask for at most 16 KiB at a time, well within the buffer.
     char *reserve(qsizetype size)
     {
+        Q_ASSERT(size <= BufferSize);
         if (m_end - m_pos < size)
-            flush(size);
+            flush();
         return m_pos;
     }
     void advance(char *end) { m_pos = end; }
@@ -44,17 +46,17 @@ public:
     const std::optional<QString> &writeError() const { return m_writeError; }
 
 private:
-    void flush(qsizetype room = 0);
+    void flush();
     void writeFailed(const QString &message);
 
     TextArea &m_textArea;
     std::unique_ptr<ResultWriter> m_result;
     std::unique_ptr<DocumentLoader> m_document;
     std::optional<QString> m_writeError;
-    qsizetype m_size = 1 << 20;
-    std::unique_ptr<char[]> m_buffer = std::make_unique_for_overwrite<char[]>(size_t(m_size));
+    static constexpr qsizetype BufferSize = 1 << 20;
+    std::unique_ptr<char[]> m_buffer = std::make_unique_for_overwrite<char[]>(size_t(BufferSize));
     char *m_pos = m_buffer.get();
-    char *m_end = m_buffer.get() + m_size;
+    char *const m_end = m_buffer.get() + BufferSize;
 };
 
 } // namespace vellomar

@@ -79,11 +79,15 @@ struct LoadJob
 
 } // namespace
 
+bool isStreamOrDevice(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() && !info.isFile() && !info.isDir();
+}
+
 LoadedText readSourceText(const QString &path, Progress *progress)
 {
-    // A named pipe would hold the open until someone writes to it, and a device
-    // such as /dev/zero never ends: a whole text is read from regular files only.
-    if (const QFileInfo info(path); info.exists() && !info.isFile() && !info.isDir())
+    if (isStreamOrDevice(path))
         throw fileOpenError(path, QStringLiteral("Not a regular file"));
     QFile file;
     openSourceFile(file, path);

@@ -47,6 +47,11 @@ struct LoadedText
     std::int64_t replacedSequences = 0; // invalid UTF-8 sequences read as U+FFFD
 };
 
+// Whether `path` names a pipe, a device or a socket: a named pipe would hold the open
+// until someone writes to it, and a device such as /dev/zero never ends, so a whole
+// text is read from regular files only.
+bool isStreamOrDevice(const QString &path);
+
 // Reads the source file at `path` into its line-list form; a pipe or a device is
 // refused. With a `progress`, reports the bytes read and stops with Cancelled when
 // asked to.

@@ -381,15 +381,13 @@ TEST_F(BrowseProcess, TextsTooLargeForTheMemoryAreRefused)
 
     // Too little for reading the text. (A document that finds no room fails alike:
     // see LongLines.ADocumentWithoutRoomIsRefused.)
-    for (const qint64 more : {qint64(40) << 20}) {
-        limitMemoryTo(more);
-        browse(large);
-        lift();
-        EXPECT_TRUE(lastBoxText().startsWith(u(u"内存不足，容不下“large.txt”（40.0 MiB）。vellomar-cli")))
-            << lastBoxText().toStdString();
-        EXPECT_EQ(text(), "abc\r\n");
-        EXPECT_EQ(pathEdit()->text(), small);
-    }
+    limitMemoryTo(40 << 20);
+    browse(large);
+    lift();
+    EXPECT_TRUE(lastBoxText().startsWith(u(u"内存不足，容不下“large.txt”（40.0 MiB）。vellomar-cli")))
+        << lastBoxText().toStdString();
+    EXPECT_EQ(text(), "abc\r\n");
+    EXPECT_EQ(pathEdit()->text(), small);
 
     // Past 32 MiB, memory is always mapped anew, where the limit holds.
     browse(large);

@@ -1,3 +1,5 @@
+#include "support/TestSupport.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -21,6 +23,22 @@ protected:
 
     QTemporaryDir cache;
     QString runtimeFolder = runtime.path();
+    QString cacheFolder = cache.path();
+    QTemporaryDir temp;
+    QString tempFolder; // TMPDIR, when set
+
+    // Leaves XDG_RUNTIME_DIR unset, so that the runtime folder is one in the temporary
+    // folder, and makes that one first, open to everyone, as someone else could.
+    // Returns it.
+    QString runtimeFolderTakenByAnother()
+    {
+        QString open = temp.filePath(QStringLiteral("runtime-") + QString::fromLocal8Bit(getpwuid(geteuid())->pw_name));
+        EXPECT_TRUE(QDir().mkdir(open));
+        EXPECT_TRUE(QFile::setPermissions(open, QFileDevice::Permissions(0x7777)));
+        runtimeFolder.clear();
+        tempFolder = temp.path();
+        return open;
+    }
 
     std::unique_ptr<QProcess> start(const QStringList &arguments = {})
     {
@@ -30,7 +48,9 @@ protected:
             env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
         else
             env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeFolder);
-        env.insert(QStringLiteral("XDG_CACHE_HOME"), cache.path());
+        if (!tempFolder.isEmpty())
+            env.insert(QStringLiteral("TMPDIR"), tempFolder);
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), cacheFolder);
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         process->setProcessEnvironment(env);
         process->start(QStringLiteral(VELLOMAR_APP), arguments);
@@ -81,20 +101,13 @@ TEST_F(SingleInstance, ASecondCopyEndsAtOnceAndALaterOneStarts)
 // folder in the user's cache, and the program still starts.
 TEST_F(SingleInstance, AnOpenRuntimeFolderIsPassedOverForAPrivateOne)
 {
-    QTemporaryDir temp;
-    const QString open
-        = temp.filePath(QStringLiteral("runtime-") + QString::fromLocal8Bit(getpwuid(geteuid())->pw_name));
-    ASSERT_TRUE(QDir().mkdir(open));
-    ASSERT_TRUE(QFile::setPermissions(open, QFileDevice::Permissions(0x7777)));
-    runtimeFolder.clear();
-    qputenv("TMPDIR", QFile::encodeName(temp.path()));
+    const QString open = runtimeFolderTakenByAnother();
     auto first = start();
     const QString privateFolder = QDir(cache.path()).filePath(QStringLiteral("vellomar-runtime"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return lockHeld(privateFolder); }, 10'000));
     EXPECT_FALSE(QFile::exists(QDir(open).filePath(QStringLiteral("Vellomar"))));
 
     auto second = start(); // in the same surroundings, it finds the lock
-    qunsetenv("TMPDIR");
     EXPECT_TRUE(second->waitForFinished(5'000));
     EXPECT_EQ(second->exitCode(), 0);
     EXPECT_EQ(first->state(), QProcess::Running);
@@ -105,33 +118,19 @@ TEST_F(SingleInstance, AnOpenRuntimeFolderIsPassedOverForAPrivateOne)
 // the window starts all the same, and says why on standard error.
 TEST_F(SingleInstance, WithoutAPrivateFolderTheWindowStartsAndSaysSo)
 {
-    // The runtime folder in the temporary folder, made first by someone else, and open.
-    QTemporaryDir temp;
-    const QString open
-        = temp.filePath(QStringLiteral("runtime-") + QString::fromLocal8Bit(getpwuid(geteuid())->pw_name));
-    ASSERT_TRUE(QDir().mkdir(open));
-    ASSERT_TRUE(QFile::setPermissions(open, QFileDevice::Permissions(0x7777)));
-    const QString noCache = cache.filePath(QStringLiteral("a-file"));
-    QFile(noCache).open(QIODevice::WriteOnly);
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
-    env.insert(QStringLiteral("TMPDIR"), temp.path());
-    env.insert(QStringLiteral("XDG_CACHE_HOME"), noCache); // a file: no folder can be made in it
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    process.setProcessEnvironment(env);
-    process.start(QStringLiteral(VELLOMAR_APP), {});
-    ASSERT_TRUE(process.waitForStarted());
+    runtimeFolderTakenByAnother();
+    cacheFolder = writeFile(cache.filePath(QStringLiteral("a-file")), {}); // no folder can be made in it
+    auto process = start();
     QByteArray err;
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
-            err += process.readAllStandardError();
+            err += process->readAllStandardError();
             return err.contains("single-instance lock");
         },
         10'000))
         << err.constData();
-    EXPECT_EQ(process.state(), QProcess::Running);
-    end(process);
+    EXPECT_EQ(process->state(), QProcess::Running);
+    end(*process);
 }
 
 // A copy that holds the lock but does not answer: a later start with a file says so
