@@ -1,6 +1,6 @@
 #include "app/ErrorBox.h"
 
-#include "core/Error.h"
+#include "core/base/Messages.h"
 
 #include <QApplication>
 #include <QFontMetrics>

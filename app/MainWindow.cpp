@@ -7,13 +7,14 @@
 #include "app/ErrorBox.h"
 #include "app/ResultAndDocument.h"
 #include "app/TextArea.h"
-#include "core/Error.h"
+#include "core/CutPipeline.h"
+#include "core/CutText.h"
 #include "core/IntegerConversion.h"
 #include "core/ProgramInfo.h"
-#include "core/Resplit.h"
-#include "core/ResplitPipeline.h"
-#include "core/ResultFile.h"
+#include "core/SourceFile.h"
 #include "core/SourceText.h"
+#include "core/base/Messages.h"
+#include "core/write/ResultWriter.h"
 
 #include <QCloseEvent>
 #include <QDesktopServices>
@@ -43,29 +44,22 @@ namespace vellomar {
 
 namespace {
 
-// A text too large for the memory there is: the window says so, and where to turn.
-Error notEnoughMemory(const QString &what, qint64 bytes)
-{
-    return Error(QStringLiteral("内存不足，容不下%1（%2）。vellomar-cli 只用很少的内存，可以处理任意大小的文件。")
-                     .arg(what, QLocale::c().formattedDataSize(bytes, 1)));
-}
-
 Error tooLargeToLoad(const QString &path)
 {
     const QFileInfo file(path);
-    return notEnoughMemory(QStringLiteral("“%1”").arg(file.fileName()), file.size());
+    return Error(messages::notEnoughMemoryFor(file.fileName(), file.size()));
 }
 
 Error tooLargeResult(qint64 bytes)
 {
-    return notEnoughMemory(QStringLiteral("处理后的文本"), bytes);
+    return Error(messages::notEnoughMemoryFor({}, bytes));
 }
 
 // Said before the work starts, and in the window's words (see isStreamOrDevice()).
 void refuseAllButRegularFiles(const QString &path)
 {
     if (isStreamOrDevice(path))
-        throw fileOpenError(path, QStringLiteral("不是普通文件；管道和设备请用 vellomar-cli 处理"));
+        throw fileOpenError(path, messages::windowNeedsRegularFile());
 }
 
 // Fills `document` with `text` in slices, so that the work can report and stop.
@@ -388,7 +382,7 @@ void MainWindow::process()
             const qsizetype size = shown.before.size() + shown.after.size();
             try {
                 ResultAndDocument out(resultPath, *textArea, cutSizeBound(parts, width));
-                ResplitPipeline<ResultAndDocument> pipeline(width, out);
+                CutPipeline<ResultAndDocument> pipeline(width, out);
                 feedWholeCharacters(parts, &progress,
                                     [&pipeline](const char *p, const char *end) { pipeline.feed(p, end); });
                 outcome->pieces = pipeline.finish().pieces;

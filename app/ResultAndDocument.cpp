@@ -2,7 +2,7 @@
 
 #include "app/DocumentLoader.h"
 #include "app/TextArea.h"
-#include "core/Error.h"
+#include "core/base/Messages.h"
 
 #include <cstring>
 

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "core/ResultFile.h"
+#include "core/cut/CutOutput.h"
+#include "core/write/ResultWriter.h"
 
 #include <QString>
 
@@ -15,8 +16,7 @@ class TextArea;
 // Where Process sends the cut text: to the result file, written beside its final
 // name, and to the text area's new document, a buffer at a time, so that the result
 // is never held whole beside the two documents. A result that cannot be written is
-// still shown: the write error is kept for after. An output for the cutters (see
-// BlockCutter).
+// still shown: the write error is kept for after. A CutOutput.
 class ResultAndDocument
 {
 public:
@@ -35,6 +35,7 @@ public:
         return m_pos;
     }
     void advance(char *end) { m_pos = end; }
+    void textIsNotBlank() { } // nothing is held back: discard() drops what a blank text gave
     void discard();
 
     // Hands everything on, and the result file to the disk.
@@ -58,5 +59,7 @@ private:
     char *m_pos = m_buffer.get();
     char *const m_end = m_buffer.get() + BufferSize;
 };
+
+static_assert(CutOutput<ResultAndDocument>);
 
 } // namespace vellomar

@@ -18,7 +18,7 @@
 #include "app/BackgroundTask.h"
 #include "app/MainWindow.h"
 #include "app/TextArea.h"
-#include "core/Resplit.h"
+#include "core/CutText.h"
 #include "core/SourceText.h"
 
 #include <QApplication>
@@ -187,7 +187,7 @@ int main(int argc, char *argv[])
         edit.setPlainText(QStringLiteral("warm-up"));
         QApplication::processEvents();
         QString loaded = QString::fromUtf8(vellomar::readSourceText(source).utf8);
-        QString processed = QString::fromUtf8(vellomar::resplitUtf8Text(loaded.toUtf8(), 10).utf8);
+        QString processed = QString::fromUtf8(vellomar::cutUtf8Text(loaded.toUtf8(), 10).utf8);
         const double browse = seconds([&] { edit.setPlainText(loaded); });
         loaded.clear();
         const double process = seconds([&] {

@@ -1,15 +1,14 @@
 // vellomar-cli: re-divides text files from the command line, in batch and in
 // bounded memory, writing the same bytes as the window program.
 
-#include "core/BlockCutter.h"
-#include "core/Descriptor.h"
-#include "core/Error.h"
+#include "core/CutStream.h"
 #include "core/IntegerConversion.h"
 #include "core/ProgramInfo.h"
-#include "core/ReplacingFile.h"
-#include "core/ResplitStream.h"
-#include "core/ResultFile.h"
-#include "core/SourceText.h"
+#include "core/SourceFile.h"
+#include "core/base/Descriptor.h"
+#include "core/base/Messages.h"
+#include "core/write/ReplacingFile.h"
+#include "core/write/ResultWriter.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -181,7 +180,7 @@ std::variant<Options, int> parseOptions(const QStringList &arguments)
         }
         // Judged before any input is read, as a wrong value of an option is.
         if (options.width < 1)
-            return usageError(widthBelowOneMessage());
+            return usageError(messages::widthBelowOne());
     }
     return options;
 }
@@ -202,7 +201,7 @@ std::unique_ptr<QIODevice> openSource(const QString &path, ReadAs readAs)
 }
 
 // Re-divides one source; returns the line to report.
-QString resplitOne(const QString &path, const Options &options)
+QString cutOne(const QString &path, const Options &options)
 {
     const std::unique_ptr<QIODevice> source = openSource(path, options.readAs);
     QString target = options.output;
@@ -220,8 +219,7 @@ QString resplitOne(const QString &path, const Options &options)
     const std::unique_ptr<ResultWriter> writer = target == StandardStreamName
         ? ResultWriter::toStandardOutput(delivery)
         : std::make_unique<ResultWriter>(target, ResultWriter::Sync::LeftToSystem, delivery, kind);
-    const ResplitSummary summary
-        = resplitStream(*source, path, options.width, *writer, nullptr, options.readAs, options.rule);
+    const CutSummary summary = cutStream(*source, path, options.width, *writer, nullptr, options.readAs, options.rule);
     writer->commit();
 
     const QString sourceName = path == StandardStreamName ? QStringLiteral("(standard input)") : path;
@@ -247,7 +245,7 @@ int run(const Options &options)
     bool reporting = !options.quiet;
     for (const QString &path : options.files) {
         try {
-            const QByteArray line = resplitOne(path, options).toUtf8() + '\n';
+            const QByteArray line = cutOne(path, options).toUtf8() + '\n';
             if (!reporting)
                 continue;
             if (const int error = writeAll(reportTo, line.constData(), line.size())) {

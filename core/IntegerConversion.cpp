@@ -1,6 +1,6 @@
 #include "core/IntegerConversion.h"
 
-#include "core/Error.h"
+#include "core/base/Messages.h"
 
 #include <cstdint>
 #include <limits>
@@ -26,8 +26,7 @@ int digitValue(QChar c, int base)
 
 int parseInteger(QStringView text)
 {
-    const auto fail
-        = [text]() -> Error { return Error(QStringLiteral("'%1' is not a valid integer value").arg(text)); };
+    const auto fail = [text]() -> Error { return Error(messages::notAnInteger(text)); };
 
     qsizetype i = 0;
     const qsizetype n = text.size();

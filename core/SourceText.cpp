@@ -1,43 +1,15 @@
 #include "core/SourceText.h"
 
-#include "core/Error.h"
-#include "core/HugePages.h"
-#include "core/LineScanner.h"
-#include "core/SourceDecoder.h"
+#include "core/SourceFile.h"
+
+#include "core/base/HugePages.h"
+#include "core/base/Messages.h"
+#include "core/cut/LineScanner.h"
+#include "core/decode/SourceDecoder.h"
 
 #include <QFile>
-#include <QFileInfo>
-
-#include <cerrno>
 
 namespace vellomar {
-
-ByteOrderMark detectByteOrderMark(QByteArrayView head)
-{
-    if (head.startsWith("\xEF\xBB\xBF"))
-        return {SourceEncoding::Utf8, 3};
-    if (head.startsWith("\xFF\xFE"))
-        return {SourceEncoding::Utf16LE, 2};
-    if (head.startsWith("\xFE\xFF"))
-        return {SourceEncoding::Utf16BE, 2};
-    return {SourceEncoding::Unmarked, 0};
-}
-
-QString encodingErrorMessage()
-{
-    return QStringLiteral("No mapping for the Unicode character exists in the target multi-byte code page");
-}
-
-void openSourceFile(QFile &file, const QString &path)
-{
-    if (path.isEmpty())
-        throw Error(QStringLiteral("Cannot open file \"\". The file name is empty"));
-    file.setFileName(path);
-    if (file.open(QIODevice::ReadOnly))
-        return;
-    // Qt words a directory in its own way; give the system's reason like for the rest.
-    throw fileOpenError(path, QFileInfo(path).isDir() ? qt_error_string(EISDIR) : file.errorString());
-}
 
 namespace {
 
@@ -79,16 +51,10 @@ struct LoadJob
 
 } // namespace
 
-bool isStreamOrDevice(const QString &path)
-{
-    const QFileInfo info(path);
-    return info.exists() && !info.isFile() && !info.isDir();
-}
-
 LoadedText readSourceText(const QString &path, Progress *progress)
 {
     if (isStreamOrDevice(path))
-        throw fileOpenError(path, QStringLiteral("Not a regular file"));
+        throw fileOpenError(path, messages::notRegularSource());
     QFile file;
     openSourceFile(file, path);
     return readSourceText(file, path, progress);

@@ -1,33 +1,18 @@
-# Builds the Debian package from BUILD_DIR, unpacks it into WORK without installing
-# it, and checks its layout and that vellomar-cli runs from it.
+# Unpacks the Debian package DEB into WORK without installing it, and checks its
+# layout and that vellomar-cli runs from it. scripts/package runs it on the package
+# it builds.
+include(${CMAKE_CURRENT_LIST_DIR}/InstalledFiles.cmake)
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}/root")
-execute_process(COMMAND cpack -G DEB -B "${WORK}" WORKING_DIRECTORY "${BUILD_DIR}"
-                RESULT_VARIABLE result OUTPUT_QUIET)
-file(GLOB debs "${WORK}/vellomar_*_*.deb")
-list(LENGTH debs count)
-if(NOT result EQUAL 0 OR NOT count EQUAL 1)
-    message(FATAL_ERROR "cpack made no package: ${result}")
-endif()
-execute_process(COMMAND dpkg-deb -x ${debs} "${WORK}/root" RESULT_VARIABLE result)
+execute_process(COMMAND dpkg-deb -x "${DEB}" "${WORK}/root" RESULT_VARIABLE result)
 if(NOT result EQUAL 0)
     message(FATAL_ERROR "dpkg-deb -x failed: ${result}")
 endif()
 
 set(root "${WORK}/root/usr")
-foreach(file bin/vellomar bin/vellomar-cli share/applications/vellomar.desktop
-             share/metainfo/io.github.vellomar.Vellomar.metainfo.xml
-             share/man/man1/vellomar.1.gz share/man/man1/vellomar-cli.1.gz
-             share/bash-completion/completions/vellomar-cli
-             share/doc/vellomar/copyright share/doc/vellomar/changelog.gz
-             share/icons/hicolor/scalable/apps/vellomar.svg)
+foreach(file IN LISTS VELLOMAR_PACKAGE_FILES)
     if(NOT EXISTS "${root}/${file}")
         message(FATAL_ERROR "not in the package: ${file}")
-    endif()
-endforeach()
-foreach(size 16 24 32 48 64 128 256)
-    if(NOT EXISTS "${root}/share/icons/hicolor/${size}x${size}/apps/vellomar.png")
-        message(FATAL_ERROR "no ${size}-pixel icon in the package")
     endif()
 endforeach()
 

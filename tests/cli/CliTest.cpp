@@ -1,6 +1,6 @@
-#include "core/Resplit.h"
-#include "core/ResultFile.h"
+#include "core/CutText.h"
 #include "core/SourceText.h"
+#include "core/write/ResultWriter.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -94,7 +94,7 @@ protected:
     // What the window writes for the same file and width.
     QByteArray windowResult(const QString &source, int width) const
     {
-        return resplitUtf8Text(readSourceText(source).utf8, width).utf8;
+        return cutUtf8Text(readSourceText(source).utf8, width).utf8;
     }
 };
 

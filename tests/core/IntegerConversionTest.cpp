@@ -1,5 +1,5 @@
-#include "core/Error.h"
 #include "core/IntegerConversion.h"
+#include "core/base/Messages.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "core/BlockCutter.h"
-#include "core/CharacterInfo.h"
-#include "core/Error.h"
-#include "core/MeasuredCutter.h"
-#include "core/Resplit.h"
-#include "core/ResplitStream.h"
-#include "core/ResultFile.h"
+#include "core/CutStream.h"
+#include "core/CutText.h"
+#include "core/base/Messages.h"
+#include "core/cut/BlockCutter.h"
+#include "core/cut/CharacterInfo.h"
+#include "core/cut/MeasuredCutter.h"
+#include "core/write/ResultWriter.h"
 #include "support/MemoryOutput.h"
 #include "support/TestSupport.h"
 
@@ -228,13 +228,13 @@ TEST(MeasuredCutter, StreamIsTheTextInMemory)
     const QString gbSource
         = writeFile(dir.filePath(QStringLiteral("gb.txt")), QStringEncoder("GB18030")(QString::fromUtf8(utf8)));
     for (const CutRule &rule : everyRule) {
-        const ResplitText inMemory = resplitUtf8Text(utf8, 7, nullptr, rule);
+        const CutText inMemory = cutUtf8Text(utf8, 7, nullptr, rule);
         for (const QString &path : {source, gbSource}) {
             QFile in(path);
             ASSERT_TRUE(in.open(QIODevice::ReadOnly));
             const QString out = dir.filePath(QStringLiteral("out.txt"));
             ResultWriter writer(out);
-            const ResplitSummary summary = resplitStream(in, path, 7, writer, nullptr, ReadAs::Auto, rule);
+            const CutSummary summary = cutStream(in, path, 7, writer, nullptr, ReadAs::Auto, rule);
             writer.commit();
             EXPECT_EQ(readFile(out), inMemory.utf8) << path.toStdString();
             EXPECT_EQ(summary.pieces, inMemory.pieces);

@@ -1,6 +1,6 @@
-#include "core/Error.h"
-#include "core/Gb18030.h"
 #include "core/SourceText.h"
+#include "core/base/Messages.h"
+#include "core/decode/Gb18030.h"
 #include "support/TestSupport.h"
 
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "core/Utf16.h"
+#include "core/decode/Utf16.h"
 #include "support/ReferenceModel.h"
 #include "support/TestSupport.h"
 

@@ -1,4 +1,5 @@
-#include "core/Utf8.h"
+#include "core/base/Platform.h"
+#include "core/decode/Utf8.h"
 
 #include <QByteArray>
 #include <QRandomGenerator>
@@ -6,13 +7,6 @@
 #include <gtest/gtest.h>
 
 using namespace vellomar;
-
-namespace vellomar::detail {
-#if defined(__x86_64__) && !defined(VELLOMAR_PORTABLE)
-const char *validUtf8PrefixSse2(const char *p, const char *end, bool &invalid, qint64 &multiByte);
-const char *validUtf8PrefixAvx2(const char *p, const char *end, bool &invalid, qint64 &multiByte);
-#endif
-} // namespace vellomar::detail
 
 namespace {
 
@@ -87,19 +81,19 @@ std::vector<QByteArray> faultyTexts()
     return texts;
 }
 
-TEST(Utf8Check, EveryProcessorsCodeAgreesWithThePortableCode)
+TEST(Utf8Check, EveryTiersCodeAgreesWithThePortableCode)
 {
-    std::vector<std::pair<const char *, Check>> checks = {{"chosen", validUtf8Prefix}};
-#if defined(__x86_64__) && !defined(VELLOMAR_PORTABLE)
-    checks.emplace_back("sse2", detail::validUtf8PrefixSse2);
-    if (__builtin_cpu_supports("avx2"))
-        checks.emplace_back("avx2", detail::validUtf8PrefixAvx2);
-#endif
-    for (const QByteArray &text : faultyTexts()) {
-        const Outcome expected = run(detail::validUtf8PrefixPortable, text);
-        for (const auto &[name, check] : checks)
-            EXPECT_EQ(run(check, text), expected) << name << ": " << text.toHex().constData();
+    const Tier active = activeTier();
+    for (const Tier tier : {Tier::Sse2, Tier::Avx2}) {
+        if (tier > bestTier())
+            continue;
+        useTier(tier);
+        for (const QByteArray &text : faultyTexts()) {
+            EXPECT_EQ(run(validUtf8Prefix, text), run(detail::validUtf8PrefixPortable, text))
+                << tierName(tier) << ": " << text.toHex().constData();
+        }
     }
+    useTier(active);
 }
 
 } // namespace

@@ -4,13 +4,13 @@
 // and counting UTF-16 units without the punctuation rule must cut as the default
 // cutter does.
 
-#include "core/BlockCutter.h"
-#include "core/Error.h"
-#include "core/MeasuredCutter.h"
-#include "core/Resplit.h"
-#include "core/ResplitPipeline.h"
-#include "core/SourceDecoder.h"
+#include "core/CutPipeline.h"
+#include "core/CutText.h"
 #include "core/SourceText.h"
+#include "core/base/Messages.h"
+#include "core/cut/BlockCutter.h"
+#include "core/cut/MeasuredCutter.h"
+#include "core/decode/SourceDecoder.h"
 #include "support/MemoryOutput.h"
 
 #include <QBuffer>
@@ -29,7 +29,7 @@ struct StreamJob
     int width;
     const CutRule &rule;
     MemoryOutput &out;
-    ResplitPipeline<MemoryOutput> make() { return {width, out, rule}; }
+    CutPipeline<MemoryOutput> make() { return {width, out, rule}; }
     void restart() { out.discard(); }
 };
 
@@ -68,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     }
     std::optional<std::string> whole;
     try {
-        whole = resplitUtf8Text(text.utf8, width, nullptr, rule).utf8.toStdString();
+        whole = cutUtf8Text(text.utf8, width, nullptr, rule).utf8.toStdString();
     } catch (const Error &) {
     }
 

@@ -1,7 +1,7 @@
 // The width entry's conversion against a regular expression and 64-bit arithmetic.
 
-#include "core/Error.h"
 #include "core/IntegerConversion.h"
+#include "core/base/Messages.h"
 
 #include <QRegularExpression>
 #include <QString>

@@ -1,7 +1,7 @@
 // Lines across stretch boundaries: the first byte says where to cut the rest into
 // stretches; the lines and their count must not depend on it.
 
-#include "core/LineScanner.h"
+#include "core/cut/LineScanner.h"
 #include "support/ReferenceModel.h"
 
 #include <QStringList>

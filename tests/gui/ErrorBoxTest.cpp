@@ -1,6 +1,6 @@
 #include "gui/WindowTest.h"
 
-#include "core/Error.h"
+#include "core/base/Messages.h"
 
 #include <QApplication>
 

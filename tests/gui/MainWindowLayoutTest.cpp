@@ -2,6 +2,7 @@
 
 #include "app/TextArea.h"
 
+#include <QAbstractButton>
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
@@ -10,36 +11,39 @@
 #include <QStatusBar>
 #include <QTabWidget>
 
+#include <vector>
+
 namespace {
 
+// The controls as a user meets them: kind, where they sit, caption, and whether they
+// show at first.
 struct ControlRow
 {
     const char *name;
     const char *className;
     const char *parent;
-    QRect geometry; // null: placed by its parent
     const char16_t *text;
     bool visible;
 };
 
 const ControlRow controls[] = {
-    {"statusBar", "QStatusBar", "MainWindow", {0, 489, 506, 19}, nullptr, true},
-    {"exitButton", "QPushButton", "MainWindow", {407, 458, 75, 25}, u"退出", true},
-    {"versionEdit", "QLineEdit", "MainWindow", {8, 462, 121, 20}, u"1.0", false},
-    {"updateButton", "QPushButton", "MainWindow", {317, 458, 75, 25}, u"软件更新", true},
-    {"pages", "QTabWidget", "MainWindow", {0, 0, 506, 452}, nullptr, true},
-    {"mainPage", "QWidget", "pages", {}, nullptr, true},
-    {"commandGroup", "QGroupBox", "mainPage", {0, 0, 498, 81}, u"", true},
-    {"widthLabel", "QLabel", "commandGroup", {24, 56, 60, 12}, u"分行字符数", true},
-    {"pathEdit", "QLineEdit", "commandGroup", {24, 21, 225, 20}, u"", true},
-    {"browseButton", "QPushButton", "commandGroup", {255, 19, 75, 25}, u"浏览", true},
-    {"processButton", "QPushButton", "commandGroup", {344, 19, 75, 25}, u"处理", true},
-    {"widthEdit", "QLineEdit", "commandGroup", {90, 53, 63, 20}, u"10", true},
-    {"textGroup", "QGroupBox", "mainPage", {0, 81, 498, 340}, u"", true},
-    {"textArea", "vellomar::TextArea", "textGroup", {2, 14, 494, 324}, u"", true},
-    {"aboutPage", "QWidget", "pages", {}, nullptr, false},
-    {"updateSiteLabel", "QLabel", "aboutPage", {184, 176, 152, 16}, u"update.example.com", false},
-    {"toolsButton", "QPushButton", "MainWindow", {188, 458, 112, 25}, u"在线文本工具", true},
+    {"statusBar", "QStatusBar", "MainWindow", nullptr, true},
+    {"exitButton", "QPushButton", "MainWindow", u"退出", true},
+    {"versionEdit", "QLineEdit", "MainWindow", u"1.0", false},
+    {"updateButton", "QPushButton", "MainWindow", u"软件更新", true},
+    {"pages", "QTabWidget", "MainWindow", nullptr, true},
+    {"mainPage", "QWidget", "pages", nullptr, true},
+    {"commandGroup", "QGroupBox", "mainPage", u"", true},
+    {"widthLabel", "QLabel", "commandGroup", u"分行字符数", true},
+    {"pathEdit", "QLineEdit", "commandGroup", u"", true},
+    {"browseButton", "QPushButton", "commandGroup", u"浏览", true},
+    {"processButton", "QPushButton", "commandGroup", u"处理", true},
+    {"widthEdit", "QLineEdit", "commandGroup", u"10", true},
+    {"textGroup", "QGroupBox", "mainPage", u"", true},
+    {"textArea", "vellomar::TextArea", "textGroup", u"", true},
+    {"aboutPage", "QWidget", "pages", nullptr, false},
+    {"updateSiteLabel", "QLabel", "aboutPage", u"update.example.com", false},
+    {"toolsButton", "QPushButton", "MainWindow", u"在线文本工具", true},
 };
 
 QString textOf(QWidget *w)
@@ -92,14 +96,54 @@ TEST_F(WindowLayout, EveryControlAsTheTableHasIt)
             continue;
         EXPECT_STREQ(w->metaObject()->className(), row.className);
         EXPECT_EQ(namedParent(w, form), QLatin1String(row.parent));
-        if (!row.geometry.isNull()) {
-            EXPECT_EQ(w->geometry(), row.geometry);
-        }
         if (row.text) {
             EXPECT_EQ(textOf(w), QString::fromUtf16(row.text));
         }
         EXPECT_EQ(w->isVisible(), row.visible);
     }
+}
+
+// Every visible control lies whole inside its parent and clear of its siblings, and
+// a caption fits its control.
+TEST_F(WindowLayout, ControlsLieInsideTheirParentsAndClearOfEachOther)
+{
+    std::vector<QWidget *> shown;
+    for (const ControlRow &row : controls) {
+        QWidget *w = child(form, row.name);
+        if (w && w->isVisible() && QLatin1String(row.parent) != u"pages")
+            shown.push_back(w);
+    }
+    for (QWidget *w : shown) {
+        SCOPED_TRACE(w->objectName().toStdString());
+        EXPECT_TRUE(w->parentWidget()->rect().contains(w->geometry()));
+        for (QWidget *other : shown) {
+            if (other != w && other->parentWidget() == w->parentWidget()) {
+                EXPECT_FALSE(w->geometry().intersects(other->geometry())) << other->objectName().toStdString();
+            }
+        }
+        if (auto *button = qobject_cast<QAbstractButton *>(w)) {
+            EXPECT_LE(button->fontMetrics().horizontalAdvance(button->text()), button->contentsRect().width());
+        }
+        if (auto *label = qobject_cast<QLabel *>(w)) {
+            EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->contentsRect().width());
+        }
+    }
+}
+
+// Read as the eye reads: the file row, then the width row below it; the buttons at
+// the foot of the window below the pages.
+TEST_F(WindowLayout, ControlsReadLeftToRightTopToBottom)
+{
+    const auto at = [&](const char *name) { return child(form, name)->geometry(); };
+    EXPECT_LT(at("pathEdit").right(), at("browseButton").left());
+    EXPECT_LT(at("browseButton").right(), at("processButton").left());
+    EXPECT_LT(at("widthLabel").right(), at("widthEdit").left());
+    EXPECT_LT(at("pathEdit").bottom(), at("widthEdit").top());
+    EXPECT_LT(at("commandGroup").bottom(), at("textGroup").top() + 1);
+    EXPECT_LT(at("toolsButton").right(), at("updateButton").left());
+    EXPECT_LT(at("updateButton").right(), at("exitButton").left());
+    EXPECT_LT(at("pages").bottom(), at("exitButton").top());
+    EXPECT_LT(at("exitButton").bottom(), at("statusBar").top());
 }
 
 TEST_F(WindowLayout, TabOrder)

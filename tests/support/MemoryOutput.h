@@ -4,8 +4,8 @@
 
 #include <string>
 
-// What a cutter hands over, kept whole in memory: a ResultWriter's reserve(),
-// advance() and discard(), for tests and fuzz targets.
+// What a cutter hands over, kept whole in memory: a CutOutput for tests and fuzz
+// targets.
 struct MemoryOutput
 {
     std::string bytes;
@@ -17,5 +17,6 @@ struct MemoryOutput
         return room.data();
     }
     void advance(char *end) { bytes.append(room.data(), size_t(end - room.data())); }
+    void textIsNotBlank() { }
     void discard() { bytes.clear(); }
 };

@@ -68,7 +68,7 @@ inline QStringList splitLines(const QString &text)
 
 // Pieces of `width` UTF-16 units from the joined lines; a pair is never parted, and
 // a blank text gives none.
-inline QStringList resplit(const QStringList &lines, int width)
+inline QStringList cut(const QStringList &lines, int width)
 {
     const QString text = lines.join(QString());
     bool blank = true;

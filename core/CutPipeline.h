@@ -1,0 +1,58 @@
+#pragma once
+
+#include "core/cut/BlockCutter.h"
+#include "core/cut/CutOutput.h"
+#include "core/cut/CutRule.h"
+#include "core/cut/MeasuredCutter.h"
+
+#include <cstdint>
+#include <optional>
+
+namespace vellomar {
+
+struct CutSummary
+{
+    std::int64_t records = 0;           // lines of the source
+    std::int64_t pieces = 0;            // lines of the result
+    std::int64_t replacedSequences = 0; // invalid UTF-8 sequences of the source read as U+FFFD
+};
+
+// Source text in, result lines out: line breaks go, the rest is cut into pieces of
+// `width` by `rule` and written to `out`. A consumer for decodeSourceStream().
+template <CutOutput Out>
+class CutPipeline
+{
+public:
+    CutPipeline(int width, Out &out, const CutRule &rule = {})
+        : m_cutter(width)
+        , m_out(out)
+    {
+        if (!rule.isDefault())
+            m_measured.emplace(width, rule);
+    }
+
+    void feed(const char *p, const char *end)
+    {
+        if (m_measured)
+            m_measured->feed(p, end, m_out);
+        else
+            m_cutter.feed(p, end, m_out);
+    }
+
+    CutSummary finish()
+    {
+        const bool nonBlank = m_measured ? m_measured->finish(m_out) : m_cutter.finish(m_out);
+        if (!nonBlank)
+            m_out.discard();
+        if (m_measured)
+            return {m_measured->recordCount(), m_measured->pieceCount()};
+        return {m_cutter.recordCount(), m_cutter.pieceCount()};
+    }
+
+private:
+    BlockCutter m_cutter;
+    std::optional<MeasuredCutter> m_measured; // for any rule but the default one
+    Out &m_out;
+};
+
+} // namespace vellomar

@@ -1,0 +1,47 @@
+#include "core/base/Descriptor.h"
+
+#include <QDir>
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace vellomar {
+
+int writeAll(int fd, const char *data, qsizetype size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size_t(size));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        data += n;
+        size -= n;
+    }
+    return 0;
+}
+
+int descriptorNamedBy(const QString &path)
+{
+    const QString clean = QDir::cleanPath(QDir::current().absoluteFilePath(path));
+    if (clean == QLatin1String("/dev/stdout"))
+        return ::fcntl(STDOUT_FILENO, F_GETFD) == -1 ? -1 : STDOUT_FILENO;
+    if (clean == QLatin1String("/dev/stderr"))
+        return ::fcntl(STDERR_FILENO, F_GETFD) == -1 ? -1 : STDERR_FILENO;
+    const QString ownProcess = QStringLiteral("/proc/%1/fd/").arg(::getpid());
+    for (const QString &folder : {QStringLiteral("/dev/fd/"), QStringLiteral("/proc/self/fd/"),
+                                  QStringLiteral("/proc/thread-self/fd/"), ownProcess}) {
+        if (!clean.startsWith(folder))
+            continue;
+        const QStringView digits = QStringView(clean).sliced(folder.size());
+        bool ok = !digits.isEmpty() && std::all_of(digits.begin(), digits.end(), [](QChar c) { return c.isDigit(); });
+        const int fd = ok ? digits.toInt(&ok) : -1;
+        return ok && ::fcntl(fd, F_GETFD) != -1 ? fd : -1;
+    }
+    return -1;
+}
+
+} // namespace vellomar

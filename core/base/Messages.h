@@ -1,0 +1,112 @@
+#pragma once
+
+#include "core/base/Error.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+#include <QString>
+
+// Every message that the engine and the window give the user, in one place. The
+// English ones are the system's own words, kept as they are; the window's own are
+// Chinese.
+
+namespace vellomar::messages {
+
+// A width below 1, given once the text proves not blank.
+inline QString widthBelowOne()
+{
+    return QStringLiteral("分行字符数必须大于0");
+}
+
+// A source marked as UTF-8 that is not.
+inline QString notMappable()
+{
+    return QStringLiteral("No mapping for the Unicode character exists in the target multi-byte code page");
+}
+
+inline QString notAnInteger(QStringView text)
+{
+    return QStringLiteral("'%1' is not a valid integer value").arg(text);
+}
+
+inline QString graphemeRulesFailed(const char *reason)
+{
+    return QStringLiteral("Cannot find grapheme clusters: %1").arg(QLatin1StringView(reason));
+}
+
+// The reasons that complete "Cannot open file" and "Cannot create file".
+inline QString emptyFileName()
+{
+    return QStringLiteral("The file name is empty");
+}
+inline QString notRegularSource()
+{
+    return QStringLiteral("Not a regular file");
+}
+inline QString notRegularTarget()
+{
+    return QStringLiteral("Not a regular file; it is left as it is");
+}
+inline QString otherUsersLink()
+{
+    return QStringLiteral("A symbolic link of another user in a shared folder is not followed");
+}
+inline QString nobodyReadsThePipe()
+{
+    return QStringLiteral("Nobody reads from the pipe");
+}
+
+// What a copy in the temporary folder holds.
+inline QString standardInputCopy()
+{
+    return QStringLiteral("standard input");
+}
+inline QString resultCopy()
+{
+    return QStringLiteral("the result");
+}
+
+// The window's own, in its words: a pipe or a device chosen, and a text too large
+// for the memory there is, with where to turn.
+inline QString windowNeedsRegularFile()
+{
+    return QStringLiteral("不是普通文件；管道和设备请用 vellomar-cli 处理");
+}
+inline QString notEnoughMemoryFor(const QString &fileName, qint64 bytes)
+{
+    return QStringLiteral("内存不足，容不下%1（%2）。vellomar-cli 只用很少的内存，可以处理任意大小的文件。")
+        .arg(fileName.isEmpty() ? QStringLiteral("处理后的文本") : QStringLiteral("“%1”").arg(fileName),
+             QLocale::c().formattedDataSize(bytes, 1));
+}
+
+} // namespace vellomar::messages
+
+namespace vellomar {
+
+// "Cannot open file" and "Cannot create file" name the path in its full form and
+// give the system's reason.
+inline Error fileOpenError(const QString &path, const QString &reason)
+{
+    if (path == StandardStreamName)
+        return Error(QStringLiteral("Cannot read standard input. %1").arg(reason));
+    return Error(QStringLiteral("Cannot open file \"%1\". %2")
+                     .arg(path.isEmpty() ? QString() : QFileInfo(path).absoluteFilePath(), reason));
+}
+
+inline Error fileCreateError(const QString &path, const QString &reason)
+{
+    if (path == StandardStreamName)
+        return Error(QStringLiteral("Cannot write to standard output. %1").arg(reason));
+    return Error(QStringLiteral("Cannot create file \"%1\". %2").arg(QFileInfo(path).absoluteFilePath(), reason));
+}
+
+// A copy kept in the temporary folder failed: of standard input or a pipe, which
+// is read twice, or of a result on its way to a stream. `what` names it.
+inline Error temporaryFolderError(const QString &what, const QString &reason)
+{
+    return Error(
+        QStringLiteral("Cannot copy %1 to the temporary folder \"%2\". %3").arg(what, QDir::tempPath(), reason));
+}
+
+} // namespace vellomar

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+// The processor the byte work runs on. On x86-64 the vector files are built twice:
+// with the SSE2 that every x86-64 processor has, and with -mavx2 -mbmi2 -mpopcnt
+// (core/CMakeLists.txt), which bestTier() checks for at run time. VELLOMAR_PORTABLE
+// builds the portable code alone.
+#if defined(__x86_64__) && !defined(VELLOMAR_PORTABLE)
+#define VELLOMAR_X86 1
+#endif
+
+namespace vellomar {
+
+// The kinds of code that every kernel has, slowest first.
+enum class Tier { Portable, Sse2, Avx2 };
+
+// The best tier that this build and this processor have.
+Tier bestTier();
+
+// The tier every kernel uses: the best, or a lower one asked for in the environment
+// as VELLOMAR_TIER=portable|sse2|avx2 or by useTier(); never above the best.
+Tier activeTier();
+
+// Makes `tier`, or the best when it is above that, the active one; returns the one
+// now active. The tests run every kernel through it.
+Tier useTier(Tier tier);
+
+std::string_view tierName(Tier tier);
+std::optional<Tier> tierNamed(std::string_view name);
+
+} // namespace vellomar

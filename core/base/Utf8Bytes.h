@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QtGlobal>
+
+// The shape of UTF-8, byte by byte, for text already known to be valid.
+
+namespace vellomar {
+
+inline bool isContinuationByte(char c)
+{
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+// The bytes of the UTF-8 sequence that `lead` starts.
+inline int utf8Length(unsigned char lead)
+{
+    return lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+}
+
+// Reads one character at `s`; `length` gets its bytes.
+inline char32_t decodeUtf8(const unsigned char *s, int &length)
+{
+    const unsigned lead = s[0];
+    if (lead < 0x80) {
+        length = 1;
+        return lead;
+    }
+    if (lead < 0xE0) {
+        length = 2;
+        return ((lead & 0x1Fu) << 6) | (s[1] & 0x3Fu);
+    }
+    if (lead < 0xF0) {
+        length = 3;
+        return ((lead & 0x0Fu) << 12) | ((s[1] & 0x3Fu) << 6) | (s[2] & 0x3Fu);
+    }
+    length = 4;
+    return ((lead & 0x07u) << 18) | ((s[1] & 0x3Fu) << 12) | ((s[2] & 0x3Fu) << 6) | (s[3] & 0x3Fu);
+}
+
+// The end of a slice of [p, end) of about `size` bytes that ends between two
+// characters: `size` bytes on, then on to the next character's start.
+inline const char *wholeCharacterSliceEnd(const char *p, const char *end, qsizetype size)
+{
+    const char *sliceEnd = end - p > size ? p + size : end;
+    while (sliceEnd != end && isContinuationByte(*sliceEnd))
+        ++sliceEnd;
+    return sliceEnd;
+}
+
+} // namespace vellomar

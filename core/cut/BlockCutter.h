@@ -1,0 +1,77 @@
+#pragma once
+
+#include "core/cut/CutOutput.h"
+#include "core/cut/CutState.h"
+
+#include <QtGlobal>
+
+#include <cstdint>
+
+namespace vellomar {
+
+// Cuts one text of valid UTF-8, handed over in any number of stretches of whole
+// characters, in one pass, by the default rule: its line breaks go (CR LF, a lone CR and a lone LF
+// each end a line) and the rest is cut into pieces of `width` UTF-16 code units,
+// each followed by CR LF. A piece never parts a character outside the Basic
+// Multilingual Plane (two UTF-16 units): it ends before it, unless it would then be
+// empty, in which case it holds it.
+//
+// The text goes 64 bytes at a time, as bit masks of its bytes' kinds (ByteMasks.h):
+// where no character outside the Basic Multilingual Plane is in a block, the cuts
+// are every `width`-th character start, found in the mask, and the block is copied
+// in runs between the cuts and the breaks.
+//
+// The output goes to a CutOutput. A blank text (CutRule.h) gives no pieces: finish()
+// then returns false and `out` must drop all it received; `out` is told as soon as
+// the text proves not blank. A width of zero or less is an error as soon as the
+// text proves not blank, before anything reaches `out`.
+class BlockCutter
+{
+public:
+    explicit BlockCutter(int width)
+        : m_state{width}
+        , m_kernel(cutKernel())
+    {
+    }
+
+    template <CutOutput Out>
+    void feed(const char *p, const char *end, Out &out)
+    {
+        constexpr qsizetype Room = 64 * CutRoom;
+        while (p != end) {
+            const bool wasBlank = !m_state.nonBlank;
+            char *o = out.reserve(Room);
+            m_kernel(m_state, p, end, true, o, o + Room);
+            out.advance(o);
+            if (wasBlank && m_state.nonBlank)
+                out.textIsNotBlank();
+        }
+    }
+
+    // Ends the text: completes the last piece. Returns false when the text was
+    // blank, in which case `out` must drop all it was given.
+    template <CutOutput Out>
+    bool finish(Out &out)
+    {
+        if (m_state.filled > 0 && m_state.width > 0) {
+            char *o = out.reserve(2);
+            o[0] = '\r';
+            o[1] = '\n';
+            out.advance(o + 2);
+            ++m_state.pieces;
+            m_state.filled = 0;
+        }
+        return m_state.nonBlank;
+    }
+
+    // Pieces handed to `out` so far (all of them once finish() has run).
+    std::int64_t pieceCount() const { return m_state.nonBlank ? m_state.pieces : 0; }
+    // The lines of the text: the breaks, and a last line without one.
+    std::int64_t recordCount() const { return m_state.breaks + (m_state.lineOpen ? 1 : 0); }
+
+private:
+    CutState m_state;
+    CutKernel m_kernel;
+};
+
+} // namespace vellomar

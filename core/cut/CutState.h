@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QtGlobal>
+
+#include <cstdint>
+
+namespace vellomar {
+
+// Where the block cutter stands between two stretches of text.
+struct CutState
+{
+    std::int64_t width;
+    std::int64_t filled = 0; // units in the piece under way; a full one waits for the next character to end
+    std::int64_t pieces = 0;
+    std::int64_t breaks = 0;
+    bool lineOpen = false;
+    bool afterCr = false;
+    bool nonBlank = false;
+};
+
+// Cuts whole blocks of [*from, end), and the last bytes when `last`, writing from
+// `out` on, while at least CutRoom bytes are left before `outEnd`. Moves `from` and
+// `out` past what was done. One for each tier of processor (BlockKernel.h).
+using CutKernel
+    = void (*)(CutState &state, const char *&from, const char *end, bool last, char *&out, const char *outEnd);
+inline constexpr qsizetype CutRoom = qsizetype(4) * 64;
+
+// The kernel of the active tier (core/base/Platform.h).
+CutKernel cutKernel();
+
+} // namespace vellomar

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QByteArrayView>
+
+// The encodings a source can come in, and the mark that names one.
+
+namespace vellomar {
+
+enum class SourceEncoding {
+    Utf8,    // after an EF BB BF mark: must be valid
+    Utf16LE, // after FF FE
+    Utf16BE, // after FE FF
+    // UTF-8 when the whole input is valid UTF-8, or nearly: when its only fault is a
+    // sequence cut off at its very end, or it has at most one invalid sequence for
+    // each thousand valid multi-byte ones, each fault read as U+FFFD. Otherwise GB18030.
+    Unmarked,
+};
+
+// How a source is read: by the rule above, or in an encoding given for it.
+enum class ReadAs { Auto, Utf8, Gb18030, Utf16LE, Utf16BE };
+
+struct ByteOrderMark
+{
+    SourceEncoding encoding;
+    int length;
+};
+
+// The mark at the start of `head`, tested as EF BB BF, then FF FE, then FE FF.
+inline ByteOrderMark detectByteOrderMark(QByteArrayView head)
+{
+    if (head.startsWith("\xEF\xBB\xBF"))
+        return {SourceEncoding::Utf8, 3};
+    if (head.startsWith("\xFF\xFE"))
+        return {SourceEncoding::Utf16LE, 2};
+    if (head.startsWith("\xFE\xFF"))
+        return {SourceEncoding::Utf16BE, 2};
+    return {SourceEncoding::Unmarked, 0};
+}
+
+// GB18030's own mark, the code of U+FEFF: a mark at the start, as EF BB BF is for UTF-8.
+inline constexpr QByteArrayView Gb18030Mark("\x84\x31\x95\x33", 4);
+
+} // namespace vellomar

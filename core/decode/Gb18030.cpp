@@ -1,0 +1,255 @@
+#include "core/decode/Gb18030.h"
+
+#include <QStringDecoder>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace vellomar {
+
+namespace {
+
+constexpr int TrailCount = 190;                // 40..7E and 80..FE
+constexpr int TwoByteCount = 126 * TrailCount; // leads 81..FE
+constexpr int FourByteBmpCount = 39420;        // 81 30 81 30 .. 84 31 A4 39
+constexpr int FourByteSupplementaryStart = (0x90 - 0x81) * 12600;
+constexpr char16_t Replacement = 0xFFFD;
+
+// The UTF-8 of a character of the Basic Multilingual Plane, ready to copy: up to
+// three bytes, and their count in the fourth.
+using ReadyUtf8 = std::array<char, 4>;
+
+ReadyUtf8 readyUtf8(char16_t unit)
+{
+    const unsigned cp = unit;
+    if (cp < 0x80)
+        return {char(cp), 0, 0, 1};
+    if (cp < 0x800)
+        return {char(0xC0 | (cp >> 6)), char(0x80 | (cp & 0x3F)), 0, 2};
+    return {char(0xE0 | (cp >> 12)), char(0x80 | ((cp >> 6) & 0x3F)), char(0x80 | (cp & 0x3F)), 3};
+}
+
+// GB18030-2022, the edition in force since August 2023, maps 24 two-byte codes that
+// GB18030-2005 gave to the Private Use Area to the characters they always stood for:
+// vertical punctuation and ideographs Unicode has encoded since. The platform's
+// converter (ICU 72 on Debian 12) still has the 2005 mapping, so these go on top of
+// it. The four-byte codes that 2005 gave the same characters still decode to them, as
+// the converter has it, so that a text written by an older encoder keeps them.
+struct Gb18030Update
+{
+    std::uint16_t code;
+    char32_t character;
+};
+constexpr Gb18030Update Edition2022[] = {
+    {0xA6D9, 0xFE10},  {0xA6DA, 0xFE12},  {0xA6DB, 0xFE11},  {0xA6DC, 0xFE13},  {0xA6DD, 0xFE14},  {0xA6DE, 0xFE15},
+    {0xA6DF, 0xFE16},  {0xA6EC, 0xFE17},  {0xA6ED, 0xFE18},  {0xA6F3, 0xFE19},  {0xFE59, 0x9FB4},  {0xFE61, 0x9FB5},
+    {0xFE66, 0x9FB6},  {0xFE67, 0x9FB7},  {0xFE6D, 0x9FB8},  {0xFE7E, 0x9FB9},  {0xFE90, 0x9FBA},  {0xFEA0, 0x9FBB},
+    {0xFE51, 0x20087}, {0xFE52, 0x20089}, {0xFE53, 0x200CC}, {0xFE6C, 0x215D7}, {0xFE76, 0x2298F}, {0xFE91, 0x241FE},
+};
+
+int twoByteIndex(std::uint16_t code)
+{
+    const int trail = code & 0xFF;
+    return ((code >> 8) - 0x81) * TrailCount + (trail - 0x40) - (trail > 0x7F ? 1 : 0);
+}
+
+// The BMP mappings come from the platform's GB18030 converter, asked once per code.
+// The two-byte codes, nearly all of a Chinese text, are kept as ready UTF-8; the few
+// that stand for a character beyond the BMP are marked by a count of 0.
+struct Tables
+{
+    std::array<ReadyUtf8, TwoByteCount> twoByteUtf8;
+    std::array<char16_t, FourByteBmpCount> fourByte;
+
+    static constexpr ReadyUtf8 BeyondBmp{0, 0, 0, 0};
+    static char32_t beyondBmp(int index)
+    {
+        for (const Gb18030Update &update : Edition2022)
+            if (index == twoByteIndex(update.code))
+                return update.character;
+        return Replacement;
+    }
+
+    Tables()
+    {
+        QByteArray twoByteCodes(qsizetype(2) * TwoByteCount, Qt::Uninitialized);
+        char *code = twoByteCodes.data();
+        for (int lead = 0; lead < 126; ++lead) {
+            for (int trail = 0; trail < TrailCount; ++trail) {
+                *code++ = char(0x81 + lead);
+                *code++ = char(0x40 + trail + (trail >= 0x3F ? 1 : 0));
+            }
+        }
+        std::vector<char16_t> twoByte(TwoByteCount);
+        fill(twoByte.data(), TwoByteCount, twoByteCodes, 2);
+        std::transform(twoByte.begin(), twoByte.end(), twoByteUtf8.begin(), readyUtf8);
+        for (const Gb18030Update &update : Edition2022) {
+            twoByteUtf8[size_t(twoByteIndex(update.code))]
+                = update.character > 0xFFFF ? BeyondBmp : readyUtf8(char16_t(update.character));
+        }
+
+        QByteArray fourByteCodes(qsizetype(4) * FourByteBmpCount, Qt::Uninitialized);
+        code = fourByteCodes.data();
+        for (int i = 0; i < FourByteBmpCount; ++i) {
+            *code++ = char(0x81 + i / 12600);
+            *code++ = char(0x30 + i / 1260 % 10);
+            *code++ = char(0x81 + i / 10 % 126);
+            *code++ = char(0x30 + i % 10);
+        }
+        fill(fourByte.data(), FourByteBmpCount, fourByteCodes, 4);
+    }
+
+    // Decodes `count` codes of `width` bytes each. All at once when every code gives
+    // one unit, as it does; one by one otherwise, so that a code never shifts another.
+    static void fill(char16_t *table, int count, const QByteArray &codes, int width)
+    {
+        QStringDecoder decoder("GB18030", QStringConverter::Flag::Stateless);
+        const QString all = decoder.decode(codes);
+        if (all.size() == count && !std::any_of(all.begin(), all.end(), [](QChar c) { return c.isSurrogate(); })) {
+            std::copy(all.utf16(), all.utf16() + count, table);
+            return;
+        }
+        for (int i = 0; i < count; ++i) {
+            const QString one = decoder.decode(QByteArrayView(codes.constData() + qsizetype(i) * width, width));
+            table[i] = one.size() == 1 && !one[0].isSurrogate() ? one[0].unicode() : Replacement;
+        }
+    }
+};
+
+const Tables &tables()
+{
+    static const auto instance = std::make_unique<Tables>();
+    return *instance;
+}
+
+// The place of each second byte among the 190 of a two-byte code (40..7E, 80..FE),
+// or NotATrail.
+constexpr std::uint8_t NotATrail = 0xFF;
+constexpr std::array<std::uint8_t, 256> trailPlaces = [] {
+    std::array<std::uint8_t, 256> places{};
+    for (int b = 0; b < 256; ++b)
+        places[size_t(b)]
+            = b >= 0x40 && b <= 0xFE && b != 0x7F ? std::uint8_t(b - 0x40 - (b > 0x7F ? 1 : 0)) : NotATrail;
+    return places;
+}();
+
+// Decodes [p, end), calling onAscii(p, n) for runs of ASCII, onReady(utf8) for the
+// two-byte codes and onCodePoint(codePoint) for everything else. Returns where
+// decoding stopped.
+template <typename OnAscii, typename OnReady, typename OnCodePoint>
+const char *decode(const char *p, const char *end, bool last, OnAscii &&onAscii, OnReady &&onReady,
+                   OnCodePoint &&onCodePoint)
+{
+    const Tables &t = tables();
+    const auto twoByte = [&](size_t index) {
+        const ReadyUtf8 &utf8 = t.twoByteUtf8[index];
+        if (utf8[3] != 0) [[likely]]
+            onReady(utf8);
+        else
+            onCodePoint(Tables::beyondBmp(int(index)));
+    };
+    const auto *s = reinterpret_cast<const unsigned char *>(p);
+    const auto *e = reinterpret_cast<const unsigned char *>(end);
+    while (s != e) {
+        // Two-byte codes first: a Chinese text is made of them.
+        if (e - s >= 2 && s[0] >= 0x81 && s[0] != 0xFF) {
+            const unsigned place = trailPlaces[s[1]];
+            if (place != NotATrail) {
+                twoByte(size_t((s[0] - 0x81) * TrailCount) + place);
+                s += 2;
+                continue;
+            }
+        }
+        const auto *run = s;
+        while (s != e && *s < 0x80)
+            ++s;
+        if (s != run)
+            onAscii(reinterpret_cast<const char *>(run), s - run);
+        if (s == e)
+            break;
+
+        const unsigned char b1 = s[0];
+        if (b1 == 0x80) {
+            // The euro sign, as in Windows' Chinese code page and the web's gb18030.
+            onCodePoint(0x20AC);
+            ++s;
+            continue;
+        }
+        if (b1 == 0xFF) {
+            onCodePoint(Replacement);
+            ++s;
+            continue;
+        }
+        const auto available = e - s;
+        if (available < 2) {
+            if (!last)
+                break;
+            onCodePoint(Replacement);
+            ++s;
+            continue;
+        }
+        const unsigned char b2 = s[1];
+        if (b2 >= 0x40 && b2 <= 0xFE && b2 != 0x7F) {
+            twoByte(size_t((b1 - 0x81) * TrailCount + (b2 - 0x40) - (b2 > 0x7F ? 1 : 0)));
+            s += 2;
+            continue;
+        }
+        const bool fourByteSoFar = b2 >= 0x30 && b2 <= 0x39 && (available < 3 || (s[2] >= 0x81 && s[2] <= 0xFE))
+            && (available < 4 || (s[3] >= 0x30 && s[3] <= 0x39));
+        if (!fourByteSoFar || available < 4) {
+            if (fourByteSoFar && !last)
+                break;
+            onCodePoint(Replacement);
+            ++s;
+            continue;
+        }
+        const int linear = (b1 - 0x81) * 12600 + (b2 - 0x30) * 1260 + (s[2] - 0x81) * 10 + (s[3] - 0x30);
+        char32_t cp = Replacement;
+        if (linear < FourByteBmpCount)
+            cp = t.fourByte[size_t(linear)];
+        else if (linear >= FourByteSupplementaryStart && linear - FourByteSupplementaryStart <= 0xFFFFF)
+            cp = 0x10000 + char32_t(linear - FourByteSupplementaryStart);
+        onCodePoint(cp);
+        s += 4;
+    }
+    return reinterpret_cast<const char *>(s);
+}
+
+} // namespace
+
+const char *gb18030ToUtf8(const char *p, const char *end, bool last, char *out, qsizetype &written)
+{
+    char *o = out;
+    const char *stop = decode(
+        p, end, last,
+        [&o](const char *ascii, qsizetype n) {
+            std::memcpy(o, ascii, size_t(n));
+            o += n;
+        },
+        [&o](const ReadyUtf8 &utf8) {
+            // All four bytes at once; the next character writes over the fourth.
+            std::memcpy(o, utf8.data(), 4);
+            o += utf8[3];
+        },
+        [&o](char32_t cp) {
+            if (cp < 0x800) {
+                *o++ = char(0xC0 | (cp >> 6));
+            } else if (cp < 0x10000) {
+                *o++ = char(0xE0 | (cp >> 12));
+                *o++ = char(0x80 | ((cp >> 6) & 0x3F));
+            } else {
+                *o++ = char(0xF0 | (cp >> 18));
+                *o++ = char(0x80 | ((cp >> 12) & 0x3F));
+                *o++ = char(0x80 | ((cp >> 6) & 0x3F));
+            }
+            *o++ = char(0x80 | (cp & 0x3F));
+        });
+    written = o - out;
+    return stop;
+}
+
+} // namespace vellomar

@@ -1,0 +1,359 @@
+#pragma once
+
+#include "core/base/Messages.h"
+#include "core/base/Progress.h"
+#include "core/decode/ChunkPipe.h"
+#include "core/decode/Encoding.h"
+#include "core/decode/Gb18030.h"
+#include "core/decode/Utf16.h"
+#include "core/decode/Utf8.h"
+
+#include <QIODevice>
+
+#include <algorithm>
+#include <concepts>
+#include <cstdint>
+#include <cstring>
+
+// Reading a source stream as text, in bounded memory: the encoding rule applied to a
+// stream, shared by every reader of sources.
+
+namespace vellomar::detail {
+
+// How much of the source is read at a time: small enough to stay in the processor's
+// cache on its way through, large enough that the two threads seldom wait on each
+// other (256 KiB measured faster than 64 KiB and 1 MiB).
+// The fuzzing build makes it tiny, so that short inputs cross many chunk boundaries.
+#ifdef VELLOMAR_SOURCE_CHUNK_SIZE
+inline constexpr qsizetype SourceChunkSize = VELLOMAR_SOURCE_CHUNK_SIZE;
+static_assert(SourceChunkSize >= 4, "a chunk holds at least one whole sequence");
+#else
+inline constexpr qsizetype SourceChunkSize = 1 << 18;
+#endif
+
+// Reads the source into `to`, behind `carry` bytes kept from the last read.
+class SourceReader
+{
+public:
+    SourceReader(QIODevice &source, const QString &path)
+        : m_source(source)
+        , m_path(path)
+    {
+    }
+
+    // Returns the bytes now at `to`; `last` tells that the source has ended.
+    qsizetype read(char *to, qsizetype carry, bool &last)
+    {
+        std::memcpy(to, m_carried, size_t(carry));
+        const qint64 n = m_source.read(to + carry, SourceChunkSize);
+        if (n < 0)
+            throw fileOpenError(m_path, m_source.errorString());
+        last = n == 0;
+        return carry + n;
+    }
+
+    // Keeps the bytes [from, end) for the next read.
+    qsizetype keep(const char *from, const char *end)
+    {
+        std::memcpy(m_carried, from, size_t(end - from));
+        return end - from;
+    }
+
+    qint64 position() const { return m_source.pos(); }
+
+private:
+    QIODevice &m_source;
+    const QString &m_path;
+    char m_carried[4];
+};
+
+struct NotUtf8
+{
+};
+
+// Decoded chunks are made on a second thread, a few ahead of the consumer.
+template <typename Consumer>
+void runPipe(qsizetype capacity, ChunkPipe::Maker make, Consumer &consumer, Progress *progress)
+{
+    ChunkPipe pipe(capacity, std::move(make));
+    while (Chunk *chunk = pipe.next()) {
+        consumer.feed(chunk->data.get(), chunk->data.get() + chunk->size);
+        reportProgress(progress, chunk->sourceEnd);
+    }
+}
+
+// What to do with a fault in UTF-8.
+enum class OnInvalidUtf8 {
+    Stop,    // the text is not UTF-8: throw NotUtf8
+    Judge,   // replace it, but throw NotUtf8 as soon as the text can no longer count as UTF-8
+    Replace, // replace it by U+FFFD
+};
+
+// Whether a text with these faults still counts as UTF-8: its only fault is a
+// sequence cut off at its very end, or it has at most one fault for each thousand
+// valid multi-byte sequences. `unread` bytes may still add sequences.
+inline bool countsAsUtf8(const Utf8Faults &faults, qint64 unread = 0)
+{
+    return faults.invalid == 0 || (faults.invalid == 1 && faults.cutOffAtEnd)
+        || faults.invalid * 1000 <= faults.multiByte + unread / 2;
+}
+
+// Where the sequences of [p, end) that the end leaves whole end: before a lead
+// whose sequence needs more bytes than are left. What follows waits for the next
+// read. Cutting there changes nothing, valid or not: a lead never goes on a
+// sequence before it.
+inline const char *wholeSequencesEnd(const char *p, const char *end)
+{
+    for (const char *q = end; q != p && end - q < 3;) {
+        const auto b = static_cast<unsigned char>(*--q);
+        if ((b & 0xC0) == 0x80)
+            continue;
+        const qsizetype length = b >= 0xF5 ? 1 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC2 ? 2 : 1;
+        return end - q < length ? q : end;
+    }
+    return end;
+}
+
+// The UTF-8 check of a chunk of whole sequences (or the source's last): what
+// `onInvalid` says is done with faults, and `faults` counts them.
+class Utf8ChunkCheck
+{
+public:
+    Utf8ChunkCheck(OnInvalidUtf8 onInvalid, Utf8Faults &faults, qint64 sourceSize)
+        : m_faulty(std::make_unique_for_overwrite<char[]>(size_t(SourceChunkSize + 4)))
+        , m_onInvalid(onInvalid)
+        , m_faults(faults)
+        , m_sourceSize(sourceSize)
+    {
+    }
+
+    void operator()(Chunk &chunk)
+    {
+        char *begin = chunk.data.get();
+        bool invalid = false;
+        qint64 multiByte = 0;
+        if (validUtf8Prefix(begin, begin + chunk.size, invalid, multiByte) == begin + chunk.size) {
+            m_faults.multiByte += multiByte;
+        } else {
+            if (m_onInvalid == OnInvalidUtf8::Stop)
+                throw NotUtf8{};
+            std::memcpy(m_faulty.get(), begin, size_t(chunk.size));
+            char *out = begin;
+            // Only the source's last chunk can end in a sequence cut off.
+            replaceInvalidUtf8(m_faulty.get(), m_faulty.get() + chunk.size, true, out, m_faults);
+            chunk.size = out - begin;
+        }
+        // Judged early only where the source tells its size: some (/proc's, some FUSE
+        // file systems') report 0 and are judged once read whole.
+        if (m_onInvalid == OnInvalidUtf8::Judge && m_sourceSize > 0
+            && !countsAsUtf8(m_faults, std::max<qint64>(0, m_sourceSize - chunk.sourceEnd)))
+            throw NotUtf8{};
+    }
+
+private:
+    std::unique_ptr<char[]> m_faulty; // a chunk's bytes, while its faults are replaced
+    OnInvalidUtf8 m_onInvalid;
+    Utf8Faults &m_faults;
+    qint64 m_sourceSize;
+};
+
+// UTF-8 is checked and passed on as it is, whole sequences only; what `onInvalid`
+// says is done with faults, and `faults` counts them.
+template <typename Consumer>
+void streamUtf8(SourceReader &reader, Consumer &consumer, Progress *progress, OnInvalidUtf8 onInvalid,
+                Utf8Faults &faults, qint64 sourceSize)
+{
+    Utf8ChunkCheck check(onInvalid, faults, sourceSize);
+    // The check goes beside the reading.
+    qsizetype carry = 0;
+    bool last = false;
+    runPipe(
+        3 * (SourceChunkSize + 4), // room for each byte of a chunk to become U+FFFD
+        [&](Chunk &chunk) {
+            if (last)
+                return false;
+            char *begin = chunk.data.get();
+            const qsizetype size = reader.read(begin, carry, last);
+            const char *whole = last ? begin + size : wholeSequencesEnd(begin, begin + size);
+            carry = reader.keep(whole, begin + size);
+            chunk.size = whole - begin;
+            chunk.sourceEnd = reader.position() - carry;
+            check(chunk);
+            return true;
+        },
+        consumer, progress);
+}
+
+template <typename Consumer>
+void streamGb18030(SourceReader &reader, Consumer &consumer, Progress *progress)
+{
+    const auto bytes = std::make_unique_for_overwrite<char[]>(size_t(SourceChunkSize + 4));
+    qsizetype carry = 0;
+    bool last = false;
+    runPipe(
+        3 * (SourceChunkSize + 4),
+        [&](Chunk &chunk) {
+            if (last)
+                return false;
+            const qsizetype size = reader.read(bytes.get(), carry, last);
+            const char *stop = gb18030ToUtf8(bytes.get(), bytes.get() + size, last, chunk.data.get(), chunk.size);
+            carry = reader.keep(stop, bytes.get() + size);
+            chunk.sourceEnd = reader.position();
+            return true;
+        },
+        consumer, progress);
+}
+
+// UTF-16 becomes UTF-8 here, on the reading thread. A pair always comes whole: the
+// high half at the end of a read waits for the next one. A half without its other
+// half becomes U+FFFD.
+template <typename Consumer>
+void streamUtf16(SourceReader &reader, bool littleEndian, Consumer &consumer, Progress *progress)
+{
+    const auto bytes = std::make_unique_for_overwrite<char[]>(size_t(SourceChunkSize + 4));
+    qsizetype carry = 0;
+    bool last = false;
+    runPipe(
+        3 * (SourceChunkSize / 2 + 2),
+        [&](Chunk &chunk) {
+            if (last)
+                return false;
+            const qsizetype size = reader.read(bytes.get(), carry, last);
+            qsizetype count = size / 2; // an odd final byte is ignored
+            if (!last && count > 0) {
+                const char *lastUnit = bytes.get() + 2 * (count - 1);
+                const auto high = static_cast<unsigned char>(lastUnit[littleEndian ? 1 : 0]);
+                if ((high & 0xFC) == 0xD8) // the high half of a pair waits for its other half
+                    --count;
+            }
+            char *end = utf16ToUtf8(bytes.get(), count, littleEndian, chunk.data.get());
+            chunk.size = end - chunk.data.get();
+            carry = reader.keep(bytes.get() + 2 * count, bytes.get() + (last ? 2 * count : size));
+            chunk.sourceEnd = reader.position();
+            return true;
+        },
+        consumer, progress);
+}
+
+// What decodeSourceStream() hands a source's text to: feed(begin, end) for each
+// stretch of whole characters, then finish(), whose result is given the count of
+// invalid sequences read as U+FFFD.
+template <typename Result>
+concept CountsReplacedSequences = requires(Result result)
+{
+    result.replacedSequences = std::int64_t{};
+};
+
+template <typename T>
+concept TextConsumer = requires(T &consumer, const char *p)
+{
+    consumer.feed(p, p);
+    {
+        consumer.finish()
+        } -> CountsReplacedSequences;
+};
+
+// Makes the consumer, and drops what one received before an unmarked source
+// proved not to be UTF-8, when it is read again as GB18030.
+template <typename T>
+concept SourceJob = requires(T &job)
+{
+    {
+        job.make()
+        } -> TextConsumer;
+    job.restart();
+};
+
+// Reads `source` and hands its text, without the mark, as valid UTF-8 to a consumer
+// that `job` makes. Returns what the consumer's finish() gives, with its
+// replacedSequences set.
+//
+// With ReadAs::Auto `source` must be seekable, and is read from its start. With an
+// encoding given, it is read once, from where it stands, and a mark of that
+// encoding is skipped.
+template <SourceJob Job>
+auto decodeSourceStream(QIODevice &source, const QString &path, Job &job, Progress *progress,
+                        ReadAs readAs = ReadAs::Auto)
+{
+    SourceReader reader(source, path);
+    if (readAs == ReadAs::Auto && !source.seek(0))
+        throw fileOpenError(path, source.errorString());
+    if (progress)
+        progress->startStage(source.size());
+    const ByteOrderMark mark = detectByteOrderMark(source.peek(3));
+    const auto rewind = [&](qint64 to) {
+        if (!source.seek(to))
+            throw fileOpenError(path, source.errorString());
+    };
+
+    Utf8Faults faults;
+    const auto finished = [&](auto &consumer) {
+        auto result = consumer.finish();
+        result.replacedSequences = faults.invalid;
+        return result;
+    };
+    const auto readUtf16 = [&](bool littleEndian) {
+        auto consumer = job.make();
+        streamUtf16(reader, littleEndian, consumer, progress);
+        return finished(consumer);
+    };
+    const auto readUtf8 = [&](OnInvalidUtf8 onInvalid) {
+        auto consumer = job.make();
+        streamUtf8(reader, consumer, progress, onInvalid, faults, source.size());
+        if (onInvalid == OnInvalidUtf8::Judge && !countsAsUtf8(faults))
+            throw NotUtf8{};
+        return finished(consumer);
+    };
+    const auto readGb18030 = [&] {
+        if (source.peek(Gb18030Mark.size()) == Gb18030Mark && source.skip(Gb18030Mark.size()) != Gb18030Mark.size())
+            throw fileOpenError(path, source.errorString());
+        auto consumer = job.make();
+        streamGb18030(reader, consumer, progress);
+        return finished(consumer);
+    };
+    const auto skipMarkOf = [&](SourceEncoding encoding) {
+        if (mark.encoding == encoding && source.skip(mark.length) != mark.length)
+            throw fileOpenError(path, source.errorString());
+    };
+
+    switch (readAs) {
+    case ReadAs::Utf8:
+        skipMarkOf(SourceEncoding::Utf8);
+        return readUtf8(OnInvalidUtf8::Replace);
+    case ReadAs::Gb18030:
+        return readGb18030();
+    case ReadAs::Utf16LE:
+        skipMarkOf(SourceEncoding::Utf16LE);
+        return readUtf16(true);
+    case ReadAs::Utf16BE:
+        skipMarkOf(SourceEncoding::Utf16BE);
+        return readUtf16(false);
+    case ReadAs::Auto:
+        break;
+    }
+
+    rewind(mark.length);
+    switch (mark.encoding) {
+    case SourceEncoding::Utf16LE:
+    case SourceEncoding::Utf16BE:
+        return readUtf16(mark.encoding == SourceEncoding::Utf16LE);
+    case SourceEncoding::Utf8:
+        try {
+            return readUtf8(OnInvalidUtf8::Stop);
+        } catch (const NotUtf8 &) {
+            throw Error(messages::notMappable());
+        }
+    case SourceEncoding::Unmarked:
+        try {
+            return readUtf8(OnInvalidUtf8::Judge);
+        } catch (const NotUtf8 &) {
+        }
+        job.restart();
+        faults = {};
+        rewind(0);
+        return readGb18030();
+    }
+    Q_UNREACHABLE();
+}
+
+} // namespace vellomar::detail

@@ -1,0 +1,262 @@
+#include "core/write/ReplacingFile.h"
+
+#include "core/base/Messages.h"
+
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <fcntl.h>
+#include <iterator>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vellomar {
+
+namespace {
+
+QByteArray nativeName(const QString &path)
+{
+    return QFile::encodeName(path);
+}
+
+// A name beside `path` that nobody is likely to use: ".<file name>.<6 letters>", the
+// file name shortened where that would pass the system's limit of 255 bytes, so that
+// every result name that fits has a temporary name that fits too.
+QString temporaryNameFor(const QString &path)
+{
+    static constexpr char Letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    constexpr qsizetype NameMax = 255;
+    const QFileInfo info(path);
+    QString fileName = info.fileName();
+    while (!fileName.isEmpty() && QFile::encodeName(fileName).size() + 8 > NameMax)
+        fileName.chop(fileName.size() > 1 && fileName.back().isLowSurrogate() ? 2 : 1);
+    QString name = info.absolutePath() + QStringLiteral("/.") + fileName + u'.';
+    for (int i = 0; i < 6; ++i)
+        name += QLatin1Char(Letters[QRandomGenerator::global()->bounded(int(sizeof Letters) - 1)]);
+    return name;
+}
+
+// Tries `attempt` on fresh temporary names until one is not taken. Returns 0, or
+// the system's error number.
+template <typename Attempt>
+int onFreshName(const QString &path, QString &name, Attempt attempt)
+{
+    int error = EEXIST;
+    for (int tries = 0; tries < 100 && error == EEXIST; ++tries) {
+        name = temporaryNameFor(path);
+        if (attempt(nativeName(name)) == 0)
+            return 0;
+        error = errno;
+    }
+    name.clear();
+    return error;
+}
+
+// Whether the kernel's own guard (fs.protected_symlinks) would follow the link at
+// `link`: not in a sticky folder that everyone may write to, when the link belongs
+// neither to the user nor to the folder's owner. Such a link may have been planted
+// by someone else, to make the result replace a file of theirs choosing.
+bool mayFollow(const QString &link)
+{
+    struct stat linkStat
+    {
+    };
+    struct stat folderStat
+    {
+    };
+    if (::lstat(nativeName(link).constData(), &linkStat) != 0
+        || ::stat(nativeName(QFileInfo(link).absolutePath()).constData(), &folderStat) != 0)
+        return true; // nothing to follow: the open that comes next reports it
+    const bool shared = (folderStat.st_mode & S_ISVTX) != 0 && (folderStat.st_mode & S_IWOTH) != 0;
+    return !shared || linkStat.st_uid == ::geteuid() || linkStat.st_uid == folderStat.st_uid;
+}
+
+// The temporary names in being, in a form that a signal handler may read: plain
+// bytes, published by a flag once they are whole.
+struct NameSlot
+{
+    std::atomic<bool> taken{false};
+    std::atomic<bool> ready{false};
+    char name[PATH_MAX];
+};
+NameSlot nameSlots[16];
+
+} // namespace
+
+void ReplacingFile::removeTemporaryNames() noexcept
+{
+    for (NameSlot &slot : nameSlots) {
+        if (slot.ready.load(std::memory_order_acquire))
+            ::unlink(slot.name);
+    }
+}
+
+void ReplacingFile::setTemporaryName(const QString &name)
+{
+    const QByteArray bytes = nativeName(name);
+    if (bytes.size() >= PATH_MAX)
+        return;
+    for (int i = 0; i < int(std::size(nameSlots)); ++i) {
+        NameSlot &slot = nameSlots[i];
+        if (slot.taken.exchange(true))
+            continue;
+        std::memcpy(slot.name, bytes.constData(), size_t(bytes.size()) + 1);
+        slot.ready.store(true, std::memory_order_release);
+        m_nameSlot = i;
+        return;
+    }
+}
+
+void ReplacingFile::forgetTemporaryName()
+{
+    if (m_nameSlot < 0)
+        return;
+    nameSlots[m_nameSlot].ready.store(false, std::memory_order_release);
+    nameSlots[m_nameSlot].taken.store(false);
+    m_nameSlot = -1;
+}
+
+ReplacingFile::ReplacingFile(const QString &target)
+    : m_target(target)
+{
+}
+
+ReplacingFile::~ReplacingFile()
+{
+    m_device.close();
+    if (m_fd >= 0)
+        ::close(m_fd);
+    if (!m_committed && !m_tempName.isEmpty())
+        ::unlink(nativeName(m_tempName).constData());
+    forgetTemporaryName();
+}
+
+bool ReplacingFile::fail(int error)
+{
+    m_error = qt_error_string(error);
+    return false;
+}
+
+QString followLinks(const QString &path, QString &error)
+{
+    QFileInfo info(path);
+    for (int hops = 0; hops < 40 && info.isSymLink(); ++hops) {
+        if (!mayFollow(info.absoluteFilePath())) {
+            error = messages::otherUsersLink();
+            return {};
+        }
+        info.setFile(info.symLinkTarget());
+    }
+    return info.absoluteFilePath();
+}
+
+bool ReplacingFile::open()
+{
+    m_final = followLinks(m_target, m_error);
+    if (m_final.isEmpty())
+        return false;
+    const QFileInfo info(m_final);
+    const QByteArray finalName = nativeName(m_final);
+
+    struct stat earlier
+    {
+    };
+    const bool replacing = ::stat(finalName.constData(), &earlier) == 0;
+    if (!replacing && errno != ENOENT)
+        return fail(errno);
+    if (replacing && S_ISDIR(earlier.st_mode))
+        return fail(EISDIR);
+    // A pipe, a device or a socket where a result file belongs is not written to:
+    // another user may have put it there to receive the text, or to have it written
+    // over a disk.
+    if (replacing && !S_ISREG(earlier.st_mode)) {
+        m_error = messages::notRegularTarget();
+        return false;
+    }
+    // A result the user made read-only stays as it is, whoever runs the program:
+    // its own permission bits say so, as access() does not for root.
+    if (replacing && (earlier.st_mode & 0222) == 0)
+        return fail(EACCES);
+    if (replacing && ::access(finalName.constData(), W_OK) != 0)
+        return fail(errno);
+
+    // Until the earlier permissions are copied, only the owner may look in.
+    const mode_t mode = replacing ? 0600 : 0666;
+#ifdef O_TMPFILE
+    // Naming the file later goes through /proc, so without it a temporary name is used.
+    if (::access("/proc/self/fd", X_OK) == 0) {
+        m_fd = ::open(nativeName(info.absolutePath()).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+        if (m_fd < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+            return fail(errno);
+    }
+#endif
+    if (m_fd < 0) {
+        const int error = onFreshName(m_final, m_tempName, [&](const QByteArray &name) {
+            m_fd = ::open(name.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, mode);
+            return m_fd < 0 ? -1 : 0;
+        });
+        if (error != 0)
+            return fail(error);
+        setTemporaryName(m_tempName);
+    }
+    // The owner and the group carry over where the process may set them (root
+    // re-making another user's result leaves it theirs), then the permission bits;
+    // set-user-ID, set-group-ID and sticky never do.
+    if (replacing && (earlier.st_uid != ::geteuid() || earlier.st_gid != ::getegid())) {
+        // Where it may not give the file away, the process may still set its group.
+        if (::fchown(m_fd, earlier.st_uid, earlier.st_gid) != 0)
+            static_cast<void>(::fchown(m_fd, uid_t(-1), earlier.st_gid));
+    }
+    if (replacing && ::fchmod(m_fd, earlier.st_mode & 0777) != 0)
+        return fail(errno);
+    if (!m_device.open(m_fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::DontCloseHandle)) {
+        m_error = m_device.errorString();
+        return false;
+    }
+    return true;
+}
+
+// Gives a file made without a name a temporary one, so that rename() can move it.
+// Returns 0, or the system's error number.
+int ReplacingFile::linkUnderTemporaryName()
+{
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(m_fd);
+    const int error = onFreshName(m_final, m_tempName, [&](const QByteArray &name) {
+        return ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW);
+    });
+    if (error == 0)
+        setTemporaryName(m_tempName);
+    return error;
+}
+
+bool ReplacingFile::syncToDisk()
+{
+    return ::fdatasync(m_fd) == 0 || fail(errno);
+}
+
+bool ReplacingFile::commit(Sync sync)
+{
+    m_device.close();
+    if (sync == Sync::ToDisk && ::fdatasync(m_fd) != 0)
+        return fail(errno);
+    if (m_tempName.isEmpty()) {
+        if (const int error = linkUnderTemporaryName())
+            return fail(error);
+    }
+    // Some file systems only report a failed write on close.
+    const int closed = ::close(m_fd);
+    m_fd = -1;
+    if (closed != 0)
+        return fail(errno);
+    if (::rename(nativeName(m_tempName).constData(), nativeName(m_final).constData()) != 0)
+        return fail(errno);
+    m_committed = true;
+    forgetTemporaryName();
+    return true;
+}
+
+} // namespace vellomar

@@ -1,0 +1,223 @@
+#include "core/write/ResultWriter.h"
+
+#include "core/base/Descriptor.h"
+#include "core/base/Messages.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <cstring>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vellomar {
+
+ResultWriter::ResultWriter(const QString &path, Sync sync, Delivery delivery, Target target)
+    : m_path(path)
+    , m_sync(sync)
+{
+    if (target == Target::FileOrStream && openNamedStream(delivery))
+        return;
+    m_replacing = std::make_unique<ReplacingFile>(path);
+    if (!m_replacing->open())
+        throw fileCreateError(path, m_replacing->errorString());
+    m_fd = m_replacing->device().handle();
+}
+
+ResultWriter::~ResultWriter() = default;
+
+// A stream the user named as the result: one of the process's own, or a device or a
+// pipe, reached by the same rule on links as a file. False when the path names none.
+bool ResultWriter::openNamedStream(Delivery delivery)
+{
+    if (const int fd = descriptorNamedBy(m_path); fd >= 0) {
+        openStream(fd, delivery);
+        return true;
+    }
+    QString error;
+    const QString named = followLinks(m_path, error);
+    if (named.isEmpty())
+        throw fileCreateError(m_path, error);
+    struct stat info
+    {
+    };
+    const QByteArray name = QFile::encodeName(named);
+    if (::stat(name.constData(), &info) != 0 || S_ISREG(info.st_mode) || S_ISDIR(info.st_mode))
+        return false;
+    // Opened without blocking: a pipe that nobody reads would hold the program
+    // forever. A reader started beside the program has two seconds to come.
+    int fd = -1;
+    for (int waited = 0; fd < 0; waited += 50) {
+        fd = ::open(name.constData(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd >= 0)
+            break;
+        if (errno != ENXIO || !S_ISFIFO(info.st_mode))
+            throw fileCreateError(m_path, qt_error_string(errno));
+        if (waited >= 2000)
+            throw fileCreateError(m_path, messages::nobodyReadsThePipe());
+        ::usleep(50'000);
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    m_ownStream = std::make_unique<QFile>();
+    m_ownStream->open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle);
+    openStream(fd, delivery);
+    return true;
+}
+
+std::unique_ptr<ResultWriter> ResultWriter::toStandardOutput(Delivery delivery)
+{
+    std::unique_ptr<ResultWriter> writer(new ResultWriter);
+    writer->m_path = StandardStreamName;
+    writer->openStream(STDOUT_FILENO, delivery);
+    return writer;
+}
+
+void ResultWriter::openStream(int fd, Delivery delivery)
+{
+    m_stream = m_fd = fd;
+    if (delivery == Delivery::AsWritten) {
+        // Until the text proves not blank, what would make an empty result waits.
+        m_fd = -1;
+        m_holding = true;
+        return;
+    }
+    openSpool();
+}
+
+void ResultWriter::openSpool()
+{
+    auto spool = std::make_unique<QTemporaryFile>();
+    if (!spool->open())
+        throw temporaryFolderError(messages::resultCopy(), spool->errorString());
+    m_fd = spool->handle();
+    m_spool = std::move(spool);
+}
+
+void ResultWriter::textIsNotBlank()
+{
+    if (!m_holding)
+        return;
+    m_holding = false;
+    if (m_spool) {
+        flush();
+        copySpoolToStream();
+        m_spool.reset();
+    }
+    m_fd = m_stream;
+}
+
+void ResultWriter::writeToFile(const char *data, qsizetype size)
+{
+    if (size == 0)
+        return;
+    if (m_fd < 0)
+        openSpool(); // held back, and more than the buffer holds
+    if (const int error = writeAll(m_fd, data, size))
+        fail(error);
+    m_written += size;
+}
+
+void ResultWriter::writeLarge(const char *utf8, qsizetype size)
+{
+    flush();
+    if (size >= BufferSize) {
+        writeToFile(utf8, size);
+        startWriteBack();
+        return;
+    }
+    std::memcpy(m_pos, utf8, size_t(size));
+    m_pos += size;
+}
+
+void ResultWriter::flush()
+{
+    writeToFile(m_buffer.get(), m_pos - m_buffer.get());
+    m_pos = m_buffer.get();
+    startWriteBack();
+}
+
+// What is written is handed on to the disk as it goes, so that the disk works beside
+// the run rather than after it: before a sync, and before the rename, where the file
+// system pushes out whatever of a replacing file is still only in memory.
+void ResultWriter::startWriteBack()
+{
+#ifdef Q_OS_LINUX
+    constexpr qint64 Step = 8 << 20;
+    if (!m_replacing || m_written - m_writtenBack < Step)
+        return;
+    ::sync_file_range(m_fd, m_writtenBack, m_written - m_writtenBack, SYNC_FILE_RANGE_WRITE);
+    m_writtenBack = m_written;
+#endif
+}
+
+void ResultWriter::discard()
+{
+    m_pos = m_buffer.get();
+    m_written = m_writtenBack = 0;
+    if (m_fd < 0)
+        return;                 // nothing went out
+    Q_ASSERT(m_fd != m_stream); // what reached a stream cannot be taken back
+    if (::lseek(m_fd, 0, SEEK_SET) != 0 || ::ftruncate(m_fd, 0) != 0)
+        fail(errno);
+}
+
+void ResultWriter::finishWriting()
+{
+    if (m_holding)
+        return; // a stream's result is given at commit()
+    flush();
+    if (m_replacing && m_sync == Sync::ToDisk) {
+        if (!m_replacing->syncToDisk())
+            throw fileCreateError(m_path, m_replacing->errorString());
+        m_sync = Sync::LeftToSystem; // done
+    }
+}
+
+void ResultWriter::commit()
+{
+    if (m_holding) {
+        textIsNotBlank(); // what is left of it is the result
+        flush();
+        return;
+    }
+    flush();
+    if (m_replacing) {
+        if (!m_replacing->commit(m_sync))
+            throw fileCreateError(m_path, m_replacing->errorString());
+        return;
+    }
+    copySpoolToStream();
+}
+
+void ResultWriter::copySpoolToStream()
+{
+    if (!m_spool)
+        return;
+    if (::lseek(m_fd, 0, SEEK_SET) != 0)
+        fail(errno);
+    for (;;) {
+        const ssize_t n = ::read(m_fd, m_buffer.get(), BufferSize);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            fail(errno);
+        if (n == 0)
+            break;
+        if (const int error = writeAll(m_stream, m_buffer.get(), n))
+            throw fileCreateError(m_path, qt_error_string(error));
+    }
+}
+
+// A failure of the file written: the new file, the spool or the stream.
+void ResultWriter::fail(int error) const
+{
+    if (m_spool)
+        throw temporaryFolderError(messages::resultCopy(), qt_error_string(error));
+    throw fileCreateError(m_path, qt_error_string(error));
+}
+
+} // namespace vellomar

@@ -1,0 +1,27 @@
+# Holds the engine's layering: every #include "core/..." of a file in core/ names its
+# own layer or one below it. base/ includes nothing of ours; decode/, cut/ and write/
+# include base/ only; the top level any of them. Run as
+#   cmake -DSOURCE_DIR=<checkout> -P tests/CheckLayers.cmake
+set(allowed_base "base")
+set(allowed_decode "base|decode")
+set(allowed_cut "base|cut")
+set(allowed_write "base|write")
+set(failures "")
+file(GLOB_RECURSE files RELATIVE ${SOURCE_DIR}/core ${SOURCE_DIR}/core/*.h ${SOURCE_DIR}/core/*.cpp)
+foreach(file IN LISTS files)
+    if(NOT file MATCHES "^(base|decode|cut|write)/")
+        continue()
+    endif()
+    set(layer ${CMAKE_MATCH_1})
+    file(STRINGS ${SOURCE_DIR}/core/${file} includes REGEX "^#include \"core/")
+    foreach(line IN LISTS includes)
+        string(REGEX MATCH "\"core/([^\"]+)\"" _ "${line}")
+        set(target ${CMAKE_MATCH_1})
+        if(NOT target MATCHES "^(${allowed_${layer}})/")
+            string(APPEND failures "  core/${file} (${layer}) includes core/${target}\n")
+        endif()
+    endforeach()
+endforeach()
+if(failures)
+    message(FATAL_ERROR "Includes that cross the engine's layers:\n${failures}")
+endif()

@@ -1,0 +1,113 @@
+// Decoding and cutting: the first byte picks the width, the rest is a source file.
+// The streaming path of vellomar-cli and the window's path (the whole text read, then
+// cut in memory) must write the same bytes; the window's text must be valid UTF-8;
+// and where Qt's own
+// converters read the source the same way (valid UTF-8, UTF-16), both must write
+// what the reference model writes.
+
+#include "core/CutPipeline.h"
+#include "core/CutText.h"
+#include "core/SourceText.h"
+#include "core/base/Messages.h"
+#include "core/decode/SourceDecoder.h"
+#include "core/decode/Utf8.h"
+#include "support/MemoryOutput.h"
+#include "support/ReferenceModel.h"
+
+#include <QBuffer>
+
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
+
+using namespace vellomar;
+
+namespace {
+
+template <typename Out>
+struct StreamJob
+{
+    int width;
+    Out &out;
+    CutPipeline<Out> make() { return {width, out}; }
+    void restart() { out.discard(); }
+};
+
+struct Streamed
+{
+    QByteArray bytes;
+    CutSummary summary;
+};
+
+template <typename Out>
+std::optional<Streamed> viaStream(const QByteArray &source, int width)
+{
+    QBuffer in;
+    in.setData(source);
+    in.open(QIODevice::ReadOnly);
+    Out out;
+    StreamJob<Out> job{width, out};
+    try {
+        const CutSummary summary = detail::decodeSourceStream(in, QStringLiteral("fuzz"), job, nullptr);
+        return Streamed{QByteArray::fromStdString(out.bytes), summary};
+    } catch (const Error &) {
+        return std::nullopt;
+    }
+}
+
+std::optional<QByteArray> viaWindow(const QByteArray &source, int width)
+{
+    QBuffer in;
+    in.setData(source);
+    in.open(QIODevice::ReadOnly);
+    LoadedText text;
+    try {
+        text = readSourceText(in, QStringLiteral("fuzz"));
+    } catch (const Error &) {
+        return std::nullopt;
+    }
+    bool invalid = false;
+    const char *end = text.utf8.constData() + text.utf8.size();
+    if (validUtf8Prefix(text.utf8.constData(), end, invalid) != end)
+        std::abort(); // the text area would get text that is not UTF-8
+    try {
+        return cutUtf8Text(text.utf8, width).utf8;
+    } catch (const Error &) {
+        return std::nullopt;
+    }
+}
+
+bool modelReadsItAlike(const QByteArray &source)
+{
+    if (source.startsWith("\xFF\xFE") || source.startsWith("\xFE\xFF"))
+        return true;
+    bool invalid = false;
+    return validUtf8Prefix(source.constData(), source.constData() + source.size(), invalid)
+        == source.constData() + source.size();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    if (size == 0)
+        return 0;
+    const int width = static_cast<std::int8_t>(data[0]) % 20; // from -19 to 19
+    const QByteArray source(reinterpret_cast<const char *>(data + 1), static_cast<qsizetype>(size - 1));
+
+    const std::optional<Streamed> written = viaStream<MemoryOutput>(source, width);
+    const std::optional<QByteArray> streamed = written ? std::optional(written->bytes) : std::nullopt;
+    const std::optional<QByteArray> windowed = viaWindow(source, width);
+    if (streamed != windowed)
+        std::abort();
+    if (streamed && modelReadsItAlike(source)) {
+        try {
+            const QStringList lines = reference::splitLines(reference::decode(source));
+            if (reference::resultBytes(reference::cut(lines, width)) != *streamed)
+                std::abort();
+        } catch (const std::invalid_argument &) {
+            std::abort(); // the model refused a width the engine took
+        }
+    }
+    return 0;
+}
