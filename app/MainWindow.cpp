@@ -7,6 +7,7 @@
 #include "app/ErrorBox.h"
 #include "app/ResultAndDocument.h"
 #include "app/TextArea.h"
+#include "app/WindowMessages.h"
 #include "core/CutPipeline.h"
 #include "core/CutText.h"
 #include "core/IntegerConversion.h"

@@ -4,12 +4,10 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QLocale>
 #include <QString>
 
-// Every message that the engine and the window give the user, in one place. The
-// English ones are the system's own words, kept as they are; the window's own are
-// Chinese.
+// Every message that the engine gives the user, in one place, in the system's own
+// words; the window's own are in app/WindowMessages.h.
 
 namespace vellomar::messages {
 
@@ -65,19 +63,6 @@ inline QString standardInputCopy()
 inline QString resultCopy()
 {
     return QStringLiteral("the result");
-}
-
-// The window's own, in its words: a pipe or a device chosen, and a text too large
-// for the memory there is, with where to turn.
-inline QString windowNeedsRegularFile()
-{
-    return QStringLiteral("不是普通文件；管道和设备请用 vellomar-cli 处理");
-}
-inline QString notEnoughMemoryFor(const QString &fileName, qint64 bytes)
-{
-    return QStringLiteral("内存不足，容不下%1（%2）。vellomar-cli 只用很少的内存，可以处理任意大小的文件。")
-        .arg(fileName.isEmpty() ? QStringLiteral("处理后的文本") : QStringLiteral("“%1”").arg(fileName),
-             QLocale::c().formattedDataSize(bytes, 1));
 }
 
 } // namespace vellomar::messages
