@@ -15,6 +15,7 @@
 #include "core/SourceFile.h"
 #include "core/SourceText.h"
 #include "core/base/Messages.h"
+#include "core/base/NativeName.h"
 #include "core/write/ResultWriter.h"
 
 #include <QCloseEvent>
@@ -41,14 +42,19 @@
 #include <new>
 #include <optional>
 
+#include <sys/stat.h>
+
 namespace vellomar {
 
 namespace {
 
 Error tooLargeToLoad(const QString &path)
 {
-    const QFileInfo file(path);
-    return Error(messages::notEnoughMemoryFor(file.fileName(), file.size()));
+    struct stat info
+    {
+    };
+    const qint64 size = ::stat(nativeName(path).constData(), &info) == 0 ? qint64(info.st_size) : 0;
+    return Error(messages::notEnoughMemoryFor(readableName(fileNameOf(path)), size));
 }
 
 Error tooLargeResult(qint64 bytes)
@@ -263,7 +269,10 @@ void MainWindow::dropEvent(QDropEvent *event)
 QString MainWindow::droppedFile(const QMimeData *data)
 {
     const QList<QUrl> urls = data ? data->urls() : QList<QUrl>();
-    return urls.size() == 1 && urls[0].isLocalFile() ? urls[0].toLocalFile() : QString();
+    if (urls.size() != 1 || !urls[0].isLocalFile())
+        return {};
+    // The name's own bytes, from the address's escapes: toLocalFile() reads them as UTF-8.
+    return nameFromNative(QByteArray::fromPercentEncoding(urls[0].path(QUrl::FullyEncoded).toLatin1()));
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)
@@ -314,14 +323,16 @@ void MainWindow::browse()
     dialog.setNameFilter(QStringLiteral("txt(*.txt)"));
     dialog.setFileMode(QFileDialog::ExistingFile);
     if (!m_sourcePath.isEmpty())
-        dialog.setDirectory(QFileInfo(m_sourcePath).absolutePath());
+        dialog.setDirectory(folderOf(m_sourcePath));
     dialog.resize(dialog.sizeHint().expandedTo(QSize(720, 440)));
     // The details columns as wide as what they show; the names take the rest.
     if (auto *details = dialog.findChild<QTreeView *>()) {
         details->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
         details->header()->setSectionResizeMode(0, QHeaderView::Stretch);
     }
-    const QString path = m_chooseFile(dialog);
+    // Qt's dialog reads names as UTF-8: a name in another encoding comes back with
+    // U+FFFD, and is looked up by its bytes.
+    const QString path = recoverNativeName(m_chooseFile(dialog));
     if (!path.isEmpty())
         loadFile(path);
 }
@@ -339,7 +350,7 @@ void MainWindow::loadFile(const QString &path)
     // Reading the file, then filling the new document: the window changes only once
     // both are done, and only if the user did not cancel meanwhile.
     m_task->start(
-        QStringLiteral("正在读取 %1").arg(QFileInfo(path).fileName()), 2,
+        QStringLiteral("正在读取 %1").arg(readableName(fileNameOf(path))), 2,
         [path, loaded, textArea](Progress &progress) {
             try {
                 LoadedText text = readSourceText(path, &progress);
@@ -351,7 +362,7 @@ void MainWindow::loadFile(const QString &path)
             }
         },
         [this, path, loaded] {
-            m_ui->pathEdit->setText(path);
+            m_ui->pathEdit->setText(readableName(path));
             m_sourcePath = path;
             m_ui->textArea->showLoaded(*loaded->document);
             m_recordCountPanel->setText(QStringLiteral("总记录:") + QString::number(loaded->records));

@@ -1,5 +1,7 @@
 #include "app/SingleInstance.h"
 
+#include "core/base/NativeName.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -7,7 +9,6 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QStandardPaths>
-#include <QStringDecoder>
 #include <QThread>
 #include <QTimer>
 
@@ -133,9 +134,9 @@ void SingleInstance::readRequest()
     if (!line.startsWith(prefix) || !line.endsWith('\n'))
         return;
     const QByteArray bytes = line.sliced(prefix.size(), line.size() - prefix.size() - 1);
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    const QString path = utf8.decode(bytes);
-    if (utf8.hasError() || path.isEmpty() || path.contains(QChar(0)) || !QDir::isAbsolutePath(path))
+    // The name's own bytes, UTF-8 or not (NativeName.h).
+    const QString path = nameFromNative(bytes);
+    if (path.isEmpty() || path.contains(QChar(0)) || !QDir::isAbsolutePath(path))
         return;
     emit fileReceived(path);
 }
@@ -156,7 +157,7 @@ bool SingleInstance::handOver(const QString &path) const
             return false;
         QThread::msleep(100);
     }
-    socket.write(QByteArray(RequestWord) + '\t' + path.toUtf8() + '\n');
+    socket.write(QByteArray(RequestWord) + '\t' + nativeName(path) + '\n');
     const bool sent = socket.waitForBytesWritten(TimeoutMs);
     socket.disconnectFromServer();
     if (socket.state() != QLocalSocket::UnconnectedState)

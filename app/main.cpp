@@ -3,9 +3,9 @@
 #include "app/StyleManager.h"
 #include "app/Translations.h"
 #include "core/ProgramInfo.h"
+#include "core/base/NativeName.h"
 
 #include <QApplication>
-#include <QFileInfo>
 #include <QIcon>
 #include <QLocale>
 
@@ -21,10 +21,10 @@ int main(int argc, char *argv[])
         // copy ends without a word.
         if (argc > 1) {
             const QCoreApplication app(argc, argv);
-            const QString path = QFileInfo(QCoreApplication::arguments().value(1)).absoluteFilePath();
+            const QString path = absoluteName(nameFromNative(argv[1]));
             if (!instance.handOver(path)) {
                 std::fprintf(stderr, "vellomar: the running window did not answer; %s was not opened\n",
-                             QFile::encodeName(path).constData());
+                             readableName(path).toUtf8().constData());
                 return 1;
             }
         }
@@ -48,8 +48,9 @@ int main(int argc, char *argv[])
     window.show();
     QObject::connect(&instance, &SingleInstance::fileReceived, &window, &MainWindow::openFromElsewhere);
     instance.listen();
-    if (const QStringList arguments = QApplication::arguments(); arguments.size() > 1)
-        window.openFromElsewhere(arguments[1]);
+    // The file's name as the system gave it: Qt's list of arguments reads it as UTF-8.
+    if (argc > 1)
+        window.openFromElsewhere(nameFromNative(argv[1]));
     app.exec();
     return 0;
 }

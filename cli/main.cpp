@@ -7,6 +7,7 @@
 #include "core/SourceFile.h"
 #include "core/base/Descriptor.h"
 #include "core/base/Messages.h"
+#include "core/base/NativeName.h"
 #include "core/write/ReplacingFile.h"
 #include "core/write/ResultWriter.h"
 
@@ -200,8 +201,8 @@ std::unique_ptr<QIODevice> openSource(const QString &path, ReadAs readAs)
     return makeSeekable(std::move(file), path);
 }
 
-// Re-divides one source; returns the line to report.
-QString cutOne(const QString &path, const Options &options)
+// Cuts one source; returns the line to report.
+QByteArray cutOne(const QString &path, const Options &options)
 {
     const std::unique_ptr<QIODevice> source = openSource(path, options.readAs);
     QString target = options.output;
@@ -222,16 +223,17 @@ QString cutOne(const QString &path, const Options &options)
     const CutSummary summary = cutStream(*source, path, options.width, *writer, nullptr, options.readAs, options.rule);
     writer->commit();
 
-    const QString sourceName = path == StandardStreamName ? QStringLiteral("(standard input)") : path;
+    const bool fromStandardInput = path == StandardStreamName;
     if (summary.replacedSequences > 0)
         complain(QStringLiteral("%1: %2 invalid UTF-8 sequences replaced by U+FFFD")
-                     .arg(sourceName)
+                     .arg(fromStandardInput ? QStringLiteral("(standard input)") : readableName(path))
                      .arg(summary.replacedSequences));
-    return QStringLiteral("%1: %2 records, %3 lines -> %4")
-        .arg(sourceName)
-        .arg(summary.records)
-        .arg(summary.pieces)
-        .arg(target == StandardStreamName ? QStringLiteral("(standard output)") : target);
+    // The report names the files by their own bytes, for whatever reads it.
+    return nativeName(QStringLiteral("%1: %2 records, %3 lines -> %4")
+                          .arg(fromStandardInput ? QStringLiteral("(standard input)") : path)
+                          .arg(summary.records)
+                          .arg(summary.pieces)
+                          .arg(target == StandardStreamName ? QStringLiteral("(standard output)") : target));
 }
 
 // Every source in turn: a failed one is reported and the rest still run.
@@ -245,7 +247,7 @@ int run(const Options &options)
     bool reporting = !options.quiet;
     for (const QString &path : options.files) {
         try {
-            const QByteArray line = cutOne(path, options).toUtf8() + '\n';
+            const QByteArray line = cutOne(path, options) + '\n';
             if (!reporting)
                 continue;
             if (const int error = writeAll(reportTo, line.constData(), line.size())) {
@@ -258,10 +260,10 @@ int run(const Options &options)
             status = ExitFailure;
         } catch (const std::bad_alloc &) {
             // As any failure of one FILE: the next one still runs.
-            complain(QStringLiteral("%1: %2").arg(path, qt_error_string(ENOMEM)));
+            complain(QStringLiteral("%1: %2").arg(readableName(path), qt_error_string(ENOMEM)));
             status = ExitFailure;
         } catch (const std::system_error &e) { // a thread that could not start
-            complain(QStringLiteral("%1: %2").arg(path, QString::fromStdString(e.code().message())));
+            complain(QStringLiteral("%1: %2").arg(readableName(path), QString::fromStdString(e.code().message())));
             status = ExitFailure;
         }
     }
@@ -319,7 +321,12 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("vellomar-cli"));
     QCoreApplication::setApplicationVersion(programInfo::version);
-    const std::variant<Options, int> parsed = parseOptions(QCoreApplication::arguments());
+    // The arguments as the system gave them: Qt's own list reads them as UTF-8 and
+    // loses a file name in GBK.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(nameFromNative(argv[i]));
+    const std::variant<Options, int> parsed = parseOptions(arguments);
     if (const int *status = std::get_if<int>(&parsed))
         return *status;
     return run(std::get<Options>(parsed));

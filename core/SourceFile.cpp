@@ -2,37 +2,53 @@
 
 #include "core/base/Descriptor.h"
 #include "core/base/Messages.h"
+#include "core/base/NativeName.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QTemporaryFile>
 
 #include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace vellomar {
 
+// Opened by the name's own bytes (NativeName.h), which Qt would read as UTF-8.
 void openSourceFile(QFile &file, const QString &path)
 {
     if (path.isEmpty())
         throw fileOpenError(path, messages::emptyFileName());
-    file.setFileName(path);
-    if (file.open(QIODevice::ReadOnly))
-        return;
-    // Qt words a directory in its own way; give the system's reason like for the rest.
-    throw fileOpenError(path, QFileInfo(path).isDir() ? qt_error_string(EISDIR) : file.errorString());
+    const int fd = ::open(nativeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    struct stat info
+    {
+    };
+    if (fd < 0 || ::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+        const int error = fd < 0 ? errno : S_ISDIR(info.st_mode) ? EISDIR : errno;
+        if (fd >= 0)
+            ::close(fd);
+        throw fileOpenError(path, qt_error_string(error));
+    }
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        throw fileOpenError(path, file.errorString());
+    }
 }
 
 bool isStreamOrDevice(const QString &path)
 {
-    const QFileInfo info(path);
-    return info.exists() && !info.isFile() && !info.isDir();
+    struct stat info
+    {
+    };
+    return ::stat(nativeName(path).constData(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode);
 }
 
 std::unique_ptr<QIODevice> makeSeekable(std::unique_ptr<QFile> source, const QString &path)
 {
     if (!source->isSequential())
         return source;
-    const QString copied = path == StandardStreamName ? messages::standardInputCopy() : u'"' + path + u'"';
+    const QString copied
+        = path == StandardStreamName ? messages::standardInputCopy() : u'"' + readableName(path) + u'"';
     auto spool = std::make_unique<QTemporaryFile>();
     if (!spool->open())
         throw temporaryFolderError(copied, spool->errorString());

@@ -1,6 +1,6 @@
 #include "core/base/Descriptor.h"
 
-#include <QDir>
+#include "core/base/NativeName.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -26,7 +26,7 @@ int writeAll(int fd, const char *data, qsizetype size)
 
 int descriptorNamedBy(const QString &path)
 {
-    const QString clean = QDir::cleanPath(QDir::current().absoluteFilePath(path));
+    const QString clean = absoluteName(path);
     if (clean == QLatin1String("/dev/stdout"))
         return ::fcntl(STDOUT_FILENO, F_GETFD) == -1 ? -1 : STDOUT_FILENO;
     if (clean == QLatin1String("/dev/stderr"))

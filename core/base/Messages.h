@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/base/Error.h"
+#include "core/base/NativeName.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QString>
 
 // Every message that the engine gives the user, in one place, in the system's own
@@ -69,21 +69,21 @@ inline QString resultCopy()
 
 namespace vellomar {
 
-// "Cannot open file" and "Cannot create file" name the path in its full form and
-// give the system's reason.
+// "Cannot open file" and "Cannot create file" name the path in its full form, as a
+// person can read it, and give the system's reason.
 inline Error fileOpenError(const QString &path, const QString &reason)
 {
     if (path == StandardStreamName)
         return Error(QStringLiteral("Cannot read standard input. %1").arg(reason));
     return Error(QStringLiteral("Cannot open file \"%1\". %2")
-                     .arg(path.isEmpty() ? QString() : QFileInfo(path).absoluteFilePath(), reason));
+                     .arg(path.isEmpty() ? QString() : readableName(absoluteName(path)), reason));
 }
 
 inline Error fileCreateError(const QString &path, const QString &reason)
 {
     if (path == StandardStreamName)
         return Error(QStringLiteral("Cannot write to standard output. %1").arg(reason));
-    return Error(QStringLiteral("Cannot create file \"%1\". %2").arg(QFileInfo(path).absoluteFilePath(), reason));
+    return Error(QStringLiteral("Cannot create file \"%1\". %2").arg(readableName(absoluteName(path)), reason));
 }
 
 // A copy kept in the temporary folder failed: of standard input or a pipe, which

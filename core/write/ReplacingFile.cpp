@@ -1,8 +1,8 @@
 #include "core/write/ReplacingFile.h"
 
 #include "core/base/Messages.h"
+#include "core/base/NativeName.h"
 
-#include <QFileInfo>
 #include <QRandomGenerator>
 
 #include <atomic>
@@ -18,11 +18,6 @@ namespace vellomar {
 
 namespace {
 
-QByteArray nativeName(const QString &path)
-{
-    return QFile::encodeName(path);
-}
-
 // A name beside `path` that nobody is likely to use: ".<file name>.<6 letters>", the
 // file name shortened where that would pass the system's limit of 255 bytes, so that
 // every result name that fits has a temporary name that fits too.
@@ -30,11 +25,13 @@ QString temporaryNameFor(const QString &path)
 {
     static constexpr char Letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     constexpr qsizetype NameMax = 255;
-    const QFileInfo info(path);
-    QString fileName = info.fileName();
-    while (!fileName.isEmpty() && QFile::encodeName(fileName).size() + 8 > NameMax)
-        fileName.chop(fileName.size() > 1 && fileName.back().isLowSurrogate() ? 2 : 1);
-    QString name = info.absolutePath() + QStringLiteral("/.") + fileName + u'.';
+    QString fileName = fileNameOf(path);
+    while (!fileName.isEmpty() && nativeName(fileName).size() + 8 > NameMax)
+        fileName.chop(fileName.size() > 1 && fileName.back().isLowSurrogate()
+                              && fileName.at(fileName.size() - 2).isHighSurrogate()
+                          ? 2
+                          : 1);
+    QString name = folderOf(path) + QStringLiteral("/.") + fileName + u'.';
     for (int i = 0; i < 6; ++i)
         name += QLatin1Char(Letters[QRandomGenerator::global()->bounded(int(sizeof Letters) - 1)]);
     return name;
@@ -69,7 +66,7 @@ bool mayFollow(const QString &link)
     {
     };
     if (::lstat(nativeName(link).constData(), &linkStat) != 0
-        || ::stat(nativeName(QFileInfo(link).absolutePath()).constData(), &folderStat) != 0)
+        || ::stat(nativeName(folderOf(link)).constData(), &folderStat) != 0)
         return true; // nothing to follow: the open that comes next reports it
     const bool shared = (folderStat.st_mode & S_ISVTX) != 0 && (folderStat.st_mode & S_IWOTH) != 0;
     return !shared || linkStat.st_uid == ::geteuid() || linkStat.st_uid == folderStat.st_uid;
@@ -141,17 +138,29 @@ bool ReplacingFile::fail(int error)
     return false;
 }
 
+// By the name's own bytes (NativeName.h): Qt's QFileInfo would read them as UTF-8.
 QString followLinks(const QString &path, QString &error)
 {
-    QFileInfo info(path);
-    for (int hops = 0; hops < 40 && info.isSymLink(); ++hops) {
-        if (!mayFollow(info.absoluteFilePath())) {
+    QString name = absoluteName(path);
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat info
+        {
+        };
+        if (::lstat(nativeName(name).constData(), &info) != 0 || !S_ISLNK(info.st_mode))
+            break;
+        if (!mayFollow(name)) {
             error = messages::otherUsersLink();
             return {};
         }
-        info.setFile(info.symLinkTarget());
+        QByteArray target(PATH_MAX, Qt::Uninitialized);
+        const ssize_t length = ::readlink(nativeName(name).constData(), target.data(), size_t(target.size()));
+        if (length < 0)
+            break;
+        target.truncate(length);
+        const QString to = nameFromNative(target);
+        name = absoluteName(to.startsWith(u'/') ? to : folderOf(name) + u'/' + to);
     }
-    return info.absoluteFilePath();
+    return name;
 }
 
 bool ReplacingFile::open()
@@ -159,7 +168,6 @@ bool ReplacingFile::open()
     m_final = followLinks(m_target, m_error);
     if (m_final.isEmpty())
         return false;
-    const QFileInfo info(m_final);
     const QByteArray finalName = nativeName(m_final);
 
     struct stat earlier
@@ -189,7 +197,7 @@ bool ReplacingFile::open()
 #ifdef O_TMPFILE
     // Naming the file later goes through /proc, so without it a temporary name is used.
     if (::access("/proc/self/fd", X_OK) == 0) {
-        m_fd = ::open(nativeName(info.absolutePath()).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+        m_fd = ::open(nativeName(folderOf(m_final)).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
         if (m_fd < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
             return fail(errno);
     }

@@ -2,9 +2,9 @@
 
 #include "core/base/Descriptor.h"
 #include "core/base/Messages.h"
+#include "core/base/NativeName.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QTemporaryFile>
 
 #include <cstring>
@@ -45,7 +45,7 @@ bool ResultWriter::openNamedStream(Delivery delivery)
     struct stat info
     {
     };
-    const QByteArray name = QFile::encodeName(named);
+    const QByteArray name = nativeName(named);
     if (::stat(name.constData(), &info) != 0 || S_ISREG(info.st_mode) || S_ISDIR(info.st_mode))
         return false;
     // Opened without blocking: a pipe that nobody reads would hold the program

@@ -91,6 +91,24 @@ protected:
         return {process.exitCode(), process.readAllStandardOutput(), QString::fromUtf8(process.readAllStandardError())};
     }
 
+    // Runs the program with arguments given as bytes, which may not be UTF-8: QProcess
+    // would read them as UTF-8, so a shell makes them from octal escapes.
+    CliRun runNative(const QList<QByteArray> &args) const
+    {
+        QString script = QStringLiteral("exec \"$0\"");
+        for (const QByteArray &arg : args) {
+            QString escaped;
+            for (const char b : arg)
+                escaped += QString::asprintf("\\%03o", unsigned(static_cast<unsigned char>(b)));
+            script += QStringLiteral(" \"$(printf '%1')\"").arg(escaped);
+        }
+        QProcess process;
+        process.setWorkingDirectory(dir.path());
+        process.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script, QStringLiteral(VELLOMAR_CLI)});
+        EXPECT_TRUE(process.waitForFinished(120'000));
+        return {process.exitCode(), process.readAllStandardOutput(), QString::fromUtf8(process.readAllStandardError())};
+    }
+
     // What the window writes for the same file and width.
     QByteArray windowResult(const QString &source, int width) const
     {
@@ -148,6 +166,29 @@ TEST_F(Cli, OutputOption)
     const CliRun toStdout = run({QStringLiteral("-o"), QStringLiteral("-"), QStringLiteral("-w1"), source});
     EXPECT_EQ(toStdout.exitCode, 0);
     EXPECT_EQ(toStdout.out, "a\r\nb\r\nc\r\n");
+}
+
+// A GBK name from an archive made on Chinese Windows: read, and its result named, by
+// its own bytes; messages show it readably.
+TEST_F(Cli, FileNamesThatAreNotUtf8PassThroughAsBytes)
+{
+    const QByteArray folder = dir.path().toUtf8() + '/';
+    ASSERT_TRUE(writeNativeFile(folder + "gbk\xD6\xD0.txt", "abc"));
+    const CliRun named = runNative({"-w", "2", "gbk\xD6\xD0.txt"});
+    EXPECT_EQ(named.exitCode, 0) << named.err.toStdString();
+    EXPECT_EQ(readNativeFile(folder + "gbk\xD6\xD0.txt处理后.txt"), "ab\r\nc\r\n");
+    EXPECT_EQ(named.out, "gbk\xD6\xD0.txt: 1 records, 2 lines -> gbk\xD6\xD0.txt处理后.txt\n");
+
+    const CliRun output = runNative({"-o", "out\xFF.txt", "gbk\xD6\xD0.txt"});
+    EXPECT_EQ(output.exitCode, 0) << output.err.toStdString();
+    EXPECT_EQ(readNativeFile(folder + "out\xFF.txt"), "abc\r\n");
+    EXPECT_FALSE(QFile::exists(path(QString::fromUtf8("out\xEF\xBF\xBD.txt"))));
+
+    const CliRun missing = runNative({"no\xFF\xD6\xD0.txt"});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_EQ(missing.err,
+              QStringLiteral("vellomar-cli: Cannot open file \"%1/no\\xFF中.txt\". No such file or directory\n")
+                  .arg(dir.path()));
 }
 
 TEST_F(Cli, UsageErrorsExitWithTwo)

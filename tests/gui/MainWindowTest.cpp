@@ -1,6 +1,7 @@
 #include "gui/WindowTest.h"
 
 #include "app/TextArea.h"
+#include "core/base/NativeName.h"
 #include "support/TestSupport.h"
 
 #include <QClipboard>
@@ -455,6 +456,36 @@ TEST_F(BrowseProcess, ADroppedFileLoadsAsBrowseWould)
     EXPECT_EQ(text(), "one\r\ntwo\r\n");
     EXPECT_EQ(window.sourcePath(), path);
     EXPECT_EQ(window.recordCountText(), QStringLiteral("总记录:2"));
+}
+
+// A GBK name, chosen in Qt's dialog (which reads it as UTF-8), dropped (an address
+// escapes its bytes) or handed over: read and its result written by its own bytes,
+// and shown readably.
+TEST_F(BrowseProcess, FileNamesThatAreNotUtf8PassThroughAsBytes)
+{
+    const QByteArray gbk = dir.path().toUtf8() + "/gbk\xD6\xD0.txt";
+    ASSERT_TRUE(writeNativeFile(gbk, "abc"));
+    browse(QString::fromUtf8(gbk)); // as the dialog gives it: U+FFFD for the bytes
+    EXPECT_EQ(text(), "abc\r\n") << lastBoxText().toStdString();
+    EXPECT_EQ(pathEdit()->text(), dir.path() + u(u"/gbk中.txt"));
+    process(QStringLiteral("2"));
+    EXPECT_EQ(readNativeFile(gbk + "处理后.txt"), "ab\r\nc\r\n");
+
+    ASSERT_TRUE(writeNativeFile(gbk, "dropped"));
+    QMimeData mime;
+    mime.setUrls({QUrl(QStringLiteral("file://") + QString::fromLatin1(gbk.toPercentEncoding("/")))});
+    QDragEnterEvent enter(QPoint(250, 250), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&window, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(250, 250), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&window, &drop);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return text() == "dropped\r\n"; }, 10000));
+
+    const QByteArray missing = dir.path().toUtf8() + "/no\xFF.txt";
+    window.openFromElsewhere(vellomar::nameFromNative(missing));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !lastBoxText().isEmpty(); }, 10000));
+    EXPECT_EQ(lastBoxText(),
+              QStringLiteral("Cannot open file \"%1/no\\xFF.txt\". No such file or directory.").arg(dir.path()));
 }
 
 // A file handed over while a message about an earlier one is still open: the stale

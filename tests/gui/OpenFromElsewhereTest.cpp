@@ -78,7 +78,7 @@ TEST_F(OpenFromElsewhere, GarbageOrTooMuchFromAPeerIsIgnored)
 {
     const QString socketPath = QDir(runtime.path()).filePath(QStringLiteral("Vellomar.socket"));
     for (const QByteArray &request : {QByteArray("garbage\n"), QByteArray("open\trelative.txt\n"),
-                                      QByteArray("open\t/tmp/\xFF\xFE.txt\n"), QByteArray(100'000, 'x')}) {
+                                      QByteArray("open\t/tmp/a\0b.txt\n", 18), QByteArray(100'000, 'x')}) {
         QLocalSocket peer;
         peer.connectToServer(socketPath);
         ASSERT_TRUE(peer.waitForConnected(3000));
@@ -93,6 +93,19 @@ TEST_F(OpenFromElsewhere, GarbageOrTooMuchFromAPeerIsIgnored)
     writeFile(files.filePath(QStringLiteral("after.txt")), "still heard");
     EXPECT_EQ(startAgain({files.filePath(QStringLiteral("after.txt"))}), 0);
     EXPECT_TRUE(QTest::qWaitFor([this] { return text() == "still heard\r\n" && !window.isBusy(); }, 10000));
+}
+
+// A name in GBK is handed over as its bytes, and opens.
+TEST_F(OpenFromElsewhere, ANameThatIsNotUtf8IsHandedOverAsItsBytes)
+{
+    const QByteArray gbk = files.path().toUtf8() + "/gbk\xD6\xD0.txt";
+    ASSERT_TRUE(writeNativeFile(gbk, "handed"));
+    QLocalSocket peer;
+    peer.connectToServer(QDir(runtime.path()).filePath(QStringLiteral("Vellomar.socket")));
+    ASSERT_TRUE(peer.waitForConnected(3000));
+    peer.write("open\t" + gbk + '\n');
+    peer.waitForBytesWritten(3000);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return text() == "handed\r\n" && !window.isBusy(); }, 10000));
 }
 
 // A cleaner of temporary folders may remove the socket while the window runs: the

@@ -9,6 +9,7 @@
 #include <cctype>
 #include <string>
 
+#include <fcntl.h>
 #include <grp.h>
 #include <unistd.h>
 
@@ -50,4 +51,23 @@ inline bool dropRoot()
     if (geteuid() != 0)
         return true;
     return setgroups(0, nullptr) == 0 && setgid(65534) == 0 && setuid(65534) == 0;
+}
+
+// Files whose names are bytes that may not be UTF-8, made and read without Qt's file
+// classes, which would read the name as UTF-8.
+inline bool writeNativeFile(const QByteArray &path, const QByteArray &bytes)
+{
+    QFile file;
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    return fd >= 0 && file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)
+        && file.write(bytes) == bytes.size();
+}
+
+inline QByteArray readNativeFile(const QByteArray &path)
+{
+    QFile file;
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        return "<missing>";
+    return file.readAll();
 }
