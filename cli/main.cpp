@@ -54,6 +54,7 @@ struct Options
     bool quiet = false;
     ReadAs readAs = ReadAs::Auto;
     CutRule rule;
+    ResultForm form;
     QStringList files;
 };
 
@@ -61,6 +62,17 @@ const std::pair<QString, ReadAs> EncodingNames[] = {
     {QStringLiteral("auto"), ReadAs::Auto},        {QStringLiteral("utf-8"), ReadAs::Utf8},
     {QStringLiteral("gb18030"), ReadAs::Gb18030},  {QStringLiteral("utf-16le"), ReadAs::Utf16LE},
     {QStringLiteral("utf-16be"), ReadAs::Utf16BE},
+};
+
+const std::pair<QString, ResultEncoding> ResultEncodingNames[] = {
+    {QStringLiteral("utf-8"), ResultEncoding::Utf8},        {QStringLiteral("utf-8-bom"), ResultEncoding::Utf8WithMark},
+    {QStringLiteral("gb18030"), ResultEncoding::Gb18030},   {QStringLiteral("utf-16le"), ResultEncoding::Utf16LE},
+    {QStringLiteral("same"), ResultEncoding::SameAsSource},
+};
+
+const std::pair<QString, LineEnd> LineEndNames[] = {
+    {QStringLiteral("crlf"), LineEnd::CrLf},
+    {QStringLiteral("lf"), LineEnd::Lf},
 };
 
 const std::pair<QString, CountBy> CountNames[] = {
@@ -83,10 +95,10 @@ const Value *lookUp(const std::pair<QString, Value> (&names)[N], const QString &
 std::variant<Options, int> parseOptions(const QStringList &arguments)
 {
     QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Joins the text of each FILE into one run and cuts it into lines of N characters,\n"
-                       "written to FILE处理后.txt (UTF-8, CR LF). FILE - reads standard input and writes\n"
-                       "standard output."));
+    parser.setApplicationDescription(QStringLiteral(
+        "Joins the text of each FILE into one run and cuts it into lines of N characters,\n"
+        "written to FILE处理后.txt (UTF-8, CR LF, unless told otherwise). FILE - reads standard input and writes\n"
+        "standard output."));
     const QCommandLineOption helpOption = parser.addHelpOption();
     const QCommandLineOption versionOption = parser.addVersionOption();
     const QCommandLineOption widthOption({QStringLiteral("w"), QStringLiteral("width")},
@@ -123,8 +135,17 @@ std::variant<Options, int> parseOptions(const QStringList &arguments)
                        "takes the whole run of them at the end of the line before, which then grows past N; "
                        "a run of opening marks (（《「『【〔 “ and the like) at a line's end moves to the next "
                        "line, unless the line holds nothing else."));
-    parser.addOptions(
-        {widthOption, outputOption, quietOption, encodingOption, countOption, ambiguousWideOption, punctuationOption});
+    const QCommandLineOption resultEncodingOption(
+        QStringLiteral("result-encoding"),
+        QStringLiteral("Write every result in ENC: utf-8 (the default, without a mark), utf-8-bom (with the "
+                       "mark EF BB BF, for older Windows tools), gb18030, utf-16le (with the mark FF FE), or "
+                       "same (the encoding the source was read in; UTF-8 without a mark for UTF-8)."),
+        QStringLiteral("ENC"));
+    const QCommandLineOption lineEndOption(QStringLiteral("line-end"),
+                                           QStringLiteral("End every result line with crlf (the default) or lf."),
+                                           QStringLiteral("END"));
+    parser.addOptions({widthOption, outputOption, quietOption, encodingOption, countOption, ambiguousWideOption,
+                       punctuationOption, resultEncodingOption, lineEndOption});
     parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("Text files to re-divide."),
                                  QStringLiteral("FILE..."));
 
@@ -173,6 +194,20 @@ std::variant<Options, int> parseOptions(const QStringList &arguments)
     if (options.rule.ambiguousWide && options.rule.count != CountBy::Columns)
         return usageError(QStringLiteral("--ambiguous-wide needs --count columns"));
     options.rule.punctuation = parser.isSet(punctuationOption);
+    if (parser.isSet(resultEncodingOption)) {
+        const ResultEncoding *encoding = lookUp(ResultEncodingNames, parser.value(resultEncodingOption));
+        if (!encoding)
+            return usageError(
+                QStringLiteral("unknown result encoding '%1'; use utf-8, utf-8-bom, gb18030, utf-16le or same")
+                    .arg(parser.value(resultEncodingOption)));
+        options.form.encoding = *encoding;
+    }
+    if (parser.isSet(lineEndOption)) {
+        const LineEnd *lineEnd = lookUp(LineEndNames, parser.value(lineEndOption));
+        if (!lineEnd)
+            return usageError(QStringLiteral("unknown line end '%1'; use crlf or lf").arg(parser.value(lineEndOption)));
+        options.form.lineEnd = *lineEnd;
+    }
     if (parser.isSet(widthOption)) {
         try {
             options.width = parseInteger(parser.value(widthOption));
@@ -220,7 +255,8 @@ QByteArray cutOne(const QString &path, const Options &options)
     const std::unique_ptr<ResultWriter> writer = target == StandardStreamName
         ? ResultWriter::toStandardOutput(delivery)
         : std::make_unique<ResultWriter>(target, ResultWriter::Sync::LeftToSystem, delivery, kind);
-    const CutSummary summary = cutStream(*source, path, options.width, *writer, nullptr, options.readAs, options.rule);
+    const CutSummary summary
+        = cutStream(*source, path, options.width, *writer, nullptr, options.readAs, options.rule, options.form);
     writer->commit();
 
     const bool fromStandardInput = path == StandardStreamName;

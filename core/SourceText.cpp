@@ -45,7 +45,7 @@ struct LoadJob
 {
     QByteArray text;
 
-    LineListBuilder make() { return LineListBuilder(text); }
+    LineListBuilder make(TextEncoding) { return LineListBuilder(text); }
     void restart() { text.resize(0); } // keeps the room reserved for the text
 };
 

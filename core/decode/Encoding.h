@@ -16,6 +16,9 @@ enum class SourceEncoding {
     Unmarked,
 };
 
+// What a source was read as, once the rule above has decided.
+enum class TextEncoding { Utf8, Gb18030, Utf16LE, Utf16BE };
+
 // How a source is read: by the rule above, or in an encoding given for it.
 enum class ReadAs { Auto, Utf8, Gb18030, Utf16LE, Utf16BE };
 

@@ -1,11 +1,14 @@
 #include "core/decode/Gb18030.h"
 
+#include "core/base/Utf8Bytes.h"
+
 #include <QStringDecoder>
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -219,7 +222,97 @@ const char *decode(const char *p, const char *end, bool last, OnAscii &&onAscii,
     return reinterpret_cast<const char *>(s);
 }
 
+// The code of each character of the Basic Multilingual Plane: two bytes as 0xAABB,
+// four as 0xAABBCCDD; the inverse of the decoding tables.
+struct EncodingTable
+{
+    std::array<std::uint32_t, 0x10000> bmp{};
+
+    EncodingTable()
+    {
+        const Tables &t = tables();
+        for (int i = 0; i < TwoByteCount; ++i) {
+            const ReadyUtf8 &utf8 = t.twoByteUtf8[size_t(i)];
+            int length = 0;
+            const char32_t cp
+                = utf8[3] == 0 ? Replacement : decodeUtf8(reinterpret_cast<const unsigned char *>(utf8.data()), length);
+            if (cp != Replacement && bmp[cp] == 0)
+                bmp[cp] = twoByteCode(i);
+        }
+        for (int i = 0; i < FourByteBmpCount; ++i) {
+            const char16_t unit = t.fourByte[size_t(i)];
+            if (unit != Replacement && bmp[unit] == 0)
+                bmp[unit] = fourByteCode(i);
+        }
+        // The Private Use code points that the platform's 2005 table gives the 24 codes.
+        QStringDecoder edition2005("GB18030", QStringConverter::Flag::Stateless);
+        for (const Gb18030Update &update : Edition2022) {
+            const char code[] = {char(update.code >> 8), char(update.code & 0xFF)};
+            const QString read = edition2005.decode(QByteArrayView(code, 2));
+            if (read.size() == 1 && read[0].unicode() >= 0xE000 && read[0].unicode() <= 0xF8FF)
+                bmp[read[0].unicode()] = update.code;
+        }
+        bmp[Replacement] = 0x8431A437;
+    }
+
+    static std::uint32_t twoByteCode(int index)
+    {
+        const int trail = index % TrailCount;
+        return std::uint32_t((0x81 + index / TrailCount) << 8 | (0x40 + trail + (trail >= 0x3F ? 1 : 0)));
+    }
+    static std::uint32_t fourByteCode(int linear)
+    {
+        return std::uint32_t((0x81 + linear / 12600) << 24 | (0x30 + linear / 1260 % 10) << 16
+                             | (0x81 + linear / 10 % 126) << 8 | (0x30 + linear % 10));
+    }
+};
+
+const EncodingTable &encodingTable()
+{
+    static const auto instance = std::make_unique<EncodingTable>();
+    return *instance;
+}
+
+char *putCode(char *o, std::uint32_t code)
+{
+    if (code > 0xFFFF) {
+        *o++ = char(code >> 24);
+        *o++ = char(code >> 16);
+    }
+    *o++ = char(code >> 8);
+    *o++ = char(code);
+    return o;
+}
+
 } // namespace
+
+char *utf8ToGb18030(const char *p, const char *end, char *out)
+{
+    const EncodingTable &table = encodingTable();
+    const auto *s = reinterpret_cast<const unsigned char *>(p);
+    const auto *e = reinterpret_cast<const unsigned char *>(end);
+    char *o = out;
+    while (s != e) {
+        if (*s < 0x80) {
+            *o++ = char(*s++);
+            continue;
+        }
+        int length = 0;
+        const char32_t cp = decodeUtf8(s, length);
+        s += length;
+        if (cp < 0x10000) {
+            o = putCode(o, table.bmp[cp]);
+            continue;
+        }
+        const auto updated = std::find_if(std::begin(Edition2022), std::end(Edition2022),
+                                          [cp](const Gb18030Update &update) { return update.character == cp; });
+        o = putCode(o,
+                    updated != std::end(Edition2022)
+                        ? updated->code
+                        : EncodingTable::fourByteCode(FourByteSupplementaryStart + int(cp - 0x10000)));
+    }
+    return o;
+}
 
 const char *gb18030ToUtf8(const char *p, const char *end, bool last, char *out, qsizetype &written)
 {

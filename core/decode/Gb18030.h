@@ -17,4 +17,11 @@ namespace vellomar {
 // end of what was decoded; `written` receives the bytes written.
 const char *gb18030ToUtf8(const char *p, const char *end, bool last, char *out, qsizetype &written);
 
+// Encodes [p, end), whole characters of valid UTF-8, as GB18030 at `out`, which has
+// room for 2 bytes per input byte; returns the end of what was written. The 24
+// characters that GB18030-2022 gave two-byte codes get those; the Private Use code
+// points that GB18030-2005 read those codes as get them too, so that a text read by
+// an older decoder is written back as it came.
+char *utf8ToGb18030(const char *p, const char *end, char *out);
+
 } // namespace vellomar

@@ -253,13 +253,14 @@ concept TextConsumer = requires(T &consumer, const char *p)
         } -> CountsReplacedSequences;
 };
 
-// Makes the consumer, and drops what one received before an unmarked source
-// proved not to be UTF-8, when it is read again as GB18030.
+// Makes the consumer for a source read in the encoding it is told, and drops what
+// one received before an unmarked source proved not to be UTF-8, when it is read
+// again as GB18030.
 template <typename T>
-concept SourceJob = requires(T &job)
+concept SourceJob = requires(T &job, TextEncoding encoding)
 {
     {
-        job.make()
+        job.make(encoding)
         } -> TextConsumer;
     job.restart();
 };
@@ -293,12 +294,12 @@ auto decodeSourceStream(QIODevice &source, const QString &path, Job &job, Progre
         return result;
     };
     const auto readUtf16 = [&](bool littleEndian) {
-        auto consumer = job.make();
+        auto consumer = job.make(littleEndian ? TextEncoding::Utf16LE : TextEncoding::Utf16BE);
         streamUtf16(reader, littleEndian, consumer, progress);
         return finished(consumer);
     };
     const auto readUtf8 = [&](OnInvalidUtf8 onInvalid) {
-        auto consumer = job.make();
+        auto consumer = job.make(TextEncoding::Utf8);
         streamUtf8(reader, consumer, progress, onInvalid, faults, source.size());
         if (onInvalid == OnInvalidUtf8::Judge && !countsAsUtf8(faults))
             throw NotUtf8{};
@@ -307,7 +308,7 @@ auto decodeSourceStream(QIODevice &source, const QString &path, Job &job, Progre
     const auto readGb18030 = [&] {
         if (source.peek(Gb18030Mark.size()) == Gb18030Mark && source.skip(Gb18030Mark.size()) != Gb18030Mark.size())
             throw fileOpenError(path, source.errorString());
-        auto consumer = job.make();
+        auto consumer = job.make(TextEncoding::Gb18030);
         streamGb18030(reader, consumer, progress);
         return finished(consumer);
     };

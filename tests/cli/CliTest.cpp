@@ -1,11 +1,14 @@
 #include "core/CutText.h"
 #include "core/SourceText.h"
+#include "core/decode/Encoding.h"
+#include "core/decode/Gb18030.h"
 #include "core/write/ResultWriter.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -235,6 +238,75 @@ TEST_F(Cli, UsageErrorsExitWithTwo)
     const CliRun version = run({QStringLiteral("--version")});
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_EQ(version.out, "vellomar-cli 1.0\n");
+}
+
+// Every result encoding and line end holds the text: read back, each result is the
+// UTF-8 result; `same` follows what the source was read as.
+TEST_F(Cli, ResultEncodingsAndLineEndsHoldEveryCharacter)
+{
+    const QString text = u(u"春眠不觉晓，\r\n处处闻啼鸟。😀︐\u00E9a\u20AC");
+    const QString source = write(QStringLiteral("a.txt"), text.toUtf8());
+    const CliRun plain = run({QStringLiteral("-o"), QStringLiteral("-"), QStringLiteral("-w4"), source});
+    ASSERT_EQ(plain.exitCode, 0);
+    const QString expected = QString::fromUtf8(plain.out);
+    const auto decode = [](const QByteArray &bytes, TextEncoding encoding) {
+        if (encoding == TextEncoding::Gb18030) {
+            QByteArray utf8(3 * bytes.size() + 4, Qt::Uninitialized);
+            qsizetype written = 0;
+            gb18030ToUtf8(bytes.constData(), bytes.constData() + bytes.size(), true, utf8.data(), written);
+            return QString::fromUtf8(utf8.first(written));
+        }
+        if (encoding == TextEncoding::Utf16LE)
+            return QStringDecoder(QStringDecoder::Utf16LE)(bytes.sliced(2)).operator QString();
+        return QString::fromUtf8(bytes);
+    };
+    const struct
+    {
+        const char *name;
+        TextEncoding readAs;
+        QByteArray mark;
+    } encodings[] = {
+        {"utf-8", TextEncoding::Utf8, {}},      {"utf-8-bom", TextEncoding::Utf8, "\xEF\xBB\xBF"},
+        {"gb18030", TextEncoding::Gb18030, {}}, {"utf-16le", TextEncoding::Utf16LE, "\xFF\xFE"},
+        {"same", TextEncoding::Utf8, {}},
+    };
+    for (const auto &e : encodings) {
+        for (const char *lineEnd : {"crlf", "lf"}) {
+            SCOPED_TRACE(std::string(e.name) + " " + lineEnd);
+            const CliRun r = run({QStringLiteral("--result-encoding"), QLatin1String(e.name),
+                                  QStringLiteral("--line-end"), QLatin1String(lineEnd), QStringLiteral("-w4"),
+                                  QStringLiteral("-o"), QStringLiteral("-"), source});
+            ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+            EXPECT_TRUE(r.out.startsWith(e.mark));
+            const QString back = decode(
+                e.mark.isEmpty() || e.readAs == TextEncoding::Utf16LE ? r.out : r.out.sliced(e.mark.size()), e.readAs);
+            EXPECT_EQ(back,
+                      QStringLiteral("lf") == QLatin1String(lineEnd) ? QString(expected).remove(u'\r') : expected);
+        }
+    }
+    // The 2022 character comes out as its two-byte code.
+    const CliRun gb = run({QStringLiteral("--result-encoding"), QStringLiteral("gb18030"), QStringLiteral("-o"),
+                           QStringLiteral("-"), write(QStringLiteral("v.txt"), u(u"︐").toUtf8())});
+    EXPECT_EQ(gb.out, "\xA6\xD9\r\n");
+
+    // `same`: a GB18030 source (read as UTF-8 at first, then again), a UTF-16 one.
+    const QByteArray gbk = QByteArray("abc") + "\xD6\xD0\xCE\xC4" + "\xD6\xD0\xCE\xC4";
+    const CliRun sameGb = run({QStringLiteral("--result-encoding"), QStringLiteral("same"), QStringLiteral("-o"),
+                               QStringLiteral("-"), QStringLiteral("-w3"), write(QStringLiteral("g.txt"), gbk)});
+    EXPECT_EQ(sameGb.out, QByteArray("abc\r\n\xD6\xD0\xCE\xC4\xD6\xD0\r\n\xCE\xC4\r\n"));
+    const CliRun sameUtf16 = run({QStringLiteral("--result-encoding"), QStringLiteral("same"), QStringLiteral("-o"),
+                                  QStringLiteral("-"), write(QStringLiteral("w.txt"), QByteArray("\xFF\xFEz\0", 4))});
+    EXPECT_EQ(sameUtf16.out, QByteArray("\xFF\xFEz\0\r\0\n\0", 8));
+    // A blank text gives an empty result, mark and all.
+    const CliRun blank = run({QStringLiteral("--result-encoding"), QStringLiteral("utf-16le"), QStringLiteral("-o"),
+                              QStringLiteral("-"), write(QStringLiteral("b.txt"), " \r\n")});
+    EXPECT_EQ(blank.out, QByteArray());
+
+    for (const QStringList &wrong : {QStringList{QStringLiteral("--result-encoding"), QStringLiteral("latin1")},
+                                     QStringList{QStringLiteral("--line-end"), QStringLiteral("cr")}}) {
+        const CliRun r = run(wrong + QStringList{source});
+        EXPECT_EQ(r.exitCode, 2) << r.err.toStdString();
+    }
 }
 
 // The counts and the punctuation rule reach the cutter, from a file and streamed.

@@ -29,7 +29,7 @@ struct StreamJob
 {
     int width;
     Out &out;
-    CutPipeline<Out> make() { return {width, out}; }
+    CutPipeline<Out> make(TextEncoding) { return {width, out}; }
     void restart() { out.discard(); }
 };
 

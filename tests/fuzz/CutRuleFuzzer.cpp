@@ -29,7 +29,7 @@ struct StreamJob
     int width;
     const CutRule &rule;
     MemoryOutput &out;
-    CutPipeline<MemoryOutput> make() { return {width, out, rule}; }
+    CutPipeline<MemoryOutput> make(TextEncoding) { return {width, out, rule}; }
     void restart() { out.discard(); }
 };
 

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "core/cut/CutOutput.h"
+#include "core/decode/Encoding.h"
+
+#include <QtGlobal>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+namespace vellomar {
+
+// The encoding a result is written in. Every one holds every character.
+enum class ResultEncoding {
+    Utf8,         // without a mark: the program's own form
+    Utf8WithMark, // EF BB BF first, for older Windows tools
+    Gb18030,      // two-byte codes of GB18030-2022 where it has them
+    Utf16LE,      // with its mark, FF FE, so that a reader can tell it
+    Utf16BE,      // with FE FF: only as the source's own
+    SameAsSource, // the encoding the source was read in; UTF-8 without a mark for UTF-8
+};
+
+enum class LineEnd { CrLf, Lf };
+
+// How a result is written: its encoding and its line ends.
+struct ResultForm
+{
+    ResultEncoding encoding = ResultEncoding::Utf8;
+    LineEnd lineEnd = LineEnd::CrLf;
+
+    bool isDefault() const { return encoding == ResultEncoding::Utf8 && lineEnd == LineEnd::CrLf; }
+    // The encoding for a source read as `source`.
+    ResultEncoding encodingFor(TextEncoding source) const;
+};
+
+// Converts the cutters' output, UTF-8 with CR LF, to another form. Holds the bytes of a
+// character cut off at the end of [p, end) in `carry`, which `carried` counts;
+// returns the end of what was written at `out`, which has room for 2 bytes per input
+// byte and 8 more.
+char *encodeCutText(const char *p, const char *end, ResultEncoding encoding, LineEnd lineEnd, char *carry, int &carried,
+                    char *out);
+
+// The mark an encoding starts with; empty for none.
+QByteArrayView markOf(ResultEncoding encoding);
+
+// A CutOutput that hands what the cutters write on to `out`, another CutOutput, in a
+// result form other than the default. A blank text gives an empty result, mark and all.
+template <CutOutput Out>
+class EncodedOutput
+{
+public:
+    EncodedOutput(Out &out, ResultEncoding encoding, LineEnd lineEnd)
+        : m_out(out)
+        , m_encoding(encoding)
+        , m_lineEnd(lineEnd)
+    {
+    }
+
+    char *reserve(qsizetype size)
+    {
+        if (size > m_room) {
+            m_room = std::max<qsizetype>(size, 1 << 16);
+            m_buffer = std::make_unique_for_overwrite<char[]>(size_t(m_room));
+        }
+        return m_buffer.get();
+    }
+    void advance(char *end)
+    {
+        const qsizetype size = end - m_buffer.get();
+        if (size == 0)
+            return;
+        const QByteArrayView mark = m_marked ? QByteArrayView() : markOf(m_encoding);
+        m_marked = true;
+        char *o = m_out.reserve(mark.size() + 2 * size + 8);
+        std::memcpy(o, mark.data(), size_t(mark.size()));
+        o = encodeCutText(m_buffer.get(), end, m_encoding, m_lineEnd, m_carry, m_carried, o + mark.size());
+        m_out.advance(o);
+    }
+    void textIsNotBlank() { m_out.textIsNotBlank(); }
+    void discard()
+    {
+        m_out.discard();
+        m_marked = false;
+        m_carried = 0;
+    }
+
+private:
+    Out &m_out;
+    ResultEncoding m_encoding;
+    LineEnd m_lineEnd;
+    std::unique_ptr<char[]> m_buffer;
+    qsizetype m_room = 0;
+    bool m_marked = false;
+    char m_carry[4];
+    int m_carried = 0;
+};
+
+} // namespace vellomar
