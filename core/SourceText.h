@@ -12,7 +12,7 @@ class QIODevice;
 
 namespace vellomar {
 
-// A source's text as the window shows it: its lines in line-list form, in UTF-8.
+// A source's text as a text area shows it: its lines in line-list form, in UTF-8.
 struct LoadedText
 {
     QByteArray utf8;

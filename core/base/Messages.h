@@ -7,7 +7,7 @@
 #include <QString>
 
 // Every message that the engine gives the user, in one place, in the system's own
-// words; the window's own are in app/WindowMessages.h.
+// words; a program's own messages stay with it.
 
 namespace vellomar::messages {
 

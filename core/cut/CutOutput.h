@@ -6,7 +6,7 @@
 
 namespace vellomar {
 
-// Where the cutters write: a result file, the window's document, memory.
+// Where the cutters write: a result file, an editor's document, memory.
 //   reserve(n)        room for n bytes at the returned pointer (at most 64 KiB asked)
 //   advance(end)      the bytes up to `end` are written
 //   textIsNotBlank()  the text proved not blank: what was held back may go on

@@ -351,11 +351,8 @@ TEST_F(BrowseProcess, ResultIsByteForByteTheCommandLines)
 // plain message, and everything stays as it was; nothing crashes.
 TEST_F(BrowseProcess, TextsTooLargeForTheMemoryAreRefused)
 {
-#if defined(__SANITIZE_ADDRESS__) || defined(__has_feature)
-#if defined(__SANITIZE_ADDRESS__) || __has_feature(address_sanitizer)
-    GTEST_SKIP() << "the address sanitizer reserves more address space than any limit allows";
-#endif
-#endif
+    if (SanitizerOwnsMemory)
+        GTEST_SKIP() << "a sanitizer's allocator runs this process's memory";
     const QString small = write(QStringLiteral("small.txt"), "abc");
     browse(small);
     const QByteArray line = u(u"一二三四五六七八九十一二三四五六七八九十\r\n").toUtf8();

@@ -147,11 +147,8 @@ TEST_F(LongLines, EnterAtTheEndOfAPieceEndsTheLineThere)
 // does, with std::bad_alloc, which the window turns into its message.
 TEST_F(LongLines, ADocumentWithoutRoomIsRefused)
 {
-#if defined(__SANITIZE_ADDRESS__) || defined(__has_feature)
-#if defined(__SANITIZE_ADDRESS__) || __has_feature(address_sanitizer)
-    GTEST_SKIP() << "the address sanitizer ends the process on an allocation this large";
-#endif
-#endif
+    if (SanitizerOwnsMemory)
+        GTEST_SKIP() << "a sanitizer's allocator runs this process's memory";
     EXPECT_THROW(textArea()->newDocument(qsizetype(1) << 44), std::bad_alloc);
     EXPECT_NE(textArea()->newDocument(16), nullptr); // and the next one is made
 }

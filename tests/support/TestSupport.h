@@ -71,3 +71,14 @@ inline QByteArray readNativeFile(const QByteArray &path)
         return "<missing>";
     return file.readAll();
 }
+
+// Whether the address or the thread sanitizer runs the tests: their allocators end
+// the process on an allocation they cannot make, and reserve more address space than
+// a limit on it allows, so the tests of running out of memory cannot run under them.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+inline constexpr bool SanitizerOwnsMemory = true;
+#elif defined(__has_feature)
+inline constexpr bool SanitizerOwnsMemory = __has_feature(address_sanitizer) || __has_feature(thread_sanitizer);
+#else
+inline constexpr bool SanitizerOwnsMemory = false;
+#endif
