@@ -46,15 +46,22 @@ inline std::uint64_t nonAscii(const unsigned char *s)
     return bitsOf64(s, [](Vector x) { return x; });
 }
 
-inline Utf8Masks classify(const unsigned char *s)
+// Only the masks that a block needs: most text, Chinese included, has no E0, ED or
+// F0 and above, and after none of them the narrower ranges need no look.
+inline Utf8Masks classify(const unsigned char *s, bool afterNarrowLead)
 {
     Utf8Masks m;
     m.nonAscii = nonAscii(s);
     m.continuation = withTop(s, 0xC0, 0x80);
-    m.upTo8F = withTop(s, 0xF0, 0x80);
-    m.upTo9F = withTop(s, 0xE0, 0x80);
     m.lead2 = withTop(s, 0xE0, 0xC0) & bitsOf64(s, [](Vector x) { return atLeast(x, splat(0xC2)); });
     m.lead3 = withTop(s, 0xF0, 0xE0);
+    const std::uint64_t narrowLeads = bitsOf64(s, [](Vector x) {
+        return either(either(equal(x, splat(0xE0)), equal(x, splat(0xED))), atLeast(x, splat(0xF0)));
+    });
+    if (narrowLeads == 0 && !afterNarrowLead)
+        return m;
+    m.upTo8F = withTop(s, 0xF0, 0x80);
+    m.upTo9F = withTop(s, 0xE0, 0x80);
     m.lead4 = bitsOf64(s, [](Vector x) { return both(atLeast(x, splat(0xF0)), atMost(x, splat(0xF4))); });
     m.e0 = equalTo(s, 0xE0);
     m.ed = equalTo(s, 0xED);
@@ -81,7 +88,7 @@ const char *validUtf8PrefixVector(const char *p, const char *end, bool &invalid,
     for (; e - s >= 64; s += 64) {
         if (owed == 0 && nonAscii(s) == 0)
             continue;
-        const Utf8Masks m = classify(s);
+        const Utf8Masks m = classify(s, (afterE0 | afterED | afterF0 | afterF4) != 0);
         const std::uint64_t leads = m.lead2 | m.lead3 | m.lead4;
         const std::uint64_t long3 = m.lead3 | m.lead4;
         const std::uint64_t called = (leads << 1) | (long3 << 2) | (m.lead4 << 3) | owed;
