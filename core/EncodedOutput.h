@@ -73,7 +73,8 @@ public:
         const QByteArrayView mark = m_marked ? QByteArrayView() : markOf(m_encoding);
         m_marked = true;
         char *o = m_out.reserve(mark.size() + 2 * size + 8);
-        std::memcpy(o, mark.data(), size_t(mark.size()));
+        if (!mark.isEmpty())
+            std::memcpy(o, mark.data(), size_t(mark.size()));
         o = encodeCutText(m_buffer.get(), end, m_encoding, m_lineEnd, m_carry, m_carried, o + mark.size());
         m_out.advance(o);
     }
