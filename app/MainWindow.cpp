@@ -18,7 +18,9 @@
 #include "core/base/NativeName.h"
 #include "core/write/ResultWriter.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDesktopServices>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -135,6 +137,7 @@ MainWindow::MainWindow(QWidget *parent)
         entry->setFont(fitted(font, entry->height() - 4));
     }
     m_ui->statusBar->setFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
+    placeOptions();
     m_ui->versionEdit->setVisible(false);
     m_ui->versionEdit->setText(programInfo::version);
     m_ui->updateSiteLabel->setText(programInfo::updateSiteHost);
@@ -163,6 +166,8 @@ MainWindow::MainWindow(QWidget *parent)
     connect(m_ui->browseButton, &QPushButton::clicked, this, guarded([this] { browse(); }));
     connect(m_ui->processButton, &QPushButton::clicked, this, guarded([this] { process(); }));
     connect(m_ui->toolsButton, &QPushButton::clicked, this, guarded([this] { openToolsPage(); }));
+    connect(m_ui->countCombo, &QComboBox::currentIndexChanged, this,
+            [this](int index) { m_ui->ambiguousWideCheck->setVisible(CountBy(index) == CountBy::Columns); });
     connect(m_task, &BackgroundTask::finished, this, [this] {
         if (m_closeWhenIdle)
             close();
@@ -181,6 +186,63 @@ MainWindow::MainWindow(QWidget *parent)
 }
 
 MainWindow::~MainWindow() = default;
+
+// The options take the free part of the settings group, each as wide as it needs,
+// so that no caption is cut whatever the font: the count, the punctuation rule and the
+// result's encoding to the right of the width, and the columns' option, shown only
+// with that count, to the right of Process. The controls of the group stay where they
+// were.
+void MainWindow::placeOptions()
+{
+    const std::initializer_list<QWidget *> row
+        = {m_ui->countCombo, m_ui->punctuationCheck, m_ui->resultEncodingLabel, m_ui->resultEncodingCombo};
+    const QRect widthRow = m_ui->widthEdit->geometry();
+    const int from = widthRow.right() + 1 + 4;
+    const int to = m_ui->commandGroup->width() - 2; // inside the group's frame
+    int needed = 0;
+    for (const QWidget *option : row)
+        needed += option->sizeHint().width();
+    // What room is left goes between the count, the rule and the encoding; its label
+    // stays by its list.
+    const int gap = std::max(2, (to - from - needed - 1) / 2);
+    int x = from;
+    for (QWidget *option : row) {
+        const QSize size = option->sizeHint();
+        option->setGeometry(x, widthRow.center().y() - size.height() / 2 + 1, size.width(), size.height());
+        x += size.width() + (option == m_ui->resultEncodingLabel ? 1 : gap);
+    }
+    const QRect process = m_ui->processButton->geometry();
+    const QSize columns = m_ui->ambiguousWideCheck->sizeHint();
+    m_ui->ambiguousWideCheck->setGeometry(process.right() + 1 + 4, process.center().y() - columns.height() / 2 + 1,
+                                          columns.width(), columns.height());
+    m_ui->ambiguousWideCheck->setVisible(false);
+    // Left to right, top to bottom.
+    setTabOrder(m_ui->processButton, m_ui->ambiguousWideCheck);
+    setTabOrder(m_ui->ambiguousWideCheck, m_ui->widthEdit);
+    setTabOrder(m_ui->widthEdit, m_ui->countCombo);
+    setTabOrder(m_ui->countCombo, m_ui->punctuationCheck);
+    setTabOrder(m_ui->punctuationCheck, m_ui->resultEncodingCombo);
+    setTabOrder(m_ui->resultEncodingCombo, m_ui->textArea);
+}
+
+CutRule MainWindow::cutRule() const
+{
+    CutRule rule;
+    rule.count = CountBy(m_ui->countCombo->currentIndex());
+    rule.ambiguousWide = rule.count == CountBy::Columns && m_ui->ambiguousWideCheck->isChecked();
+    rule.punctuation = m_ui->punctuationCheck->isChecked();
+    return rule;
+}
+
+// The choices in the order of the list: UTF-8, UTF-8 with its mark, GB18030, the
+// source's own (UTF-8 without a mark for a text typed in or read as UTF-8).
+ResultEncoding MainWindow::resultEncoding() const
+{
+    static constexpr ResultEncoding Choices[]
+        = {ResultEncoding::Utf8, ResultEncoding::Utf8WithMark, ResultEncoding::Gb18030, ResultEncoding::SameAsSource};
+    const ResultForm form{Choices[qBound(0, m_ui->resultEncodingCombo->currentIndex(), 3)]};
+    return form.encodingFor(m_sourcePath.isEmpty() ? TextEncoding::Utf8 : m_sourceEncoding);
+}
 
 void MainWindow::setFileChooser(FileChooser chooser)
 {
@@ -344,6 +406,7 @@ void MainWindow::loadFile(const QString &path)
     {
         std::unique_ptr<DocumentLoader> document;
         std::int64_t records = 0;
+        TextEncoding encoding = TextEncoding::Utf8;
     };
     auto loaded = std::make_shared<Loaded>();
     TextArea *textArea = m_ui->textArea;
@@ -355,6 +418,7 @@ void MainWindow::loadFile(const QString &path)
             try {
                 LoadedText text = readSourceText(path, &progress);
                 loaded->records = text.records;
+                loaded->encoding = text.encoding;
                 loaded->document = textArea->newDocument(text.utf8.size());
                 fill(*loaded->document, text.utf8, progress);
             } catch (const std::bad_alloc &) {
@@ -364,6 +428,7 @@ void MainWindow::loadFile(const QString &path)
         [this, path, loaded] {
             m_ui->pathEdit->setText(readableName(path));
             m_sourcePath = path;
+            m_sourceEncoding = loaded->encoding;
             m_ui->textArea->showLoaded(*loaded->document);
             m_recordCountPanel->setText(QStringLiteral("总记录:") + QString::number(loaded->records));
         });
@@ -375,6 +440,8 @@ void MainWindow::process()
     // The text area takes no input while the work runs, so its text stays put.
     const TextArea::Parts shown = m_ui->textArea->shownText();
     const QString resultPath = resultFileName(m_sourcePath);
+    const CutRule rule = cutRule();
+    const ResultEncoding encoding = resultEncoding();
     TextArea *textArea = m_ui->textArea;
     struct Outcome
     {
@@ -389,12 +456,14 @@ void MainWindow::process()
     // the user did not cancel meanwhile.
     m_task->start(
         QStringLiteral("正在处理"), 1,
-        [shown, width, resultPath, outcome, textArea](Progress &progress) {
+        [shown, width, rule, encoding, resultPath, outcome, textArea](Progress &progress) {
             const QByteArrayView parts[] = {shown.before, shown.after};
             const qsizetype size = shown.before.size() + shown.after.size();
             try {
-                ResultAndDocument out(resultPath, *textArea, cutSizeBound(parts, width));
-                CutPipeline<ResultAndDocument> pipeline(width, out);
+                // Counted in columns, a Chinese character takes two: twice the pieces.
+                const int boundWidth = rule.count == CountBy::Columns ? std::max(1, width / 2) : width;
+                ResultAndDocument out(resultPath, *textArea, cutSizeBound(parts, boundWidth), encoding);
+                CutPipeline<ResultAndDocument> pipeline(width, out, rule);
                 feedWholeCharacters(parts, &progress,
                                     [&pipeline](const char *p, const char *end) { pipeline.feed(p, end); });
                 outcome->pieces = pipeline.finish().pieces;

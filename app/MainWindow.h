@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/EncodedOutput.h"
+#include "core/cut/CutRule.h"
+
 #include <QWidget>
 
 #include <functional>
@@ -60,6 +63,9 @@ private:
     void openToolsPage() const;
     void openSite(const QString &host) const;
     void openWaitingFile();
+    void placeOptions();
+    CutRule cutRule() const;
+    ResultEncoding resultEncoding() const;
     static QString droppedFile(const QMimeData *data);
 
     std::unique_ptr<Ui::MainWindow> m_ui;
@@ -70,7 +76,8 @@ private:
     bool m_closeWhenIdle = false;
     QStringList m_waitingFiles; // handed over while the window was not free, oldest first
 
-    QString m_sourcePath; // the result goes beside it; empty before the first Browse
+    QString m_sourcePath;                               // the result goes beside it; empty before the first Browse
+    TextEncoding m_sourceEncoding = TextEncoding::Utf8; // what Browse read it as
 };
 
 } // namespace vellomar

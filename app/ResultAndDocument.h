@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/EncodedOutput.h"
 #include "core/cut/CutOutput.h"
 #include "core/write/ResultWriter.h"
 
@@ -20,8 +21,10 @@ class TextArea;
 class ResultAndDocument
 {
 public:
-    // Made on the worker; `textArea` only gives the new document.
-    ResultAndDocument(const QString &resultPath, TextArea &textArea, qsizetype expectedSize);
+    // Made on the worker; `textArea` only gives the new document. The file is written
+    // in `encoding`, the document in UTF-8.
+    ResultAndDocument(const QString &resultPath, TextArea &textArea, qsizetype expectedSize,
+                      ResultEncoding encoding = ResultEncoding::Utf8);
     ~ResultAndDocument();
     ResultAndDocument(const ResultAndDocument &) = delete;
     ResultAndDocument &operator=(const ResultAndDocument &) = delete;
@@ -48,10 +51,12 @@ public:
 
 private:
     void flush();
+    void writeEncoded(qsizetype filled);
     void writeFailed(const QString &message);
 
     TextArea &m_textArea;
     std::unique_ptr<ResultWriter> m_result;
+    std::optional<EncodedOutput<ResultWriter>> m_encoded; // in front of m_result, for an encoding but UTF-8
     std::unique_ptr<DocumentLoader> m_document;
     std::optional<QString> m_writeError;
     static constexpr qsizetype BufferSize = 1 << 20;

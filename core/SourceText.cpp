@@ -17,8 +17,9 @@ namespace {
 class LineListBuilder
 {
 public:
-    explicit LineListBuilder(QByteArray &text)
+    LineListBuilder(QByteArray &text, TextEncoding encoding)
         : m_text(text)
+        , m_encoding(encoding)
     {
     }
 
@@ -33,11 +34,12 @@ public:
     {
         if (m_scanner.lineOpen())
             m_text.append("\r\n", 2);
-        return {std::move(m_text), m_scanner.recordCount()};
+        return {std::move(m_text), m_scanner.recordCount(), 0, m_encoding};
     }
 
 private:
     QByteArray &m_text;
+    TextEncoding m_encoding;
     LineScanner m_scanner;
 };
 
@@ -45,7 +47,7 @@ struct LoadJob
 {
     QByteArray text;
 
-    LineListBuilder make(TextEncoding) { return LineListBuilder(text); }
+    LineListBuilder make(TextEncoding encoding) { return {text, encoding}; }
     void restart() { text.resize(0); } // keeps the room reserved for the text
 };
 

@@ -16,8 +16,9 @@ namespace vellomar {
 struct LoadedText
 {
     QByteArray utf8;
-    std::int64_t records = 0;           // the lines of the source
-    std::int64_t replacedSequences = 0; // invalid UTF-8 sequences read as U+FFFD
+    std::int64_t records = 0;                   // the lines of the source
+    std::int64_t replacedSequences = 0;         // invalid UTF-8 sequences read as U+FFFD
+    TextEncoding encoding = TextEncoding::Utf8; // what the source was read as
 };
 
 // Reads the source file at `path` into its line-list form; a pipe or a device is

@@ -1,5 +1,6 @@
 // Draws the window as a user sees it after loading and processing the sample text:
-//   vellomar-screenshot <sample.txt> <out.png>
+//   vellomar-screenshot <sample.txt> <out.png> [--width N] [--columns] [--punctuation]
+// the options set as a user would set them before Process.
 // Run with QT_QPA_PLATFORM=offscreen; the result file is written beside a copy of
 // the sample in a temporary folder.
 
@@ -7,7 +8,10 @@
 #include "app/StyleManager.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -16,7 +20,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vellomar"));
     const QStringList args = QApplication::arguments();
-    if (args.size() != 3)
+    if (args.size() < 3)
         return 2;
     vellomar::StyleManager::trySetStyle(QStringLiteral("Sky"), true);
 
@@ -28,6 +32,16 @@ int main(int argc, char *argv[])
     vellomar::MainWindow form;
     form.setFileChooser([&sample](QFileDialog &) { return sample; });
     form.show();
+    for (qsizetype i = 3; i < args.size(); ++i) {
+        if (args[i] == QStringLiteral("--width") && i + 1 < args.size())
+            form.findChild<QLineEdit *>(QStringLiteral("widthEdit"))->setText(args[++i]);
+        else if (args[i] == QStringLiteral("--columns"))
+            form.findChild<QComboBox *>(QStringLiteral("countCombo"))->setCurrentIndex(3);
+        else if (args[i] == QStringLiteral("--punctuation"))
+            form.findChild<QCheckBox *>(QStringLiteral("punctuationCheck"))->setChecked(true);
+        else
+            return 2;
+    }
     for (const char *button : {"browseButton", "processButton"}) {
         form.findChild<QPushButton *>(QString::fromLatin1(button))->click();
         while (form.isBusy())

@@ -3,6 +3,7 @@
 #include "app/TextArea.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
@@ -39,6 +40,11 @@ const ControlRow controls[] = {
     {"browseButton", "QPushButton", "commandGroup", u"浏览", true},
     {"processButton", "QPushButton", "commandGroup", u"处理", true},
     {"widthEdit", "QLineEdit", "commandGroup", u"10", true},
+    {"countCombo", "QComboBox", "commandGroup", u"UTF-16 单位", true},
+    {"punctuationCheck", "QCheckBox", "commandGroup", u"标点避头尾", true},
+    {"ambiguousWideCheck", "QCheckBox", "commandGroup", u"模糊全宽", false}, // with the count in columns only
+    {"resultEncodingLabel", "QLabel", "commandGroup", u"结果编码", true},
+    {"resultEncodingCombo", "QComboBox", "commandGroup", u"UTF-8", true},
     {"textGroup", "QGroupBox", "mainPage", u"", true},
     {"textArea", "vellomar::TextArea", "textGroup", u"", true},
     {"aboutPage", "QWidget", "pages", nullptr, false},
@@ -58,6 +64,8 @@ QString textOf(QWidget *w)
         return g->title();
     if (auto *t = qobject_cast<vellomar::TextArea *>(w))
         return t->text();
+    if (auto *c = qobject_cast<QComboBox *>(w))
+        return c->currentText();
     return {};
 }
 
@@ -107,6 +115,9 @@ TEST_F(WindowLayout, EveryControlAsTheTableHasIt)
 // a caption fits its control.
 TEST_F(WindowLayout, ControlsLieInsideTheirParentsAndClearOfEachOther)
 {
+    // With every option shown, and every choice of each list in its box.
+    child<QComboBox>(form, "countCombo")->setCurrentIndex(3);
+    ASSERT_TRUE(child(form, "ambiguousWideCheck")->isVisible());
     std::vector<QWidget *> shown;
     for (const ControlRow &row : controls) {
         QWidget *w = child(form, row.name);
@@ -122,10 +133,14 @@ TEST_F(WindowLayout, ControlsLieInsideTheirParentsAndClearOfEachOther)
             }
         }
         if (auto *button = qobject_cast<QAbstractButton *>(w)) {
+            EXPECT_LE(button->sizeHint().width(), button->width());
             EXPECT_LE(button->fontMetrics().horizontalAdvance(button->text()), button->contentsRect().width());
         }
         if (auto *label = qobject_cast<QLabel *>(w)) {
             EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->contentsRect().width());
+        }
+        if (auto *list = qobject_cast<QComboBox *>(w)) {
+            EXPECT_LE(list->sizeHint().width(), list->width()); // room for its longest choice
         }
     }
 }
@@ -138,6 +153,11 @@ TEST_F(WindowLayout, ControlsReadLeftToRightTopToBottom)
     EXPECT_LT(at("pathEdit").right(), at("browseButton").left());
     EXPECT_LT(at("browseButton").right(), at("processButton").left());
     EXPECT_LT(at("widthLabel").right(), at("widthEdit").left());
+    EXPECT_LT(at("widthEdit").right(), at("countCombo").left());
+    EXPECT_LT(at("countCombo").right(), at("punctuationCheck").left());
+    EXPECT_LT(at("punctuationCheck").right(), at("resultEncodingLabel").left());
+    EXPECT_LT(at("resultEncodingLabel").right(), at("resultEncodingCombo").left());
+    EXPECT_LT(at("processButton").right(), at("ambiguousWideCheck").left());
     EXPECT_LT(at("pathEdit").bottom(), at("widthEdit").top());
     EXPECT_LT(at("commandGroup").bottom(), at("textGroup").top() + 1);
     EXPECT_LT(at("toolsButton").right(), at("updateButton").left());
@@ -149,10 +169,11 @@ TEST_F(WindowLayout, ControlsReadLeftToRightTopToBottom)
 TEST_F(WindowLayout, TabOrder)
 {
     const QStringList expected
-        = {QStringLiteral("exitButton"),    QStringLiteral("versionEdit"), QStringLiteral("updateButton"),
-           QStringLiteral("pages"),         QStringLiteral("pathEdit"),    QStringLiteral("browseButton"),
-           QStringLiteral("processButton"), QStringLiteral("widthEdit"),   QStringLiteral("textArea"),
-           QStringLiteral("toolsButton")};
+        = {QStringLiteral("exitButton"),    QStringLiteral("versionEdit"),        QStringLiteral("updateButton"),
+           QStringLiteral("pages"),         QStringLiteral("pathEdit"),           QStringLiteral("browseButton"),
+           QStringLiteral("processButton"), QStringLiteral("ambiguousWideCheck"), QStringLiteral("widthEdit"),
+           QStringLiteral("countCombo"),    QStringLiteral("punctuationCheck"),   QStringLiteral("resultEncodingCombo"),
+           QStringLiteral("textArea"),      QStringLiteral("toolsButton")};
     QStringList chain;
     QWidget *w = child(form, "exitButton");
     do {

@@ -4,7 +4,9 @@
 #include "core/base/NativeName.h"
 #include "support/TestSupport.h"
 
+#include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDesktopServices>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -201,7 +203,7 @@ TEST_F(BrowseProcess, TabMovesOnLikeAPlainTextBox)
     EXPECT_EQ(text(), QByteArray());
     textArea()->setFocus();
     QTest::keyClick(textArea(), Qt::Key_Backtab, Qt::ShiftModifier);
-    EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("widthEdit"));
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("resultEncodingCombo"));
     EXPECT_EQ(text(), QByteArray());
 }
 
@@ -345,6 +347,95 @@ TEST_F(BrowseProcess, ResultIsByteForByteTheCommandLines)
         EXPECT_EQ(text(), read(cliResult));
     }
     EXPECT_TRUE(catcher.boxes.empty());
+}
+
+// The options give what the command line gives with the same options: every count,
+// the punctuation rule, the columns' option, every encoding of the result; the status
+// bar counts the lines written.
+TEST_F(BrowseProcess, OptionsGiveTheCommandLinesBytes)
+{
+    const QString mixed = u(u"“中文”和English混排，（括号）里有ÄÖ与１２３。第二句！\r\n下一行😀👍🏽e"
+                            u"\u0301"
+                            u"…");
+    QStringEncoder gb18030("GB18030");
+    const QByteArray sources[] = {
+        mixed.toUtf8(),
+        gb18030.encode(mixed),
+        QByteArray("\xFF\xFE") + QByteArray(reinterpret_cast<const char *>(mixed.utf16()), mixed.size() * 2),
+    };
+    const char *counts[] = {"units", "chars", "graphemes", "columns"};
+    const char *encodings[] = {"utf-8", "utf-8-bom", "gb18030", "same"};
+    struct Case
+    {
+        int source;
+        int count;
+        bool punctuation;
+        bool ambiguousWide;
+        int encoding;
+    };
+    std::vector<Case> cases;
+    for (int count = 0; count < 4; ++count)
+        for (const bool punctuation : {false, true})
+            cases.push_back({0, count, punctuation, false, 0});
+    cases.push_back({0, 3, true, true, 0});
+    for (int source = 0; source < 3; ++source)
+        for (int encoding = 1; encoding < 4; ++encoding)
+            cases.push_back({source, 3, true, false, encoding});
+
+    auto *count = child<QComboBox>(window, "countCombo");
+    auto *punctuation = child<QCheckBox>(window, "punctuationCheck");
+    auto *ambiguousWide = child<QCheckBox>(window, "ambiguousWideCheck");
+    auto *encoding = child<QComboBox>(window, "resultEncodingCombo");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(counts[c.count]) + (c.punctuation ? " punctuation" : "")
+                     + (c.ambiguousWide ? " ambiguous-wide" : "") + " " + encodings[c.encoding] + " source "
+                     + std::to_string(c.source));
+        const QString source = write(QStringLiteral("source.txt"), sources[c.source]);
+        QStringList options
+            = {QStringLiteral("-q"), QStringLiteral("-w6"), QStringLiteral("--count"), QLatin1String(counts[c.count])};
+        if (c.punctuation)
+            options << QStringLiteral("--punctuation");
+        if (c.ambiguousWide)
+            options << QStringLiteral("--ambiguous-wide");
+        const auto runCli = [&](const QStringList &more) {
+            QProcess cli;
+            cli.start(QStringLiteral(VELLOMAR_CLI),
+                      options + more + QStringList{QStringLiteral("-o"), QStringLiteral("-"), source});
+            EXPECT_TRUE(cli.waitForFinished());
+            EXPECT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().constData();
+            return cli.readAllStandardOutput();
+        };
+        const QByteArray shown = runCli({});
+        const QByteArray written = runCli({QStringLiteral("--result-encoding"), QLatin1String(encodings[c.encoding])});
+
+        browse(source);
+        count->setCurrentIndex(c.count);
+        punctuation->setChecked(c.punctuation);
+        ambiguousWide->setChecked(c.ambiguousWide);
+        encoding->setCurrentIndex(c.encoding);
+        process(QStringLiteral("6"));
+        EXPECT_EQ(read(source + u(u"处理后.txt")), written);
+        EXPECT_EQ(text(), shown);
+        EXPECT_EQ(window.lineCountText(), QStringLiteral("处理完成共:%1").arg(shown.count("\r\n")));
+    }
+    EXPECT_TRUE(catcher.boxes.empty());
+}
+
+// The options start at their defaults, and the columns' option shows only with the
+// count in columns.
+TEST_F(BrowseProcess, OptionsStartAtTheirDefaults)
+{
+    EXPECT_EQ(child<QComboBox>(window, "countCombo")->currentText(), u(u"UTF-16 单位"));
+    EXPECT_FALSE(child<QCheckBox>(window, "punctuationCheck")->isChecked());
+    EXPECT_EQ(child<QComboBox>(window, "resultEncodingCombo")->currentText(), QStringLiteral("UTF-8"));
+    auto *ambiguousWide = child<QCheckBox>(window, "ambiguousWideCheck");
+    EXPECT_FALSE(ambiguousWide->isVisible());
+    child<QComboBox>(window, "countCombo")->setCurrentIndex(3);
+    EXPECT_TRUE(ambiguousWide->isVisible());
+    EXPECT_FALSE(ambiguousWide->isChecked());
+    for (const char *name : {"countCombo", "punctuationCheck", "ambiguousWideCheck", "resultEncodingCombo"}) {
+        EXPECT_FALSE(child(window, name)->toolTip().isEmpty()) << name;
+    }
 }
 
 // Under a limit on the process's memory, a text too large for it is refused with a
