@@ -354,9 +354,8 @@ TEST_F(BrowseProcess, ResultIsByteForByteTheCommandLines)
 // bar counts the lines written.
 TEST_F(BrowseProcess, OptionsGiveTheCommandLinesBytes)
 {
-    const QString mixed = u(u"“中文”和English混排，（括号）里有ÄÖ与１２３。第二句！\r\n下一行😀👍🏽e"
-                            u"\u0301"
-                            u"…");
+    const QString mixed
+        = u(u"“中文”和English混排，（括号）里有ÄÖ与１２３。") + u(u"第二句！\r\n下一行😀👍🏽e\u0301…");
     QStringEncoder gb18030("GB18030");
     const QByteArray sources[] = {
         mixed.toUtf8(),
