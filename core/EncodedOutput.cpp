@@ -63,20 +63,6 @@ char *toUtf16(const char *p, const char *end, bool littleEndian, char *o)
     return o;
 }
 
-// The part of [p, end) that holds whole characters: a sequence cut off at the end
-// waits for the next stretch.
-const char *wholeCharactersEnd(const char *p, const char *end)
-{
-    const char *lead = end;
-    for (int back = 0; back < 3 && lead != p && isContinuationByte(lead[-1]); ++back)
-        --lead;
-    if (lead == p)
-        return end;
-    --lead;
-    const auto b = static_cast<unsigned char>(*lead);
-    return b >= 0xC0 && end - lead < utf8Length(b) ? lead : end;
-}
-
 char *encodeWhole(const char *p, const char *end, ResultEncoding encoding, char *o)
 {
     switch (encoding) {
@@ -124,7 +110,7 @@ char *encodeCutText(const char *p, const char *end, ResultEncoding encoding, Lin
         encode(text, text + n);
         carried = 0;
     }
-    const char *whole = wholeCharactersEnd(p, end);
+    const char *whole = wholeSequencesEnd(p, end);
     encode(p, whole);
     carried = int(end - whole);
     std::memcpy(carry, whole, size_t(carried));

@@ -2,7 +2,7 @@
 
 #include <QtGlobal>
 
-// The shape of UTF-8, byte by byte, for text already known to be valid.
+// The shape of UTF-8, byte by byte.
 
 namespace vellomar {
 
@@ -45,6 +45,22 @@ inline const char *wholeCharacterSliceEnd(const char *p, const char *end, qsizet
     while (sliceEnd != end && isContinuationByte(*sliceEnd))
         ++sliceEnd;
     return sliceEnd;
+}
+
+// Where the sequences of [p, end) that the end leaves whole end: before a lead
+// whose sequence needs more bytes than are left. What follows waits for the next
+// read. Cutting there changes nothing, valid or not: a lead never goes on a
+// sequence before it.
+inline const char *wholeSequencesEnd(const char *p, const char *end)
+{
+    for (const char *q = end; q != p && end - q < 3;) {
+        const auto b = static_cast<unsigned char>(*--q);
+        if ((b & 0xC0) == 0x80)
+            continue;
+        const qsizetype length = b >= 0xF5 ? 1 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC2 ? 2 : 1;
+        return end - q < length ? q : end;
+    }
+    return end;
 }
 
 } // namespace vellomar

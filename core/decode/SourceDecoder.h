@@ -2,6 +2,7 @@
 
 #include "core/base/Messages.h"
 #include "core/base/Progress.h"
+#include "core/base/Utf8Bytes.h"
 #include "core/decode/ChunkPipe.h"
 #include "core/decode/Encoding.h"
 #include "core/decode/Gb18030.h"
@@ -96,22 +97,6 @@ inline bool countsAsUtf8(const Utf8Faults &faults, qint64 unread = 0)
 {
     return faults.invalid == 0 || (faults.invalid == 1 && faults.cutOffAtEnd)
         || faults.invalid * 1000 <= faults.multiByte + unread / 2;
-}
-
-// Where the sequences of [p, end) that the end leaves whole end: before a lead
-// whose sequence needs more bytes than are left. What follows waits for the next
-// read. Cutting there changes nothing, valid or not: a lead never goes on a
-// sequence before it.
-inline const char *wholeSequencesEnd(const char *p, const char *end)
-{
-    for (const char *q = end; q != p && end - q < 3;) {
-        const auto b = static_cast<unsigned char>(*--q);
-        if ((b & 0xC0) == 0x80)
-            continue;
-        const qsizetype length = b >= 0xF5 ? 1 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC2 ? 2 : 1;
-        return end - q < length ? q : end;
-    }
-    return end;
 }
 
 // The UTF-8 check of a chunk of whole sequences (or the source's last): what
