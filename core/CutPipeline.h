@@ -24,10 +24,10 @@ class CutPipeline
 {
 public:
     CutPipeline(int width, Out &out, const CutRule &rule = {})
-        : m_cutter(width)
+        : m_cutter(width, rule.count == CountBy::Chars ? CountBy::Chars : CountBy::Units)
         , m_out(out)
     {
-        if (!rule.isDefault())
+        if (!BlockCutter::cuts(rule))
             m_measured.emplace(width, rule);
     }
 
@@ -51,7 +51,7 @@ public:
 
 private:
     BlockCutter m_cutter;
-    std::optional<MeasuredCutter> m_measured; // for any rule but the default one
+    std::optional<MeasuredCutter> m_measured; // for the rules the block cutter does not follow
     Out &m_out;
 };
 

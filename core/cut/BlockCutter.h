@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/cut/CutOutput.h"
+#include "core/cut/CutRule.h"
 #include "core/cut/CutState.h"
 
 #include <QtGlobal>
@@ -14,7 +15,8 @@ namespace vellomar {
 // each end a line) and the rest is cut into pieces of `width` UTF-16 code units,
 // each followed by CR LF. A piece never parts a character outside the Basic
 // Multilingual Plane (two UTF-16 units): it ends before it, unless it would then be
-// empty, in which case it holds it.
+// empty, in which case it holds it. Counting code points instead, every character
+// weighs one.
 //
 // The text goes 64 bytes at a time, as bit masks of its bytes' kinds (ByteMasks.h):
 // where no character outside the Basic Multilingual Plane is in a block, the cuts
@@ -28,10 +30,19 @@ namespace vellomar {
 class BlockCutter
 {
 public:
-    explicit BlockCutter(int width)
-        : m_state{width}
+    // `count` is Units or Chars.
+    explicit BlockCutter(int width, CountBy count = CountBy::Units)
+        : m_state{.width = width, .pairsWeighTwo = count == CountBy::Units}
         , m_kernel(cutKernel())
     {
+        Q_ASSERT(cuts(CutRule{count}));
+    }
+
+    // Whether the block cutter cuts by `rule`: by UTF-16 units or code points,
+    // without the punctuation rule.
+    static bool cuts(const CutRule &rule)
+    {
+        return !rule.punctuation && (rule.count == CountBy::Units || rule.count == CountBy::Chars);
     }
 
     template <CutOutput Out>

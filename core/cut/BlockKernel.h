@@ -80,8 +80,8 @@ struct BlockWork
         if (state.width <= 0)
             return; // a blank text so far: nothing to cut
 
-        const std::uint64_t starts = ~m.continuation & ~breaks & inside; // one a character
-        const std::uint64_t pairs = m.fourByteLead & inside;             // characters of two units
+        const std::uint64_t starts = ~m.continuation & ~breaks & inside;               // one a character
+        const std::uint64_t pairs = state.pairsWeighTwo ? m.fourByteLead & inside : 0; // characters of two units
         if (((m.continuation | pairs) & inside) == 0) {
             asciiBlock(s, size, breaks); // a lead at its end, whose character goes on in the next, counts one
             return;

@@ -10,7 +10,8 @@ namespace vellomar {
 struct CutState
 {
     std::int64_t width;
-    std::int64_t filled = 0; // units in the piece under way; a full one waits for the next character to end
+    bool pairsWeighTwo = true; // counting UTF-16 units, not code points
+    std::int64_t filled = 0;   // units in the piece under way; a full one waits for the next character to end
     std::int64_t pieces = 0;
     std::int64_t breaks = 0;
     bool lineOpen = false;

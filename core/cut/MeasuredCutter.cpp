@@ -3,10 +3,15 @@
 #include "core/base/Messages.h"
 #include "core/cut/CharacterInfo.h"
 
+#if defined(VELLOMAR_X86)
+#include "core/base/VectorOps.h"
+#endif
+
 #include <unicode/ubrk.h>
 #include <unicode/utext.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace vellomar {
@@ -19,6 +24,88 @@ namespace {
 // not kept whole: real text has neither, and memory stays bounded.
 constexpr qsizetype MaxSegment = 1 << 16;
 constexpr qsizetype MaxOpeningRun = 1 << 16;
+
+// In what the rule sees of a character, the bits that hold its weight.
+constexpr unsigned char WeightMask = WidthMask;
+
+// The CJK Unified Ideographs of the Basic Multilingual Plane, all of three bytes in
+// UTF-8: leads E4 (from E4 B8 on) to E9.
+constexpr char32_t FirstIdeograph = 0x4E00;
+constexpr char32_t LastIdeograph = 0x9FFF;
+
+inline bool isIdeographLead(const unsigned char *s)
+{
+    return (s[0] >= 0xE5 && s[0] <= 0xE9) || (s[0] == 0xE4 && s[1] >= 0xB8);
+}
+
+// The character of three bytes at `s`.
+inline char32_t decodeUtf8Of3(const unsigned char *s)
+{
+    return ((s[0] & 0x0Fu) << 12) | ((s[1] & 0x3Fu) << 6) | (s[2] & 0x3Fu);
+}
+
+// Finds where runs of ideographs in [begin, end) end. With SSE2, it looks at 64 bytes
+// at a time for the bytes that start other characters, and that one mask serves all
+// the runs that end among them: most end after a few characters, at a punctuation
+// mark.
+class IdeographRuns
+{
+public:
+    IdeographRuns(const unsigned char *end, bool vector)
+        : m_end(end)
+        , m_block(end)
+        , m_vector(vector)
+    {
+    }
+
+    // The first character of [p, end) that is not an ideograph; `p` starts one.
+    const unsigned char *runEnd(const unsigned char *p)
+    {
+#if defined(VELLOMAR_X86)
+        if (m_vector) {
+            for (;;) {
+                if (p < m_block || p - m_block >= 64) {
+                    if (m_end - p <= 64) // a lead E4 is read with the byte after it
+                        break;
+                    m_block = p;
+                    m_others = othersIn64(p);
+                }
+                const std::uint64_t others = m_others >> (p - m_block);
+                if (others != 0)
+                    return p + std::countr_zero(others);
+                p = m_block + 64;
+            }
+            while (isContinuationByte(char(*p))) // back to the start of the character under way
+                --p;
+        }
+#endif
+        while (p != m_end && isIdeographLead(p))
+            p += 3;
+        return p;
+    }
+
+private:
+#if defined(VELLOMAR_X86)
+    // A bit for each byte that starts a character other than an ideograph.
+    static std::uint64_t othersIn64(const unsigned char *p)
+    {
+        std::uint64_t ideographBytes = 0;
+        for (int i = 0; i < 64; i += Lanes) {
+            const Vector x = load(p + i);
+            const Vector continuation = equal(both(x, splat(0xC0)), splat(0x80));
+            const Vector lead = both(atLeast(x, splat(0xE5)), atMost(x, splat(0xE9)));
+            const Vector lowLead = both(equal(x, splat(0xE4)), atLeast(load(p + i + 1), splat(0xB8)));
+            ideographBytes |= bits(either(either(continuation, lead), lowLead)) << i;
+        }
+        return ~ideographBytes;
+    }
+#endif
+
+    const unsigned char *m_end;
+    const unsigned char *m_block; // of the mask; `end` before the first
+    std::uint64_t m_others = 0;
+    bool m_vector;
+};
 
 void checkIcu(UErrorCode status)
 {
@@ -61,17 +148,51 @@ struct MeasuredCutter::Segmenter
 MeasuredCutter::MeasuredCutter(int width, const CutRule &rule)
     : m_width(width)
     , m_rule(rule)
-    // Counting characters needs no table unless the punctuation rule looks at them.
-    , m_info(rule.count == CountBy::Chars && !rule.punctuation ? nullptr : bmpCharacterInfo())
     , m_marks(rule.punctuation ? PunctuationMask : 0)
 {
     if (rule.count == CountBy::Graphemes || rule.count == CountBy::Columns)
         m_segmenter = std::make_unique<Segmenter>();
+    const unsigned char *const bmp = bmpCharacterInfo();
+    for (char32_t c = 0; c < 0x10000; ++c)
+        m_ruleInfo[c] = ruleInfoOf(bmp[c], c);
+    // Runs of ideographs go by count when the rule sees them all alike, as the rules
+    // do: each stands alone and none is a mark.
+    const unsigned char *ideographs = m_ruleInfo.get() + FirstIdeograph;
+    const unsigned char ideograph = ideographs[0];
+    if ((ideograph & (StandsAlone | PunctuationMask)) == StandsAlone
+        && std::all_of(ideographs, ideographs + (LastIdeograph - FirstIdeograph + 1),
+                       [&](unsigned char info) { return info == ideograph; })
+        && ((ideograph & WeightMask) == 1 || (ideograph & WeightMask) == 2)) {
+        m_ideographInfo = ideograph;
+        m_ideographsPerPiece = std::max<std::int64_t>(m_width / (ideograph & WeightMask), 1);
+    }
 }
 
 MeasuredCutter::~MeasuredCutter() = default;
 
-void MeasuredCutter::take(const char *p, const char *end)
+unsigned char MeasuredCutter::ruleInfoOf(unsigned char info, char32_t c) const
+{
+    int weight = 1;
+    if (m_rule.count == CountBy::Columns)
+        weight = columnsOf(info, m_rule.ambiguousWide);
+    else if (m_rule.count == CountBy::Units && c >= 0x10000)
+        weight = 2;
+    return static_cast<unsigned char>(weight | (info & StandsAlone) | (info & m_marks));
+}
+
+inline unsigned char MeasuredCutter::ruleInfo(char32_t c) const
+{
+    if (c >= 0x10000)
+        return ruleInfoOf(characterInfo(c), c);
+    return m_ruleInfo[c];
+}
+
+inline void MeasuredCutter::endPieceAt(qsizetype at)
+{
+    m_pieceEnds.get()[m_pieceEndCount++] = at;
+}
+
+qsizetype MeasuredCutter::take(const char *p, const char *end)
 {
     m_lines.feed(
         p, end,
@@ -86,30 +207,50 @@ void MeasuredCutter::take(const char *p, const char *end)
         [] {});
     if (m_width <= 0) { // a blank text so far: nothing to cut
         m_text.clear();
-        return;
+        return 0;
     }
-    makeOutputRoom();
     cutText(false);
-    keepUnplaced();
+
+    // What no cut can move any more is handed over; the rest waits for the next
+    // stretch, and the offsets into m_text move with it.
+    qsizetype settled = m_scan.placed;
+    if (m_piece.inOpeningRun && m_piece.openingRunMoves)
+        settled = std::min(settled, m_piece.openingRun);
+    m_scan.placed -= settled;
+    m_scan.scanned -= settled;
+    m_piece.openingRun = std::max<qsizetype>(m_piece.openingRun - settled, 0);
+    return settled;
 }
 
-void MeasuredCutter::end()
+qsizetype MeasuredCutter::end()
 {
     if (m_width <= 0)
-        return;
-    makeOutputRoom();
+        return 0;
     cutText(true);
-    writeUpTo(qsizetype(m_text.size()));
+    const auto settled = qsizetype(m_text.size());
     if (m_piece.open)
-        endPiece();
-    m_text.clear();
+        endPieceAt(settled);
     m_piece = {};
     m_scan = {};
-    m_written = 0;
+    return settled;
+}
+
+// Each piece ends at a character start: room for one at each byte of the text, and
+// for the three that placeIdeographs() may write past the last.
+void MeasuredCutter::makePieceEndRoom()
+{
+    const qsizetype room = m_pieceEndCount + qsizetype(m_text.size()) + 4;
+    if (room <= m_pieceEndRoom)
+        return;
+    m_pieceEndRoom = std::max(room, 2 * m_pieceEndRoom);
+    auto ends = std::make_unique_for_overwrite<qsizetype[]>(size_t(m_pieceEndRoom));
+    std::copy_n(m_pieceEnds.get(), m_pieceEndCount, ends.get());
+    m_pieceEnds = std::move(ends);
 }
 
 void MeasuredCutter::cutText(bool last)
 {
+    makePieceEndRoom();
     if (m_segmenter)
         cutGraphemes(last);
     else
@@ -133,17 +274,64 @@ inline void MeasuredCutter::place(Piece &piece, qsizetype at, std::int64_t weigh
     piece.hasOther = true;
 }
 
-// The same for a unit that no punctuation rule moves, in the tight loops, which keep
+// The same for a unit that no punctuation rule moves, in the tight loop, which keeps
 // the piece's fill in locals.
 inline void MeasuredCutter::placePlain(std::int64_t &filled, bool &open, qsizetype at, std::int64_t weight)
 {
     if (open && filled + weight > m_width) {
-        writeUpTo(at);
-        endPiece();
+        endPieceAt(at);
         filled = 0;
     }
     filled += weight;
     open = true;
+}
+
+// Places the character before the one at `at`, of `info`, that stands alone, as
+// the one at `at` does; false when that one is not such.
+inline bool MeasuredCutter::placeAlone(std::int64_t &filled, bool &open, qsizetype &placed, unsigned char &lastInfo,
+                                       qsizetype at, unsigned char info)
+{
+    if ((info & (StandsAlone | Opening)) != StandsAlone)
+        return false;
+    const int weight = lastInfo & WeightMask;
+    if ((lastInfo & Closing) != 0) {
+        filled += weight;
+        open = true;
+    } else {
+        placePlain(filled, open, placed, weight);
+    }
+    placed = at;
+    lastInfo = info;
+    return true;
+}
+
+// Places the ideographs of [from, to), in a piece that holds something: a cut before
+// every one that does not fit, found by count.
+inline void MeasuredCutter::placeIdeographs(std::int64_t &filled, qsizetype from, qsizetype to)
+{
+    const int weight = m_ideographInfo & WeightMask;
+    const qsizetype count = (to - from) / 3;
+    // The piece under way takes `fits` of them, each new one `m_ideographsPerPiece`.
+    const std::int64_t fits = std::max<std::int64_t>(m_width - filled, 0) >> (weight - 1);
+    if (fits >= count) {
+        filled += count * weight;
+        return;
+    }
+    // The first four cuts without a branch for each, which would guess wrong at the
+    // end of most runs: each is written, and counted when it falls in the run.
+    const std::int64_t perPiece = m_ideographsPerPiece;
+    qsizetype *const ends = m_pieceEnds.get() + m_pieceEndCount;
+    std::int64_t cuts = 0;
+    for (int j = 0; j < 4; ++j) {
+        const std::int64_t i = fits + j * perPiece;
+        ends[j] = from + 3 * i;
+        cuts += i < count ? 1 : 0;
+    }
+    std::int64_t i = fits + cuts * perPiece;
+    for (; i < count; i += perPiece)
+        ends[cuts++] = from + 3 * i;
+    m_pieceEndCount += cuts;
+    filled = (count - (i - perPiece)) * weight;
 }
 
 void MeasuredCutter::placeOpeningMark(Piece &piece, qsizetype at, std::int64_t weight)
@@ -165,8 +353,7 @@ void MeasuredCutter::placeOpeningMark(Piece &piece, qsizetype at, std::int64_t w
 void MeasuredCutter::cut(Piece &piece, qsizetype at)
 {
     const bool moves = piece.inOpeningRun && piece.openingRunMoves;
-    writeUpTo(moves ? piece.openingRun : at);
-    endPiece();
+    endPieceAt(moves ? piece.openingRun : at);
     piece.hasOther = false;
     piece.openingRunMoves = false;
     piece.inOpeningRun = moves;
@@ -179,25 +366,11 @@ void MeasuredCutter::cutCodePoints()
     Piece piece = m_piece;
     const auto *s = reinterpret_cast<const unsigned char *>(m_text.data());
     const auto end = qsizetype(m_text.size());
-    const bool units = m_rule.count == CountBy::Units;
     qsizetype at = m_scan.placed;
-    if (m_marks == 0) {
-        // Without marks to look at, no unit moves: a piece ends where the next unit
-        // does not fit.
-        std::int64_t filled = piece.filled;
-        bool open = piece.open;
-        while (at < end) {
-            const int length = utf8Length(s[at]);
-            placePlain(filled, open, at, units && length == 4 ? 2 : 1);
-            at += length;
-        }
-        piece.filled = filled;
-        piece.open = open;
-    }
     while (at < end) {
         int length = 0;
-        const char32_t c = decodeUtf8(s + at, length);
-        place(piece, at, units && length == 4 ? 2 : 1, characterInfo(m_info, c));
+        const unsigned char info = ruleInfo(decodeUtf8(s + at, length));
+        place(piece, at, info & WeightMask, info);
         at += length;
     }
     m_scan.placed = m_scan.scanned = at;
@@ -212,52 +385,69 @@ void MeasuredCutter::cutGraphemes(bool last)
     Piece piece = m_piece;
     const auto *s = reinterpret_cast<const unsigned char *>(m_text.data());
     const auto end = qsizetype(m_text.size());
-    const bool columns = m_rule.count == CountBy::Columns;
-    const bool ambiguousWide = m_rule.ambiguousWide;
-    const unsigned char *const table = m_info;
-    const unsigned char marks = m_marks;
     Scan scan = m_scan;
     qsizetype at = scan.scanned;
+    IdeographRuns ideographRuns(s + end, m_vector);
     while (at < end) {
-        if (scan.lastStandsAlone && scan.pendingIsOne && (scan.lastInfo & marks) != Opening && !piece.inOpeningRun) {
+        if (scan.lastStandsAlone && scan.pendingIsOne && (scan.lastInfo & Opening) == 0 && !piece.inOpeningRun) {
             // Most text: a character that stands alone is a cluster of its own once
             // the next one stands alone too. It goes where it fits, or, as a closing
             // mark the rule looks at, at the end of the piece under way whatever its
             // fill. Opening marks, which a cut may move, take the longer way.
             std::int64_t filled = piece.filled;
             bool open = piece.open;
+            const qsizetype first = at;
             qsizetype placed = scan.placed;
             unsigned char lastInfo = scan.lastInfo;
             while (at < end) {
-                int length = 0;
-                const unsigned char info = characterInfo(table, decodeUtf8(s + at, length));
-                if ((info & StandsAlone) == 0 || (info & marks) == Opening)
-                    break;
-                const std::int64_t weight = columns ? columnsOf(lastInfo, ambiguousWide) : 1;
-                if ((lastInfo & marks) == Closing) {
-                    filled += weight;
-                    open = true;
-                } else {
-                    placePlain(filled, open, placed, weight);
+                // Chinese text comes in runs of ideographs, and of other characters of
+                // three bytes that the rule sees as it sees them (punctuation, when
+                // it looks at none); all but the last of a run are placed by count.
+                // A closing mark of their width between two runs joins the piece
+                // under way.
+                if (m_ideographInfo != 0 && isIdeographLead(s + at)) {
+                    const unsigned char closingMark = m_ideographInfo | Closing;
+                    const int weight = m_ideographInfo & WeightMask;
+                    placeAlone(filled, open, placed, lastInfo, at, m_ideographInfo);
+                    for (;;) {
+                        qsizetype runEnd = ideographRuns.runEnd(s + at) - s;
+                        unsigned char next = 0; // what the rule sees of the character after the run
+                        while (end - runEnd > 3 && (s[runEnd] & 0xF0) == 0xE0
+                               && (next = m_ruleInfo[decodeUtf8Of3(s + runEnd)]) == m_ideographInfo)
+                            runEnd = ideographRuns.runEnd(s + runEnd + 3) - s;
+                        placeIdeographs(filled, at, runEnd - 3);
+                        placed = runEnd - 3;
+                        lastInfo = m_ideographInfo;
+                        at = runEnd;
+                        if (next != closingMark || end - at <= 3 || !isIdeographLead(s + at + 3))
+                            break;
+                        // The run's last ideograph goes where it fits, and the mark
+                        // after it with it.
+                        placePlain(filled, open, placed, weight);
+                        filled += weight;
+                        at += 3;
+                    }
+                    continue;
                 }
-                piece.hasOther = true;
-                placed = at;
-                lastInfo = info;
+                int length = 0;
+                if (!placeAlone(filled, open, placed, lastInfo, at, ruleInfo(decodeUtf8(s + at, length))))
+                    break;
                 at += length;
             }
             piece.filled = filled;
             piece.open = open;
+            piece.hasOther = piece.hasOther || at != first;
             scan.placed = placed;
             scan.lastInfo = lastInfo;
             if (at == end)
                 break;
         }
         int length = 0;
-        const unsigned char info = characterInfo(table, decodeUtf8(s + at, length));
+        const unsigned char info = ruleInfo(decodeUtf8(s + at, length));
         const bool standsAlone = (info & StandsAlone) != 0;
         if (standsAlone && scan.lastStandsAlone) {
             if (scan.pendingIsOne)
-                place(piece, scan.placed, columns ? columnsOf(scan.lastInfo, ambiguousWide) : 1, scan.lastInfo);
+                place(piece, scan.placed, scan.lastInfo & WeightMask, scan.lastInfo);
             else if (at != scan.placed)
                 placeSegment(piece, scan.placed, at);
             scan.placed = at;
@@ -287,7 +477,7 @@ void MeasuredCutter::placeSegment(Piece &piece, qsizetype from, qsizetype to)
         begin += from;
         end += from;
         int length = 0;
-        const unsigned char first = characterInfo(m_info, decodeUtf8(s + begin, length));
+        const unsigned char first = ruleInfo(decodeUtf8(s + begin, length));
         if (!columns) {
             place(piece, begin, 1, first);
             return;
@@ -297,51 +487,10 @@ void MeasuredCutter::placeSegment(Piece &piece, qsizetype from, qsizetype to)
         int width = 0;
         for (qsizetype at = begin; at < end; at += length) {
             const char32_t c = decodeUtf8(s + at, length);
-            width = std::max(width, c == 0xFE0F ? 2 : columnsOf(characterInfo(m_info, c), m_rule.ambiguousWide));
+            width = std::max(width, c == 0xFE0F ? 2 : ruleInfo(c) & WeightMask);
         }
         place(piece, begin, width, first);
     });
-}
-
-// Every piece holds a byte at least, so the text of m_text gives at most three times
-// its size.
-void MeasuredCutter::makeOutputRoom()
-{
-    const qsizetype room = 3 * qsizetype(m_text.size()) + 2;
-    if (room > m_outputRoom) {
-        m_outputRoom = std::max(room, 2 * m_outputRoom);
-        m_output = std::make_unique_for_overwrite<char[]>(size_t(m_outputRoom));
-        m_outputEnd = m_output.get();
-    }
-}
-
-void MeasuredCutter::writeUpTo(qsizetype to)
-{
-    std::memcpy(m_outputEnd, m_text.data() + m_written, size_t(to - m_written));
-    m_outputEnd += to - m_written;
-    m_written = to;
-}
-
-void MeasuredCutter::endPiece()
-{
-    m_outputEnd[0] = '\r';
-    m_outputEnd[1] = '\n';
-    m_outputEnd += 2;
-    ++m_pieces;
-}
-
-// Writes out what no cut can move any more, and keeps the rest for the next stretch.
-void MeasuredCutter::keepUnplaced()
-{
-    qsizetype keep = m_scan.placed;
-    if (m_piece.inOpeningRun && m_piece.openingRunMoves)
-        keep = std::min(keep, m_piece.openingRun);
-    writeUpTo(keep);
-    m_text.erase(0, size_t(keep));
-    m_written = 0;
-    m_scan.placed -= keep;
-    m_scan.scanned -= keep;
-    m_piece.openingRun = std::max<qsizetype>(m_piece.openingRun - keep, 0);
 }
 
 } // namespace vellomar

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/base/Platform.h"
 #include "core/base/Utf8Bytes.h"
 #include "core/cut/CutOutput.h"
 #include "core/cut/CutRule.h"
@@ -9,14 +10,16 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 
 namespace vellomar {
 
-// Cuts one text of valid UTF-8 by a rule other than the default one (CutRule):
-// its line breaks go, and the rest is cut into pieces each followed by CR LF, where
-// a piece holds as many characters, grapheme clusters or columns as `width` allows.
+// Cuts one text of valid UTF-8 by any rule (CutRule); the pipeline takes it for the
+// rules that look at more than a character's length. The text's line breaks go, and
+// the rest is cut into pieces each followed by CR LF, where a piece holds as many
+// characters, grapheme clusters or columns as `width` allows.
 // A unit that does not fit starts the next piece, unless the piece would then be
 // empty, in which case it holds it alone; so a wide character in columns is never
 // split, and a piece may end a column short.
@@ -47,8 +50,7 @@ public:
         constexpr qsizetype SliceSize = 1 << 16;
         while (p != end) {
             const char *sliceEnd = wholeCharacterSliceEnd(p, end, SliceSize);
-            take(p, sliceEnd);
-            drain(out);
+            handOver(out, take(p, sliceEnd));
             p = sliceEnd;
         }
         if (wasBlank && m_nonBlank)
@@ -58,8 +60,7 @@ public:
     template <CutOutput Out>
     bool finish(Out &out)
     {
-        end();
-        drain(out);
+        handOver(out, end());
         return m_nonBlank;
     }
 
@@ -92,51 +93,103 @@ private:
         bool pendingIsOne = false;  // the text from `placed` on is that one character
     };
 
-    void take(const char *p, const char *end);
-    void end();
+    qsizetype take(const char *p, const char *end);
+    qsizetype end();
     void cutText(bool last);
     void cutCodePoints();
     void cutGraphemes(bool last);
     void placeSegment(Piece &piece, qsizetype from, qsizetype to);
     void place(Piece &piece, qsizetype at, std::int64_t weight, unsigned char info);
     void placePlain(std::int64_t &filled, bool &open, qsizetype at, std::int64_t weight);
+    bool placeAlone(std::int64_t &filled, bool &open, qsizetype &placed, unsigned char &lastInfo, qsizetype at,
+                    unsigned char info);
+    void placeIdeographs(std::int64_t &filled, qsizetype from, qsizetype to);
     void placeOpeningMark(Piece &piece, qsizetype at, std::int64_t weight);
     void cut(Piece &piece, qsizetype at);
-    void makeOutputRoom();
-    void writeUpTo(qsizetype to);
-    void endPiece();
-    void keepUnplaced();
+    void endPieceAt(qsizetype at);
+    void makePieceEndRoom();
+    unsigned char ruleInfoOf(unsigned char info, char32_t c) const;
+    unsigned char ruleInfo(char32_t c) const;
 
+    // Hands the first `settled` bytes of m_text to `out`, a line end after each
+    // piece that ends among them, and drops them from m_text.
     template <CutOutput Out>
-    void drain(Out &out)
+    void handOver(Out &out, qsizetype settled)
     {
         constexpr qsizetype Room = 1 << 14;
-        for (const char *p = m_output.get(); p != m_outputEnd;) {
-            const qsizetype n = std::min<qsizetype>(Room, m_outputEnd - p);
-            char *o = out.reserve(n);
-            std::copy_n(p, n, o);
-            out.advance(o + n);
-            p += n;
+        Q_ASSERT(m_pieceEndCount == 0 || m_pieceEnds.get()[m_pieceEndCount - 1] <= settled);
+        const char *text = m_text.data();
+        const auto textSize = qsizetype(m_text.size());
+        qsizetype remaining = settled + 2 * m_pieceEndCount;
+        qsizetype from = 0;
+        qsizetype next = 0;
+        bool lineEndDue = false; // a piece ended where the last chunk filled up
+        while (remaining > 0) {
+            const qsizetype size = std::min(Room, remaining);
+            char *o = out.reserve(size);
+            char *const chunkEnd = o + size;
+            while (o != chunkEnd) {
+                // Most pieces are short: they go in one copy of 32 bytes, which the
+                // compiler makes a move or two of, and which may run past the piece
+                // within the chunk and the text.
+                if (!lineEndDue && next < m_pieceEndCount) {
+                    const qsizetype n = m_pieceEnds.get()[next] - from;
+                    if (n <= 32 && chunkEnd - o >= 34 && textSize - from >= 32) {
+                        std::memcpy(o, text + from, 32);
+                        o[n] = '\r';
+                        o[n + 1] = '\n';
+                        o += n + 2;
+                        from += n;
+                        ++next;
+                        continue;
+                    }
+                }
+                if (lineEndDue) {
+                    if (chunkEnd - o < 2)
+                        break;
+                    *o++ = '\r';
+                    *o++ = '\n';
+                    lineEndDue = false;
+                    continue;
+                }
+                const qsizetype to = next < m_pieceEndCount ? m_pieceEnds.get()[next] : settled;
+                const qsizetype n = std::min<qsizetype>(to - from, chunkEnd - o);
+                std::memcpy(o, text + from, size_t(n));
+                o += n;
+                from += n;
+                if (from == to && next < m_pieceEndCount) {
+                    ++next;
+                    lineEndDue = true;
+                }
+            }
+            out.advance(o);
+            remaining -= o - (chunkEnd - size);
         }
-        m_outputEnd = m_output.get();
+        m_pieces += m_pieceEndCount;
+        m_pieceEndCount = 0;
+        m_text.erase(0, size_t(settled));
     }
 
     const std::int64_t m_width;
     const CutRule m_rule;
-    const unsigned char *const m_info; // the BMP properties; null when no rule looks at them
-    const unsigned char m_marks;       // the punctuation a cut looks at: all or none
+    const unsigned char m_marks; // the punctuation a cut looks at: all or none
+    // What the rule sees of each character of the Basic Multilingual Plane: its
+    // weight (WeightMask), StandsAlone, and the marks it looks at.
+    std::unique_ptr<unsigned char[]> m_ruleInfo = std::make_unique_for_overwrite<unsigned char[]>(0x10000);
+    // Of every CJK Unified Ideograph, of one or two columns; 0 when they differ.
+    unsigned char m_ideographInfo = 0;
+    std::int64_t m_ideographsPerPiece = 1;
+    bool m_vector = activeTier() != Tier::Portable;
     std::unique_ptr<Segmenter> m_segmenter;
     LineScanner m_lines;
     bool m_nonBlank = false;
 
-    // The text with its line breaks gone, from the first byte that a cut may still
-    // move or that is not yet placed in a piece.
+    // The text with its line breaks gone, from the first byte not yet handed over.
     std::string m_text;
-    // What goes to `out` next, with room for all that the text in m_text can give.
-    std::unique_ptr<char[]> m_output;
-    qsizetype m_outputRoom = 0;
-    char *m_outputEnd = nullptr;
-    qsizetype m_written = 0; // m_text before it is in m_output
+    // In m_text, of the pieces not yet handed over, with room for one at each byte.
+    std::unique_ptr<qsizetype[]> m_pieceEnds;
+    qsizetype m_pieceEndRoom = 0;
+    qsizetype m_pieceEndCount = 0;
     Scan m_scan;
     Piece m_piece;
     std::int64_t m_pieces = 0;

@@ -144,18 +144,6 @@ std::string randomText(QRandomGenerator &random, int length)
     return text;
 }
 
-// Counting units without the punctuation rule is the default rule.
-TEST(MeasuredCutter, UnitsCutAsTheBlockCutterDoes)
-{
-    QRandomGenerator random(14);
-    for (int round = 0; round < 300; ++round) {
-        const std::string text = randomText(random, random.bounded(1, 200));
-        const int width = random.bounded(1, 13);
-        BlockCutter blocks(width);
-        EXPECT_EQ(cut(text, width, Units), pieces(blocks, text)) << text << " width " << width;
-    }
-}
-
 // Offsets of every character start in `text`.
 std::vector<size_t> characterStarts(const std::string &text)
 {
@@ -164,6 +152,85 @@ std::vector<size_t> characterStarts(const std::string &text)
         if ((static_cast<unsigned char>(text[at]) & 0xC0) != 0x80)
             starts.push_back(at);
     return starts;
+}
+
+// Counting units or code points without the punctuation rule, the block cutter cuts
+// as the measured one does.
+TEST(MeasuredCutter, UnitsAndCodePointsCutAsTheBlockCutterDoes)
+{
+    QRandomGenerator random(14);
+    for (const CutRule &rule : {Units, Chars}) {
+        for (int round = 0; round < 300; ++round) {
+            const std::string text = randomText(random, random.bounded(1, 200));
+            const int width = random.bounded(1, 13);
+            BlockCutter blocks(width, rule.count);
+            EXPECT_EQ(cut(text, width, rule), pieces(blocks, text)) << text << " width " << width;
+        }
+    }
+}
+
+// The rule one character at a time, for a text whose characters all stand alone and
+// hold no opening mark: a closing mark the rule looks at joins the piece under way,
+// any other character starts a new piece when it does not fit.
+std::string cutOneByOne(const std::string &text, int width, const CutRule &rule)
+{
+    std::string joined;
+    std::int64_t filled = 0;
+    const auto *s = reinterpret_cast<const unsigned char *>(text.data());
+    for (size_t at = 0; at < text.size();) {
+        int length = 0;
+        const unsigned char info = detail::characterInfo(decodeUtf8(s + at, length));
+        const int weight = rule.count == CountBy::Columns ? detail::columnsOf(info, rule.ambiguousWide) : 1;
+        const bool closing = rule.punctuation && (info & detail::Closing) != 0;
+        if (at > 0 && !closing && filled + weight > width) {
+            joined += '|';
+            filled = 0;
+        }
+        filled += weight;
+        joined.append(text, at, size_t(length));
+        at += size_t(length);
+    }
+    return joined;
+}
+
+// Chinese text goes by runs of ideographs, placed by count, and closing marks between
+// them: it must cut as one character at a time would, wherever its stretches end.
+TEST(MeasuredCutter, ChineseRunsCutAsOneCharacterAtATime)
+{
+    // Ideographs from both ends of their block and from the lead E4, the E4 hexagrams of
+    // one column, CJK extension A, full-width and ASCII closing marks, an ambiguous
+    // closing mark, a full-width space, a half-width katakana, letters.
+    static const char *const others[]
+        = {"一", "丁", "鿿", "䷀", "㐀", "，", "。", "！", "、", "!", "·", "a", "1", "　", "ｱ"};
+    const CutRule rules[] = {Graphemes,
+                             Columns,
+                             ColumnsAmbiguousWide,
+                             ColumnsPunctuation,
+                             {CountBy::Columns, true, true},
+                             {CountBy::Graphemes, false, true},
+                             CharsPunctuation,
+                             UnitsPunctuation};
+    QRandomGenerator random(22);
+    for (int round = 0; round < 400; ++round) {
+        std::string text;
+        const int length = random.bounded(1, 400);
+        const int othersPercent = random.bounded(1, 40);
+        for (int i = 0; i < length; ++i) {
+            if (random.bounded(100) < othersPercent) {
+                text += others[random.bounded(int(std::size(others)))];
+            } else {
+                const auto c = char32_t(random.bounded(0x4E00, 0xA000));
+                text += QString::fromUcs4(&c, 1).toStdString();
+            }
+        }
+        const CutRule &rule = rules[random.bounded(int(std::size(rules)))];
+        const int width = random.bounded(1, 13);
+        std::vector<size_t> cuts = characterStarts(text);
+        std::erase_if(cuts, [&](size_t) { return random.bounded(8) != 0; });
+        const std::string expected = cutOneByOne(text, width, rule);
+        EXPECT_EQ(cut(text, width, rule), expected) << text << " width " << width;
+        EXPECT_EQ(cut(text, width, rule, cuts), expected) << text << " width " << width << ", in stretches";
+    }
 }
 
 const std::string mixedText = "春眠不觉晓，「处处」闻啼鸟。\r\n" + Family + "ab" + Flag + Flag + "x" + ETwoMarks

@@ -1,8 +1,8 @@
 // The counts other than the default and the punctuation rule: the first byte picks
 // the width, the second the rule, the rest is a source file. Read in tiny chunks
 // as it streams and cut in memory as a whole, a source must give the same bytes;
-// and counting UTF-16 units without the punctuation rule must cut as the default
-// cutter does.
+// and counting UTF-16 units or code points without the punctuation rule, the
+// measured cutter must cut as the block cutter does.
 
 #include "core/CutPipeline.h"
 #include "core/CutText.h"
@@ -84,7 +84,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (streamed != whole)
         std::abort();
 
-    if (cut(MeasuredCutter(width, CutRule{}), text.utf8) != cut(BlockCutter(width), text.utf8))
-        std::abort();
+    for (const CountBy count : {CountBy::Units, CountBy::Chars})
+        if (cut(MeasuredCutter(width, CutRule{count}), text.utf8) != cut(BlockCutter(width, count), text.utf8))
+            std::abort();
     return 0;
 }
