@@ -8,7 +8,9 @@
 #     characters;
 #  3. 500 MB: Browse, Process and Undo, peak memory over the file's size, the longest
 #     stall of the GUI thread, a key at the end of the loaded text and of the result
-#     (press to idle), and Cancel at 10, 50, 95 and 100 % of the bar.
+#     (press to idle), and Cancel at 10, 50, 95 and 100 % of the bar;
+#  4. Process of 100 MB by display columns with the punctuation rule, beside Process
+#     by the default count in the same run.
 # Each run is a fresh process; figures are medians of three, ratios are to the
 # baseline or the lined text of the same round.
 # Usage: bench/window.sh [build-dir] [sections 1 2 3...]
@@ -18,7 +20,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${1:-$root/build/bench-window}
 shift || true
 sections=("$@")
-[[ ${#sections[@]} -eq 0 ]] && sections=(1 2 3)
+[[ ${#sections[@]} -eq 0 ]] && sections=(1 2 3 4)
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELLOMAR_BUILD_TESTS=OFF >/dev/null
 cmake --build "$build" --target vellomar-window-bench vellomar-make-text >/dev/null
@@ -96,6 +98,19 @@ for section in "${sections[@]}"; do
                 "$(ratio "$w" "$(mib "$f")")" "$st" "$k1" "$k2"
         done
         "${bench[@]}" --cancel "$f" 2>/dev/null | grep 'cancelled at'
+        ;;
+    4)
+        f=$(text 100)
+        printf '\n100 MB: process s by the default count, by columns with punctuation (x default)\n'
+        d=() c=()
+        for _ in 1 2 3; do
+            read -r x y < <("${bench[@]}" --rules "$f" 2>/dev/null | grep 'by columns' |
+                sed -E 's/.*process +([0-9.]+) s +by columns with punctuation +([0-9.]+) s.*/\1 \2/')
+            d+=("$x") c+=("$y")
+            printf '  %5.2f  %5.2f (%4.2fx)\n' "$x" "$y" "$(ratio "$y" "$x")"
+        done
+        D=$(median "${d[@]}") C=$(median "${c[@]}")
+        printf '  median %5.2f  %5.2f (%4.2fx)\n' "$D" "$C" "$(ratio "$C" "$D")"
         ;;
     esac
 done

@@ -9,6 +9,9 @@
 //                                             the loaded text set into it, the result
 //                                             put in as one undoable replacement of
 //                                             the whole, then undone
+//   vellomar-window-bench --rules <file>      Process by the default count, then, after
+//                                             Undo, by display columns with the
+//                                             punctuation rule
 //   vellomar-window-bench --cancel <file>     Browse and Process cancelled as the bar
 //                                             reaches 10, 50, 95 and 100 %: says for
 //                                             each whether everything stayed as it was
@@ -22,6 +25,8 @@
 #include "core/SourceText.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -168,8 +173,9 @@ int main(int argc, char *argv[])
     const QStringList args = QApplication::arguments();
     const QString mode = args.size() == 3 ? args[1] : QString();
     if ((args.size() != 2 && args.size() != 3)
-        || (args.size() == 3 && mode != QLatin1String("--baseline") && mode != QLatin1String("--cancel"))) {
-        std::fprintf(stderr, "usage: vellomar-window-bench [--baseline|--cancel] <file>\n");
+        || (args.size() == 3 && mode != QLatin1String("--baseline") && mode != QLatin1String("--cancel")
+            && mode != QLatin1String("--rules"))) {
+        std::fprintf(stderr, "usage: vellomar-window-bench [--baseline|--rules|--cancel] <file>\n");
         return 2;
     }
     const QString &input = args.back();
@@ -232,6 +238,19 @@ int main(int argc, char *argv[])
             std::printf("  %3.0f%%: browse %s, process %s", at * 100, browse, process);
         }
         std::printf("\n");
+        return 0;
+    }
+
+    if (mode == QLatin1String("--rules")) {
+        clickAndWait(window, "browseButton");
+        const double byDefault = seconds([&] { clickAndWait(window, "processButton"); });
+        textArea->undo();
+        QApplication::processEvents();
+        window.findChild<QComboBox *>(QStringLiteral("countCombo"))->setCurrentIndex(3); // 显示列宽
+        window.findChild<QCheckBox *>(QStringLiteral("punctuationCheck"))->setChecked(true);
+        const double byColumns = seconds([&] { clickAndWait(window, "processButton"); });
+        std::printf("%-18s %6.1f MB  process %6.2f s  by columns with punctuation %6.2f s\n", qPrintable(name),
+                    double(QFileInfo(source).size()) / 1e6, byDefault, byColumns);
         return 0;
     }
 
