@@ -62,7 +62,7 @@ public:
     const unsigned char *runEnd(const unsigned char *p)
     {
 #if defined(VELLOMAR_X86)
-        if (m_vector) {
+        if (m_vector && p != m_end) {
             for (;;) {
                 if (p < m_block || p - m_block >= 64) {
                     if (m_end - p <= 64) // a lead E4 is read with the byte after it
@@ -236,7 +236,7 @@ qsizetype MeasuredCutter::end()
 }
 
 // Each piece ends at a character start: room for one at each byte of the text, and
-// for the three that placeIdeographs() may write past the last.
+// for the three that placeRun() may write past the last.
 void MeasuredCutter::makePieceEndRoom()
 {
     const qsizetype room = m_pieceEndCount + qsizetype(m_text.size()) + 4;
@@ -305,33 +305,54 @@ inline bool MeasuredCutter::placeAlone(std::int64_t &filled, bool &open, qsizety
     return true;
 }
 
-// Places the ideographs of [from, to), in a piece that holds something: a cut before
-// every one that does not fit, found by count.
-inline void MeasuredCutter::placeIdeographs(std::int64_t &filled, qsizetype from, qsizetype to)
+// Places the characters of [from, to), in a piece that holds something: all of three
+// bytes and of the ideographs' weight, and each an ideograph or seen as one, or a
+// closing mark. A new piece takes `m_ideographsPerPiece` of them, so the cuts go by
+// count, but never before a closing mark: that one joins the piece before it.
+inline void MeasuredCutter::placeRun(std::int64_t &filled, qsizetype from, qsizetype to)
 {
     const int weight = m_ideographInfo & WeightMask;
     const qsizetype count = (to - from) / 3;
-    // The piece under way takes `fits` of them, each new one `m_ideographsPerPiece`.
+    const auto *s = reinterpret_cast<const unsigned char *>(m_text.data()) + from;
+    const auto isClosingMark = [&](std::int64_t i) { return (m_ruleInfo[decodeUtf8Of3(s + 3 * i)] & Closing) != 0; };
+    // The piece under way takes `fits` of them.
     const std::int64_t fits = std::max<std::int64_t>(m_width - filled, 0) >> (weight - 1);
     if (fits >= count) {
         filled += count * weight;
         return;
     }
-    // The first four cuts without a branch for each, which would guess wrong at the
-    // end of most runs: each is written, and counted when it falls in the run.
     const std::int64_t perPiece = m_ideographsPerPiece;
+    if (m_marks == 0) {
+        // No closing marks: the first four cuts without a branch for each, which would
+        // guess wrong at the end of most runs. Each is written, and counted when it
+        // falls in the run.
+        qsizetype *const ends = m_pieceEnds.get() + m_pieceEndCount;
+        std::int64_t cuts = 0;
+        for (int j = 0; j < 4; ++j) {
+            const std::int64_t i = fits + j * perPiece;
+            ends[j] = from + 3 * i;
+            cuts += i < count ? 1 : 0;
+        }
+        std::int64_t i = fits + cuts * perPiece;
+        for (; i < count; i += perPiece)
+            ends[cuts++] = from + 3 * i;
+        m_pieceEndCount += cuts;
+        filled = (count - (i - perPiece)) * weight;
+        return;
+    }
     qsizetype *const ends = m_pieceEnds.get() + m_pieceEndCount;
     std::int64_t cuts = 0;
-    for (int j = 0; j < 4; ++j) {
-        const std::int64_t i = fits + j * perPiece;
-        ends[j] = from + 3 * i;
-        cuts += i < count ? 1 : 0;
-    }
-    std::int64_t i = fits + cuts * perPiece;
-    for (; i < count; i += perPiece)
+    std::int64_t lastCut = -1;
+    for (std::int64_t i = fits; i < count; i += perPiece) {
+        while (i < count && isClosingMark(i))
+            ++i;
+        if (i == count)
+            break;
         ends[cuts++] = from + 3 * i;
+        lastCut = i;
+    }
     m_pieceEndCount += cuts;
-    filled = (count - (i - perPiece)) * weight;
+    filled = lastCut < 0 ? filled + count * weight : (count - lastCut) * weight;
 }
 
 void MeasuredCutter::placeOpeningMark(Piece &piece, qsizetype at, std::int64_t weight)
@@ -400,33 +421,20 @@ void MeasuredCutter::cutGraphemes(bool last)
             qsizetype placed = scan.placed;
             unsigned char lastInfo = scan.lastInfo;
             while (at < end) {
-                // Chinese text comes in runs of ideographs, and of other characters of
-                // three bytes that the rule sees as it sees them (punctuation, when
-                // it looks at none); all but the last of a run are placed by count.
-                // A closing mark of their width between two runs joins the piece
-                // under way.
+                // Chinese text comes in runs of ideographs, with other characters of
+                // three bytes between them that the rule sees as it sees them, or as
+                // closing marks of their width; all but the last of a run are placed
+                // by count.
                 if (m_ideographInfo != 0 && isIdeographLead(s + at)) {
-                    const unsigned char closingMark = m_ideographInfo | Closing;
-                    const int weight = m_ideographInfo & WeightMask;
                     placeAlone(filled, open, placed, lastInfo, at, m_ideographInfo);
-                    for (;;) {
-                        qsizetype runEnd = ideographRuns.runEnd(s + at) - s;
-                        unsigned char next = 0; // what the rule sees of the character after the run
-                        while (end - runEnd > 3 && (s[runEnd] & 0xF0) == 0xE0
-                               && (next = m_ruleInfo[decodeUtf8Of3(s + runEnd)]) == m_ideographInfo)
-                            runEnd = ideographRuns.runEnd(s + runEnd + 3) - s;
-                        placeIdeographs(filled, at, runEnd - 3);
-                        placed = runEnd - 3;
-                        lastInfo = m_ideographInfo;
-                        at = runEnd;
-                        if (next != closingMark || end - at <= 3 || !isIdeographLead(s + at + 3))
-                            break;
-                        // The run's last ideograph goes where it fits, and the mark
-                        // after it with it.
-                        placePlain(filled, open, placed, weight);
-                        filled += weight;
-                        at += 3;
-                    }
+                    qsizetype runEnd = ideographRuns.runEnd(s + at) - s;
+                    while (end - runEnd >= 3 && (s[runEnd] & 0xF0) == 0xE0
+                           && (m_ruleInfo[decodeUtf8Of3(s + runEnd)] | Closing) == (m_ideographInfo | Closing))
+                        runEnd = ideographRuns.runEnd(s + runEnd + 3) - s;
+                    placed = runEnd - 3;
+                    placeRun(filled, at, placed);
+                    lastInfo = m_ruleInfo[decodeUtf8Of3(s + placed)];
+                    at = runEnd;
                     continue;
                 }
                 int length = 0;

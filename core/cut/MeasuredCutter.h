@@ -103,7 +103,7 @@ private:
     void placePlain(std::int64_t &filled, bool &open, qsizetype at, std::int64_t weight);
     bool placeAlone(std::int64_t &filled, bool &open, qsizetype &placed, unsigned char &lastInfo, qsizetype at,
                     unsigned char info);
-    void placeIdeographs(std::int64_t &filled, qsizetype from, qsizetype to);
+    void placeRun(std::int64_t &filled, qsizetype from, qsizetype to);
     void placeOpeningMark(Piece &piece, qsizetype at, std::int64_t weight);
     void cut(Piece &piece, qsizetype at);
     void endPieceAt(qsizetype at);

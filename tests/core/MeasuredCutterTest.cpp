@@ -225,8 +225,14 @@ TEST(MeasuredCutter, ChineseRunsCutAsOneCharacterAtATime)
         }
         const CutRule &rule = rules[random.bounded(int(std::size(rules)))];
         const int width = random.bounded(1, 13);
+        // Stretches that end anywhere, and often right after a mark, where a run may
+        // reach the end of what has come.
         std::vector<size_t> cuts = characterStarts(text);
-        std::erase_if(cuts, [&](size_t) { return random.bounded(8) != 0; });
+        std::erase_if(cuts, [&](size_t at) {
+            const bool afterMark
+                = at >= 3 && (text.compare(at - 3, 3, "，") == 0 || text.compare(at - 3, 3, "。") == 0);
+            return random.bounded(afterMark ? 2 : 8) != 0;
+        });
         const std::string expected = cutOneByOne(text, width, rule);
         EXPECT_EQ(cut(text, width, rule), expected) << text << " width " << width;
         EXPECT_EQ(cut(text, width, rule, cuts), expected) << text << " width " << width << ", in stretches";
