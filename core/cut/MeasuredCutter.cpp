@@ -51,10 +51,12 @@ inline char32_t decodeUtf8Of3(const unsigned char *s)
 class IdeographRuns
 {
 public:
-    IdeographRuns(const unsigned char *end, bool vector)
+    IdeographRuns(const unsigned char *end, [[maybe_unused]] bool vector)
         : m_end(end)
+#if defined(VELLOMAR_X86)
         , m_block(end)
         , m_vector(vector)
+#endif
     {
     }
 
@@ -102,9 +104,11 @@ private:
 #endif
 
     const unsigned char *m_end;
+#if defined(VELLOMAR_X86)
     const unsigned char *m_block; // of the mask; `end` before the first
     std::uint64_t m_others = 0;
     bool m_vector;
+#endif
 };
 
 void checkIcu(UErrorCode status)
