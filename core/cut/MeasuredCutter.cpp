@@ -181,7 +181,8 @@ unsigned char MeasuredCutter::ruleInfoOf(unsigned char info, char32_t c) const
         weight = columnsOf(info, m_rule.ambiguousWide);
     else if (m_rule.count == CountBy::Units && c >= 0x10000)
         weight = 2;
-    return static_cast<unsigned char>(weight | (info & StandsAlone) | (info & m_marks));
+    const unsigned char standsAlone = m_segmenter ? info & StandsAlone : StandsAlone; // a code point is one unit
+    return static_cast<unsigned char>(weight | standsAlone | (info & m_marks));
 }
 
 inline unsigned char MeasuredCutter::ruleInfo(char32_t c) const
@@ -250,15 +251,6 @@ void MeasuredCutter::makePieceEndRoom()
     auto ends = std::make_unique_for_overwrite<qsizetype[]>(size_t(m_pieceEndRoom));
     std::copy_n(m_pieceEnds.get(), m_pieceEndCount, ends.get());
     m_pieceEnds = std::move(ends);
-}
-
-void MeasuredCutter::cutText(bool last)
-{
-    makePieceEndRoom();
-    if (m_segmenter)
-        cutGraphemes(last);
-    else
-        cutCodePoints();
 }
 
 // Puts the unit at `at` in the piece under way, or ends that piece first when the
@@ -386,27 +378,13 @@ void MeasuredCutter::cut(Piece &piece, qsizetype at)
     piece.filled = moves ? piece.openingWeight : 0;
 }
 
-void MeasuredCutter::cutCodePoints()
-{
-    Piece piece = m_piece;
-    const auto *s = reinterpret_cast<const unsigned char *>(m_text.data());
-    const auto end = qsizetype(m_text.size());
-    qsizetype at = m_scan.placed;
-    while (at < end) {
-        int length = 0;
-        const unsigned char info = ruleInfo(decodeUtf8(s + at, length));
-        place(piece, at, info & WeightMask, info);
-        at += length;
-    }
-    m_scan.placed = m_scan.scanned = at;
-    m_piece = piece;
-}
-
 // Between two characters that stand alone there is always a boundary, so most text
 // goes one character at a time; the stretches between such sure boundaries that
-// hold more than one character go to the full rules.
-void MeasuredCutter::cutGraphemes(bool last)
+// hold more than one character go to the full rules. Counting code points, every
+// character stands alone.
+void MeasuredCutter::cutText(bool last)
 {
+    makePieceEndRoom();
     Piece piece = m_piece;
     const auto *s = reinterpret_cast<const unsigned char *>(m_text.data());
     const auto end = qsizetype(m_text.size());
@@ -474,7 +452,10 @@ void MeasuredCutter::cutGraphemes(bool last)
     }
     scan.scanned = at;
     if (last && scan.placed != end) {
-        placeSegment(piece, scan.placed, end);
+        if (scan.pendingIsOne && scan.lastStandsAlone)
+            place(piece, scan.placed, scan.lastInfo & WeightMask, scan.lastInfo);
+        else
+            placeSegment(piece, scan.placed, end);
         scan.placed = end;
     }
     m_scan = scan;
@@ -483,6 +464,7 @@ void MeasuredCutter::cutGraphemes(bool last)
 
 void MeasuredCutter::placeSegment(Piece &piece, qsizetype from, qsizetype to)
 {
+    Q_ASSERT(m_segmenter); // only clusters make segments
     const auto *s = reinterpret_cast<const unsigned char *>(m_text.data());
     const bool columns = m_rule.count == CountBy::Columns;
     m_segmenter->split(m_text.data() + from, to - from, [&](qsizetype begin, qsizetype end) {

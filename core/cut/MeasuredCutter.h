@@ -96,8 +96,6 @@ private:
     qsizetype take(const char *p, const char *end);
     qsizetype end();
     void cutText(bool last);
-    void cutCodePoints();
-    void cutGraphemes(bool last);
     void placeSegment(Piece &piece, qsizetype from, qsizetype to);
     void place(Piece &piece, qsizetype at, std::int64_t weight, unsigned char info);
     void placePlain(std::int64_t &filled, bool &open, qsizetype at, std::int64_t weight);
