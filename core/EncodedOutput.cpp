@@ -26,11 +26,11 @@ QByteArrayView markOf(ResultEncoding encoding)
 {
     switch (encoding) {
     case ResultEncoding::Utf8WithMark:
-        return "\xEF\xBB\xBF";
+        return Utf8Mark;
     case ResultEncoding::Utf16LE:
-        return "\xFF\xFE";
+        return Utf16LEMark;
     case ResultEncoding::Utf16BE:
-        return "\xFE\xFF";
+        return Utf16BEMark;
     default:
         return {};
     }

@@ -17,6 +17,12 @@ inline int utf8Length(unsigned char lead)
     return lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
 }
 
+// The character of the three-byte sequence at `s`.
+inline char32_t decodeUtf8Of3(const unsigned char *s)
+{
+    return ((s[0] & 0x0Fu) << 12) | ((s[1] & 0x3Fu) << 6) | (s[2] & 0x3Fu);
+}
+
 // Reads one character at `s`; `length` gets its bytes.
 inline char32_t decodeUtf8(const unsigned char *s, int &length)
 {
@@ -31,7 +37,7 @@ inline char32_t decodeUtf8(const unsigned char *s, int &length)
     }
     if (lead < 0xF0) {
         length = 3;
-        return ((lead & 0x0Fu) << 12) | ((s[1] & 0x3Fu) << 6) | (s[2] & 0x3Fu);
+        return decodeUtf8Of3(s);
     }
     length = 4;
     return ((lead & 0x07u) << 18) | ((s[1] & 0x3Fu) << 12) | ((s[2] & 0x3Fu) << 6) | (s[3] & 0x3Fu);

@@ -38,12 +38,6 @@ inline bool isIdeographLead(const unsigned char *s)
     return (s[0] >= 0xE5 && s[0] <= 0xE9) || (s[0] == 0xE4 && s[1] >= 0xB8);
 }
 
-// The character of three bytes at `s`.
-inline char32_t decodeUtf8Of3(const unsigned char *s)
-{
-    return ((s[0] & 0x0Fu) << 12) | ((s[1] & 0x3Fu) << 6) | (s[2] & 0x3Fu);
-}
-
 // Finds where runs of ideographs in [begin, end) end. With SSE2, it looks at 64 bytes
 // at a time for the bytes that start other characters, and that one mask serves all
 // the runs that end among them: most end after a few characters, at a punctuation

@@ -28,15 +28,20 @@ struct ByteOrderMark
     int length;
 };
 
+// The marks, U+FEFF in each encoding.
+inline constexpr QByteArrayView Utf8Mark("\xEF\xBB\xBF", 3);
+inline constexpr QByteArrayView Utf16LEMark("\xFF\xFE", 2);
+inline constexpr QByteArrayView Utf16BEMark("\xFE\xFF", 2);
+
 // The mark at the start of `head`, tested as EF BB BF, then FF FE, then FE FF.
 inline ByteOrderMark detectByteOrderMark(QByteArrayView head)
 {
-    if (head.startsWith("\xEF\xBB\xBF"))
-        return {SourceEncoding::Utf8, 3};
-    if (head.startsWith("\xFF\xFE"))
-        return {SourceEncoding::Utf16LE, 2};
-    if (head.startsWith("\xFE\xFF"))
-        return {SourceEncoding::Utf16BE, 2};
+    if (head.startsWith(Utf8Mark))
+        return {SourceEncoding::Utf8, int(Utf8Mark.size())};
+    if (head.startsWith(Utf16LEMark))
+        return {SourceEncoding::Utf16LE, int(Utf16LEMark.size())};
+    if (head.startsWith(Utf16BEMark))
+        return {SourceEncoding::Utf16BE, int(Utf16BEMark.size())};
     return {SourceEncoding::Unmarked, 0};
 }
 
