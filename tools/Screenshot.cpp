@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -25,7 +26,7 @@ int main(int argc, char *argv[])
     vellomar::StyleManager::trySetStyle(QStringLiteral("Sky"), true);
 
     QTemporaryDir dir;
-    QString sample = dir.filePath(QStringLiteral("sample.txt"));
+    QString sample = dir.filePath(QFileInfo(args[1]).fileName()); // the path box shows the sample's own name
     if (!QFile::copy(args[1], sample))
         return 1;
 
