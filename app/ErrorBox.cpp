@@ -1,6 +1,6 @@
 #include "app/ErrorBox.h"
 
-#include "core/base/Messages.h"
+#include "core/pipeline/Files.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -76,7 +76,7 @@ void runGuarded(const std::function<void()> &handler)
     try {
         handler();
     } catch (const Error &e) {
-        showErrorBox(e.message());
+        showErrorBox(messageOf(e));
     } catch (const std::exception &e) {
         showErrorBox(QString::fromUtf8(e.what()));
     }

@@ -8,15 +8,10 @@
 #include "app/ResultAndDocument.h"
 #include "app/TextArea.h"
 #include "app/WindowMessages.h"
-#include "core/CutPipeline.h"
-#include "core/CutText.h"
-#include "core/IntegerConversion.h"
-#include "core/ProgramInfo.h"
-#include "core/SourceFile.h"
-#include "core/SourceText.h"
-#include "core/base/Messages.h"
-#include "core/base/NativeName.h"
-#include "core/write/ResultWriter.h"
+#include "core/base/IntegerConversion.h"
+#include "core/pipeline/Cut.h"
+#include "core/pipeline/Files.h"
+#include "core/pipeline/ProgramInfo.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -56,12 +51,12 @@ Error tooLargeToLoad(const QString &path)
     {
     };
     const qint64 size = ::stat(nativeName(path).constData(), &info) == 0 ? qint64(info.st_size) : 0;
-    return Error(messages::notEnoughMemoryFor(readableName(fileNameOf(path)), size));
+    return errorOf(messages::notEnoughMemoryFor(readableName(fileNameOf(path)), size));
 }
 
 Error tooLargeResult(qint64 bytes)
 {
-    return Error(messages::notEnoughMemoryFor({}, bytes));
+    return errorOf(messages::notEnoughMemoryFor({}, bytes));
 }
 
 // Said before the work starts, and in the window's words (see isStreamOrDevice()).
@@ -225,23 +220,20 @@ void MainWindow::placeOptions()
     setTabOrder(m_ui->resultEncodingCombo, m_ui->textArea);
 }
 
-CutRule MainWindow::cutRule() const
+// The job that the controls describe. The result encodings in the order of the list:
+// UTF-8, UTF-8 with its mark, GB18030, the source's own (UTF-8 without a mark for a
+// text typed in or read as UTF-8).
+CutJob MainWindow::cutJob() const
 {
-    CutRule rule;
-    rule.count = CountBy(m_ui->countCombo->currentIndex());
-    rule.ambiguousWide = rule.count == CountBy::Columns && m_ui->ambiguousWideCheck->isChecked();
-    rule.punctuation = m_ui->punctuationCheck->isChecked();
-    return rule;
-}
-
-// The choices in the order of the list: UTF-8, UTF-8 with its mark, GB18030, the
-// source's own (UTF-8 without a mark for a text typed in or read as UTF-8).
-ResultEncoding MainWindow::resultEncoding() const
-{
+    CutJob job;
+    job.width = parseInteger(m_ui->widthEdit->text().toStdString());
+    job.rule.count = CountBy(m_ui->countCombo->currentIndex());
+    job.rule.ambiguousWide = job.rule.count == CountBy::Columns && m_ui->ambiguousWideCheck->isChecked();
+    job.rule.punctuation = m_ui->punctuationCheck->isChecked();
     static constexpr ResultEncoding Choices[]
         = {ResultEncoding::Utf8, ResultEncoding::Utf8WithMark, ResultEncoding::Gb18030, ResultEncoding::SameAsSource};
-    const ResultForm form{Choices[qBound(0, m_ui->resultEncodingCombo->currentIndex(), 3)]};
-    return form.encodingFor(m_sourcePath.isEmpty() ? TextEncoding::Utf8 : m_sourceEncoding);
+    job.form.encoding = Choices[qBound(0, m_ui->resultEncodingCombo->currentIndex(), 3)];
+    return job;
 }
 
 void MainWindow::setFileChooser(FileChooser chooser)
@@ -416,11 +408,11 @@ void MainWindow::loadFile(const QString &path)
         QStringLiteral("正在读取 %1").arg(readableName(fileNameOf(path))), 2,
         [path, loaded, textArea](Progress &progress) {
             try {
-                LoadedText text = readSourceText(path, &progress);
+                LoadedText text = loadTextFile(path, &progress);
                 loaded->records = text.records;
                 loaded->encoding = text.encoding;
-                loaded->document = textArea->newDocument(text.utf8.size());
-                fill(*loaded->document, text.utf8, progress);
+                loaded->document = textArea->newDocument(qsizetype(text.utf8.size()));
+                fill(*loaded->document, QByteArrayView(text.utf8.data(), qsizetype(text.utf8.size())), progress);
             } catch (const std::bad_alloc &) {
                 throw tooLargeToLoad(path);
             }
@@ -436,12 +428,11 @@ void MainWindow::loadFile(const QString &path)
 
 void MainWindow::process()
 {
-    const int width = parseInteger(m_ui->widthEdit->text());
+    const CutJob job = cutJob();
     // The text area takes no input while the work runs, so its text stays put.
     const TextArea::Parts shown = m_ui->textArea->shownText();
     const QString resultPath = resultFileName(m_sourcePath);
-    const CutRule rule = cutRule();
-    const ResultEncoding encoding = resultEncoding();
+    const TextEncoding readFrom = m_sourcePath.isEmpty() ? TextEncoding::Utf8 : m_sourceEncoding;
     TextArea *textArea = m_ui->textArea;
     struct Outcome
     {
@@ -456,23 +447,18 @@ void MainWindow::process()
     // the user did not cancel meanwhile.
     m_task->start(
         QStringLiteral("正在处理"), 1,
-        [shown, width, rule, encoding, resultPath, outcome, textArea](Progress &progress) {
-            const QByteArrayView parts[] = {shown.before, shown.after};
-            const qsizetype size = shown.before.size() + shown.after.size();
+        [shown, job, readFrom, resultPath, outcome, textArea](Progress &progress) {
+            const std::string_view parts[] = {{shown.before.data(), size_t(shown.before.size())},
+                                              {shown.after.data(), size_t(shown.after.size())}};
             try {
-                // Counted in columns, a Chinese character takes two: twice the pieces.
-                const int boundWidth = rule.count == CountBy::Columns ? std::max(1, width / 2) : width;
-                ResultAndDocument out(resultPath, *textArea, cutSizeBound(parts, boundWidth), encoding);
-                CutPipeline<ResultAndDocument> pipeline(width, out, rule);
-                feedWholeCharacters(parts, &progress,
-                                    [&pipeline](const char *p, const char *end) { pipeline.feed(p, end); });
-                outcome->pieces = pipeline.finish().pieces;
+                ResultAndDocument out(resultPath, *textArea, cutSizeBound(parts, job), job.form, readFrom);
+                outcome->pieces = cutParts(parts, job, out, &progress).pieces;
                 out.finish();
                 outcome->result = out.takeResult();
                 outcome->document = out.takeDocument();
                 outcome->writeError = out.writeError();
             } catch (const std::bad_alloc &) {
-                throw tooLargeResult(size);
+                throw tooLargeResult(std::int64_t(shown.before.size() + shown.after.size()));
             }
         },
         [this, outcome] {
@@ -480,13 +466,13 @@ void MainWindow::process()
                 try {
                     outcome->result->commit();
                 } catch (const Error &e) {
-                    outcome->writeError = e.message();
+                    outcome->writeError = messageOf(e);
                 }
             }
             m_ui->textArea->showReplacement(*outcome->document);
             m_lineCountPanel->setText(QStringLiteral("处理完成共:") + QString::number(outcome->pieces));
             if (outcome->writeError)
-                throw Error(*outcome->writeError);
+                throw errorOf(*outcome->writeError);
         });
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "core/EncodedOutput.h"
-#include "core/cut/CutRule.h"
+#include "core/pipeline/Cut.h"
 
 #include <QWidget>
 
@@ -64,8 +63,7 @@ private:
     void openSite(const QString &host) const;
     void openWaitingFile();
     void placeOptions();
-    CutRule cutRule() const;
-    ResultEncoding resultEncoding() const;
+    CutJob cutJob() const;
     static QString droppedFile(const QMimeData *data);
 
     std::unique_ptr<Ui::MainWindow> m_ui;

@@ -1,6 +1,6 @@
 #include "app/SingleInstance.h"
 
-#include "core/base/NativeName.h"
+#include "core/pipeline/Files.h"
 
 #include <QDir>
 #include <QElapsedTimer>

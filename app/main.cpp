@@ -2,8 +2,8 @@
 #include "app/SingleInstance.h"
 #include "app/StyleManager.h"
 #include "app/Translations.h"
-#include "core/ProgramInfo.h"
-#include "core/base/NativeName.h"
+#include "core/pipeline/Files.h"
+#include "core/pipeline/ProgramInfo.h"
 
 #include <QApplication>
 #include <QIcon>

@@ -21,8 +21,8 @@
 #include "app/BackgroundTask.h"
 #include "app/MainWindow.h"
 #include "app/TextArea.h"
-#include "core/CutText.h"
-#include "core/SourceText.h"
+#include "core/pipeline/Cut.h"
+#include "core/pipeline/Files.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -192,8 +192,9 @@ int main(int argc, char *argv[])
         edit.show();
         edit.setPlainText(QStringLiteral("warm-up"));
         QApplication::processEvents();
-        QString loaded = QString::fromUtf8(vellomar::readSourceText(source).utf8);
-        QString processed = QString::fromUtf8(vellomar::cutUtf8Text(loaded.toUtf8(), 10).utf8);
+        const vellomar::LoadedText text = vellomar::loadTextFile(source);
+        QString loaded = QString::fromStdString(text.utf8);
+        QString processed = QString::fromStdString(vellomar::cutText(text.utf8, vellomar::CutJob{}).bytes);
         const double browse = seconds([&] { edit.setPlainText(loaded); });
         loaded.clear();
         const double process = seconds([&] {

@@ -1,15 +1,11 @@
 // vellomar-cli: re-divides text files from the command line, in batch and in
 // bounded memory, writing the same bytes as the window program.
 
-#include "core/CutStream.h"
-#include "core/IntegerConversion.h"
-#include "core/ProgramInfo.h"
-#include "core/SourceFile.h"
-#include "core/base/Descriptor.h"
+#include "core/base/IntegerConversion.h"
 #include "core/base/Messages.h"
-#include "core/base/NativeName.h"
-#include "core/write/ReplacingFile.h"
-#include "core/write/ResultWriter.h"
+#include "core/pipeline/Cut.h"
+#include "core/pipeline/Files.h"
+#include "core/pipeline/ProgramInfo.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -49,12 +45,9 @@ void complain(const QString &message)
 
 struct Options
 {
-    int width = 10;
+    CutJob job;
     QString output; // empty: beside each source
     bool quiet = false;
-    ReadAs readAs = ReadAs::Auto;
-    CutRule rule;
-    ResultForm form;
     QStringList files;
 };
 
@@ -181,42 +174,42 @@ std::variant<Options, int> parseOptions(const QStringList &arguments)
         if (!readAs)
             return usageError(QStringLiteral("unknown encoding '%1'; use auto, utf-8, gb18030, utf-16le or utf-16be")
                                   .arg(parser.value(encodingOption)));
-        options.readAs = *readAs;
+        options.job.readAs = *readAs;
     }
     if (parser.isSet(countOption)) {
         const CountBy *count = lookUp(CountNames, parser.value(countOption));
         if (!count)
             return usageError(QStringLiteral("unknown count '%1'; use units, chars, graphemes or columns")
                                   .arg(parser.value(countOption)));
-        options.rule.count = *count;
+        options.job.rule.count = *count;
     }
-    options.rule.ambiguousWide = parser.isSet(ambiguousWideOption);
-    if (options.rule.ambiguousWide && options.rule.count != CountBy::Columns)
+    options.job.rule.ambiguousWide = parser.isSet(ambiguousWideOption);
+    if (options.job.rule.ambiguousWide && options.job.rule.count != CountBy::Columns)
         return usageError(QStringLiteral("--ambiguous-wide needs --count columns"));
-    options.rule.punctuation = parser.isSet(punctuationOption);
+    options.job.rule.punctuation = parser.isSet(punctuationOption);
     if (parser.isSet(resultEncodingOption)) {
         const ResultEncoding *encoding = lookUp(ResultEncodingNames, parser.value(resultEncodingOption));
         if (!encoding)
             return usageError(
                 QStringLiteral("unknown result encoding '%1'; use utf-8, utf-8-bom, gb18030, utf-16le or same")
                     .arg(parser.value(resultEncodingOption)));
-        options.form.encoding = *encoding;
+        options.job.form.encoding = *encoding;
     }
     if (parser.isSet(lineEndOption)) {
         const LineEnd *lineEnd = lookUp(LineEndNames, parser.value(lineEndOption));
         if (!lineEnd)
             return usageError(QStringLiteral("unknown line end '%1'; use crlf or lf").arg(parser.value(lineEndOption)));
-        options.form.lineEnd = *lineEnd;
+        options.job.form.lineEnd = *lineEnd;
     }
     if (parser.isSet(widthOption)) {
         try {
-            options.width = parseInteger(parser.value(widthOption));
+            options.job.width = parseInteger(parser.value(widthOption).toStdString());
         } catch (const Error &e) {
-            return usageError(e.message());
+            return usageError(messageOf(e));
         }
         // Judged before any input is read, as a wrong value of an option is.
-        if (options.width < 1)
-            return usageError(messages::widthBelowOne());
+        if (options.job.width < 1)
+            return usageError(QString::fromStdString(messages::widthBelowOne()));
     }
     return options;
 }
@@ -239,7 +232,8 @@ std::unique_ptr<QIODevice> openSource(const QString &path, ReadAs readAs)
 // Cuts one source; returns the line to report.
 QByteArray cutOne(const QString &path, const Options &options)
 {
-    const std::unique_ptr<QIODevice> source = openSource(path, options.readAs);
+    const std::unique_ptr<QIODevice> device = openSource(path, options.job.readAs);
+    DeviceSource source(*device, path);
     QString target = options.output;
     if (target.isEmpty())
         target = path == StandardStreamName ? StandardStreamName : resultFileName(path);
@@ -248,15 +242,14 @@ QByteArray cutOne(const QString &path, const Options &options)
     // result; the replacement itself is atomic all the same. A stream waits for the
     // whole result only where the source may have to be read again.
     const auto delivery
-        = options.readAs == ReadAs::Auto ? ResultWriter::Delivery::WhenWhole : ResultWriter::Delivery::AsWritten;
+        = options.job.readAs == ReadAs::Auto ? ResultWriter::Delivery::WhenWhole : ResultWriter::Delivery::AsWritten;
     // A result named after its source is a regular file; only one named with -o may
     // be a stream.
     const auto kind = options.output.isEmpty() ? ResultWriter::Target::RegularFile : ResultWriter::Target::FileOrStream;
     const std::unique_ptr<ResultWriter> writer = target == StandardStreamName
         ? ResultWriter::toStandardOutput(delivery)
         : std::make_unique<ResultWriter>(target, ResultWriter::Sync::LeftToSystem, delivery, kind);
-    const CutSummary summary
-        = cutStream(*source, path, options.width, *writer, nullptr, options.readAs, options.rule, options.form);
+    const CutSummary summary = cutSource(source, options.job, *writer);
     writer->commit();
 
     const bool fromStandardInput = path == StandardStreamName;
@@ -292,7 +285,7 @@ int run(const Options &options)
                 status = ExitFailure;
             }
         } catch (const Error &e) {
-            complain(e.message());
+            complain(messageOf(e));
             status = ExitFailure;
         } catch (const std::bad_alloc &) {
             // As any failure of one FILE: the next one still runs.

@@ -1,30 +1,22 @@
 #pragma once
 
-#include <QString>
-
 #include <stdexcept>
+#include <string>
 
 namespace vellomar {
 
-// The one failure type of the text logic. Its message is shown to the user as it
-// stands, so it is kept as a QString and also handed to std::exception in UTF-8.
-// The messages themselves are in Messages.h.
+// The one failure type of the text logic. Its message, in UTF-8, is shown to the
+// user as it stands. The engine's messages are in Messages.h; those that name files
+// are made where files are opened and written.
 class Error : public std::runtime_error
 {
 public:
-    explicit Error(const QString &message)
-        : std::runtime_error(message.toStdString())
-        , m_message(message)
+    explicit Error(const std::string &message)
+        : std::runtime_error(message)
     {
     }
 
-    const QString &message() const noexcept { return m_message; }
-
-private:
-    QString m_message;
+    std::string message() const { return what(); }
 };
-
-// "-" names standard input as a source and standard output as a result.
-inline const QString StandardStreamName = QStringLiteral("-");
 
 } // namespace vellomar

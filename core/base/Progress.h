@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QtGlobal>
-
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <functional>
 
 namespace vellomar {
@@ -19,7 +19,7 @@ class Progress
 public:
     // The work's stages, one unless said otherwise, each with a total of its own.
     void setStageCount(int count) { m_stageCount.store(count, std::memory_order_relaxed); }
-    void startStage(qint64 total)
+    void startStage(std::int64_t total)
     {
         m_total.store(total, std::memory_order_relaxed);
         m_done.store(0, std::memory_order_relaxed);
@@ -33,7 +33,7 @@ public:
     void setStageListener(std::function<void()> listener) { m_stageListener = std::move(listener); }
     // Records that `done` of the total is done; throws Cancelled when cancel() was
     // called, so that the work ends at its next report.
-    void report(qint64 done)
+    void report(std::int64_t done)
     {
         m_done.store(done, std::memory_order_relaxed);
         checkCancelled();
@@ -51,15 +51,15 @@ public:
     {
         const int stages = m_stageCount.load(std::memory_order_relaxed);
         const int stage = m_stage.load(std::memory_order_relaxed);
-        const qint64 total = m_total.load(std::memory_order_relaxed);
-        const qint64 done = m_done.load(std::memory_order_relaxed);
-        const double inStage = total > 0 ? double(qMin(done, total)) / double(total) : 0.0;
-        return stage == 0 ? 0.0 : qMin(1.0, (stage - 1 + inStage) / stages);
+        const std::int64_t total = m_total.load(std::memory_order_relaxed);
+        const std::int64_t done = m_done.load(std::memory_order_relaxed);
+        const double inStage = total > 0 ? double(std::min(done, total)) / double(total) : 0.0;
+        return stage == 0 ? 0.0 : std::min(1.0, (stage - 1 + inStage) / stages);
     }
 
 private:
-    std::atomic<qint64> m_done{0};
-    std::atomic<qint64> m_total{0};
+    std::atomic<std::int64_t> m_done{0};
+    std::atomic<std::int64_t> m_total{0};
     std::atomic<int> m_stage{0}; // the stage under way, counted from 1
     std::atomic<int> m_stageCount{1};
     std::atomic<bool> m_cancelled{false};
@@ -67,7 +67,7 @@ private:
 };
 
 // Reports to a Progress, when there is one.
-inline void reportProgress(Progress *progress, qint64 done)
+inline void reportProgress(Progress *progress, std::int64_t done)
 {
     if (progress)
         progress->report(done);

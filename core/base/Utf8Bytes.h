@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QtGlobal>
+#include <cstddef>
 
 // The shape of UTF-8, byte by byte.
 
@@ -45,7 +45,7 @@ inline char32_t decodeUtf8(const unsigned char *s, int &length)
 
 // The end of a slice of [p, end) of about `size` bytes that ends between two
 // characters: `size` bytes on, then on to the next character's start.
-inline const char *wholeCharacterSliceEnd(const char *p, const char *end, qsizetype size)
+inline const char *wholeCharacterSliceEnd(const char *p, const char *end, std::ptrdiff_t size)
 {
     const char *sliceEnd = end - p > size ? p + size : end;
     while (sliceEnd != end && isContinuationByte(*sliceEnd))
@@ -63,7 +63,7 @@ inline const char *wholeSequencesEnd(const char *p, const char *end)
         const auto b = static_cast<unsigned char>(*--q);
         if ((b & 0xC0) == 0x80)
             continue;
-        const qsizetype length = b >= 0xF5 ? 1 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC2 ? 2 : 1;
+        const std::ptrdiff_t length = b >= 0xF5 ? 1 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC2 ? 2 : 1;
         return end - q < length ? q : end;
     }
     return end;

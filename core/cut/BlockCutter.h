@@ -4,7 +4,9 @@
 #include "core/cut/CutRule.h"
 #include "core/cut/CutState.h"
 
-#include <QtGlobal>
+#include <cassert>
+#include <cstddef>
+#include <cstdint>
 
 #include <cstdint>
 
@@ -35,7 +37,7 @@ public:
         : m_state{.width = width, .pairsWeighTwo = count == CountBy::Units}
         , m_kernel(cutKernel())
     {
-        Q_ASSERT(cuts(CutRule{count}));
+        assert(cuts(CutRule{count}));
     }
 
     // Whether the block cutter cuts by `rule`: by UTF-16 units or code points,
@@ -48,7 +50,8 @@ public:
     template <CutOutput Out>
     void feed(const char *p, const char *end, Out &out)
     {
-        constexpr qsizetype Room = 64 * CutRoom;
+        constexpr std::ptrdiff_t Room = 64 * CutRoom;
+        static_assert(Room <= CutterMaxReserve);
         while (p != end) {
             const bool wasBlank = !m_state.nonBlank;
             char *o = out.reserve(Room);

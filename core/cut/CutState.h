@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QtGlobal>
+#include <cstddef>
+#include <cstdint>
 
 #include <cstdint>
 
@@ -24,7 +25,7 @@ struct CutState
 // `out` past what was done. One for each tier of processor (BlockKernel.h).
 using CutKernel
     = void (*)(CutState &state, const char *&from, const char *end, bool last, char *&out, const char *outEnd);
-inline constexpr qsizetype CutRoom = qsizetype(4) * 64;
+inline constexpr std::ptrdiff_t CutRoom = std::ptrdiff_t(4) * 64;
 
 // The kernel of the active tier (core/base/Platform.h).
 CutKernel cutKernel();

@@ -2,7 +2,8 @@
 
 #include "core/base/Platform.h"
 
-#include <QtGlobal>
+#include <cstddef>
+#include <cstdint>
 
 #include <bit>
 #include <cstdint>
@@ -56,7 +57,7 @@ inline const char *findLineBreak(const char *p, const char *end, [[maybe_unused]
 // Splits text, handed over in any number of stretches, into lines. CR LF, a lone CR
 // and a lone LF each end a line; a final line without a break is a line; a break at
 // the very end adds no empty line after it. Every other unit, NUL included, is text.
-//   onText(const char *, qsizetype)   part of the current line's text
+//   onText(const char *, std::ptrdiff_t)   part of the current line's text
 //   onBreak()                         the current line ends
 class LineScanner
 {

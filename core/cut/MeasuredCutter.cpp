@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cassert>
 #include <cstring>
 
 namespace vellomar {
@@ -22,8 +23,8 @@ namespace {
 
 // Longer stretches without a sure grapheme boundary, and runs of opening marks, are
 // not kept whole: real text has neither, and memory stays bounded.
-constexpr qsizetype MaxSegment = 1 << 16;
-constexpr qsizetype MaxOpeningRun = 1 << 16;
+constexpr std::ptrdiff_t MaxSegment = 1 << 16;
+constexpr std::ptrdiff_t MaxOpeningRun = 1 << 16;
 
 // In what the rule sees of a character, the bits that hold its weight.
 constexpr unsigned char WeightMask = WidthMask;
@@ -130,7 +131,7 @@ struct MeasuredCutter::Segmenter
 
     // Calls onCluster(from, to) with the byte offsets of each cluster of [s, s + n).
     template <typename OnCluster>
-    void split(const char *s, qsizetype n, OnCluster &&onCluster)
+    void split(const char *s, std::ptrdiff_t n, OnCluster &&onCluster)
     {
         UErrorCode status = U_ZERO_ERROR;
         UText text = UTEXT_INITIALIZER;
@@ -186,16 +187,16 @@ inline unsigned char MeasuredCutter::ruleInfo(char32_t c) const
     return m_ruleInfo[c];
 }
 
-inline void MeasuredCutter::endPieceAt(qsizetype at)
+inline void MeasuredCutter::endPieceAt(std::ptrdiff_t at)
 {
     m_pieceEnds.get()[m_pieceEndCount++] = at;
 }
 
-qsizetype MeasuredCutter::take(const char *p, const char *end)
+std::ptrdiff_t MeasuredCutter::take(const char *p, const char *end)
 {
     m_lines.feed(
         p, end,
-        [this](const char *s, qsizetype n) {
+        [this](const char *s, std::ptrdiff_t n) {
             if (!m_nonBlank
                 && std::any_of(s, s + n, [](char c) { return isContentByte(static_cast<unsigned char>(c)); })) {
                 m_nonBlank = true;
@@ -212,21 +213,21 @@ qsizetype MeasuredCutter::take(const char *p, const char *end)
 
     // What no cut can move any more is handed over; the rest waits for the next
     // stretch, and the offsets into m_text move with it.
-    qsizetype settled = m_scan.placed;
+    std::ptrdiff_t settled = m_scan.placed;
     if (m_piece.inOpeningRun && m_piece.openingRunMoves)
         settled = std::min(settled, m_piece.openingRun);
     m_scan.placed -= settled;
     m_scan.scanned -= settled;
-    m_piece.openingRun = std::max<qsizetype>(m_piece.openingRun - settled, 0);
+    m_piece.openingRun = std::max<std::ptrdiff_t>(m_piece.openingRun - settled, 0);
     return settled;
 }
 
-qsizetype MeasuredCutter::end()
+std::ptrdiff_t MeasuredCutter::end()
 {
     if (m_width <= 0)
         return 0;
     cutText(true);
-    const auto settled = qsizetype(m_text.size());
+    const auto settled = std::ptrdiff_t(m_text.size());
     if (m_piece.open)
         endPieceAt(settled);
     m_piece = {};
@@ -238,18 +239,18 @@ qsizetype MeasuredCutter::end()
 // for the three that placeRun() may write past the last.
 void MeasuredCutter::makePieceEndRoom()
 {
-    const qsizetype room = m_pieceEndCount + qsizetype(m_text.size()) + 4;
+    const std::ptrdiff_t room = m_pieceEndCount + std::ptrdiff_t(m_text.size()) + 4;
     if (room <= m_pieceEndRoom)
         return;
     m_pieceEndRoom = std::max(room, 2 * m_pieceEndRoom);
-    auto ends = std::make_unique_for_overwrite<qsizetype[]>(size_t(m_pieceEndRoom));
+    auto ends = std::make_unique_for_overwrite<std::ptrdiff_t[]>(size_t(m_pieceEndRoom));
     std::copy_n(m_pieceEnds.get(), m_pieceEndCount, ends.get());
     m_pieceEnds = std::move(ends);
 }
 
 // Puts the unit at `at` in the piece under way, or ends that piece first when the
 // unit does not fit.
-inline void MeasuredCutter::place(Piece &piece, qsizetype at, std::int64_t weight, unsigned char info)
+inline void MeasuredCutter::place(Piece &piece, std::ptrdiff_t at, std::int64_t weight, unsigned char info)
 {
     const unsigned char mark = info & m_marks;
     while (piece.open && piece.filled + weight > m_width && mark != Closing)
@@ -266,7 +267,7 @@ inline void MeasuredCutter::place(Piece &piece, qsizetype at, std::int64_t weigh
 
 // The same for a unit that no punctuation rule moves, in the tight loop, which keeps
 // the piece's fill in locals.
-inline void MeasuredCutter::placePlain(std::int64_t &filled, bool &open, qsizetype at, std::int64_t weight)
+inline void MeasuredCutter::placePlain(std::int64_t &filled, bool &open, std::ptrdiff_t at, std::int64_t weight)
 {
     if (open && filled + weight > m_width) {
         endPieceAt(at);
@@ -278,8 +279,8 @@ inline void MeasuredCutter::placePlain(std::int64_t &filled, bool &open, qsizety
 
 // Places the character before the one at `at`, of `info`, that stands alone, as
 // the one at `at` does; false when that one is not such.
-inline bool MeasuredCutter::placeAlone(std::int64_t &filled, bool &open, qsizetype &placed, unsigned char &lastInfo,
-                                       qsizetype at, unsigned char info)
+inline bool MeasuredCutter::placeAlone(std::int64_t &filled, bool &open, std::ptrdiff_t &placed,
+                                       unsigned char &lastInfo, std::ptrdiff_t at, unsigned char info)
 {
     if ((info & (StandsAlone | Opening)) != StandsAlone)
         return false;
@@ -299,10 +300,10 @@ inline bool MeasuredCutter::placeAlone(std::int64_t &filled, bool &open, qsizety
 // bytes and of the ideographs' weight, and each an ideograph or seen as one, or a
 // closing mark. A new piece takes `m_ideographsPerPiece` of them, so the cuts go by
 // count, but never before a closing mark: that one joins the piece before it.
-inline void MeasuredCutter::placeRun(std::int64_t &filled, qsizetype from, qsizetype to)
+inline void MeasuredCutter::placeRun(std::int64_t &filled, std::ptrdiff_t from, std::ptrdiff_t to)
 {
     const int weight = m_ideographInfo & WeightMask;
-    const qsizetype count = (to - from) / 3;
+    const std::ptrdiff_t count = (to - from) / 3;
     const auto *s = reinterpret_cast<const unsigned char *>(m_text.data()) + from;
     const auto isClosingMark = [&](std::int64_t i) { return (m_ruleInfo[decodeUtf8Of3(s + 3 * i)] & Closing) != 0; };
     // The piece under way takes `fits` of them.
@@ -316,7 +317,7 @@ inline void MeasuredCutter::placeRun(std::int64_t &filled, qsizetype from, qsize
         // No closing marks: the first four cuts without a branch for each, which would
         // guess wrong at the end of most runs. Each is written, and counted when it
         // falls in the run.
-        qsizetype *const ends = m_pieceEnds.get() + m_pieceEndCount;
+        std::ptrdiff_t *const ends = m_pieceEnds.get() + m_pieceEndCount;
         std::int64_t cuts = 0;
         for (int j = 0; j < 4; ++j) {
             const std::int64_t i = fits + j * perPiece;
@@ -330,7 +331,7 @@ inline void MeasuredCutter::placeRun(std::int64_t &filled, qsizetype from, qsize
         filled = (count - (i - perPiece)) * weight;
         return;
     }
-    qsizetype *const ends = m_pieceEnds.get() + m_pieceEndCount;
+    std::ptrdiff_t *const ends = m_pieceEnds.get() + m_pieceEndCount;
     std::int64_t cuts = 0;
     std::int64_t lastCut = -1;
     for (std::int64_t i = fits; i < count; i += perPiece) {
@@ -345,7 +346,7 @@ inline void MeasuredCutter::placeRun(std::int64_t &filled, qsizetype from, qsize
     filled = lastCut < 0 ? filled + count * weight : (count - lastCut) * weight;
 }
 
-void MeasuredCutter::placeOpeningMark(Piece &piece, qsizetype at, std::int64_t weight)
+void MeasuredCutter::placeOpeningMark(Piece &piece, std::ptrdiff_t at, std::int64_t weight)
 {
     piece.open = true;
     piece.filled += weight;
@@ -361,7 +362,7 @@ void MeasuredCutter::placeOpeningMark(Piece &piece, qsizetype at, std::int64_t w
 }
 
 // Ends the piece under way before `at`, or before its closing run of opening marks.
-void MeasuredCutter::cut(Piece &piece, qsizetype at)
+void MeasuredCutter::cut(Piece &piece, std::ptrdiff_t at)
 {
     const bool moves = piece.inOpeningRun && piece.openingRunMoves;
     endPieceAt(moves ? piece.openingRun : at);
@@ -381,9 +382,9 @@ void MeasuredCutter::cutText(bool last)
     makePieceEndRoom();
     Piece piece = m_piece;
     const auto *s = reinterpret_cast<const unsigned char *>(m_text.data());
-    const auto end = qsizetype(m_text.size());
+    const auto end = std::ptrdiff_t(m_text.size());
     Scan scan = m_scan;
-    qsizetype at = scan.scanned;
+    std::ptrdiff_t at = scan.scanned;
     IdeographRuns ideographRuns(s + end, m_vector);
     while (at < end) {
         if (scan.lastStandsAlone && scan.pendingIsOne && (scan.lastInfo & Opening) == 0 && !piece.inOpeningRun) {
@@ -393,8 +394,8 @@ void MeasuredCutter::cutText(bool last)
             // fill. Opening marks, which a cut may move, take the longer way.
             std::int64_t filled = piece.filled;
             bool open = piece.open;
-            const qsizetype first = at;
-            qsizetype placed = scan.placed;
+            const std::ptrdiff_t first = at;
+            std::ptrdiff_t placed = scan.placed;
             unsigned char lastInfo = scan.lastInfo;
             while (at < end) {
                 // Chinese text comes in runs of ideographs, with other characters of
@@ -403,7 +404,7 @@ void MeasuredCutter::cutText(bool last)
                 // by count.
                 if (m_ideographInfo != 0 && isIdeographLead(s + at)) {
                     placeAlone(filled, open, placed, lastInfo, at, m_ideographInfo);
-                    qsizetype runEnd = ideographRuns.runEnd(s + at) - s;
+                    std::ptrdiff_t runEnd = ideographRuns.runEnd(s + at) - s;
                     while (end - runEnd >= 3 && (s[runEnd] & 0xF0) == 0xE0
                            && (m_ruleInfo[decodeUtf8Of3(s + runEnd)] | Closing) == (m_ideographInfo | Closing))
                         runEnd = ideographRuns.runEnd(s + runEnd + 3) - s;
@@ -456,12 +457,12 @@ void MeasuredCutter::cutText(bool last)
     m_piece = piece;
 }
 
-void MeasuredCutter::placeSegment(Piece &piece, qsizetype from, qsizetype to)
+void MeasuredCutter::placeSegment(Piece &piece, std::ptrdiff_t from, std::ptrdiff_t to)
 {
-    Q_ASSERT(m_segmenter); // only clusters make segments
+    assert(m_segmenter); // only clusters make segments
     const auto *s = reinterpret_cast<const unsigned char *>(m_text.data());
     const bool columns = m_rule.count == CountBy::Columns;
-    m_segmenter->split(m_text.data() + from, to - from, [&](qsizetype begin, qsizetype end) {
+    m_segmenter->split(m_text.data() + from, to - from, [&](std::ptrdiff_t begin, std::ptrdiff_t end) {
         begin += from;
         end += from;
         int length = 0;
@@ -473,7 +474,7 @@ void MeasuredCutter::placeSegment(Piece &piece, qsizetype from, qsizetype to)
         // A cluster is as wide as its widest character, and an emoji shown as such
         // (U+FE0F) takes two.
         int width = 0;
-        for (qsizetype at = begin; at < end; at += length) {
+        for (std::ptrdiff_t at = begin; at < end; at += length) {
             const char32_t c = decodeUtf8(s + at, length);
             width = std::max(width, c == 0xFE0F ? 2 : ruleInfo(c) & WeightMask);
         }

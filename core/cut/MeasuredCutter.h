@@ -6,7 +6,9 @@
 #include "core/cut/CutRule.h"
 #include "core/cut/LineScanner.h"
 
-#include <QtGlobal>
+#include <cassert>
+#include <cstddef>
+#include <cstdint>
 
 #include <algorithm>
 #include <cstdint>
@@ -47,7 +49,7 @@ public:
     {
         const bool wasBlank = !m_nonBlank;
         // In slices that stay in the processor's cache with what they give.
-        constexpr qsizetype SliceSize = 1 << 16;
+        constexpr std::ptrdiff_t SliceSize = 1 << 16;
         while (p != end) {
             const char *sliceEnd = wholeCharacterSliceEnd(p, end, SliceSize);
             handOver(out, take(p, sliceEnd));
@@ -76,35 +78,35 @@ private:
     {
         std::int64_t filled = 0;
         bool open = false;
-        bool hasOther = false;        // something but opening marks
-        bool inOpeningRun = false;    // it ends in opening marks
-        bool openingRunMoves = false; // something else comes before them
-        qsizetype openingRun = 0;     // where they start in m_text
+        bool hasOther = false;         // something but opening marks
+        bool inOpeningRun = false;     // it ends in opening marks
+        bool openingRunMoves = false;  // something else comes before them
+        std::ptrdiff_t openingRun = 0; // where they start in m_text
         std::int64_t openingWeight = 0;
     };
 
     // Where the grapheme scan stands in m_text.
     struct Scan
     {
-        qsizetype placed = 0;  // the text before it is placed in pieces
-        qsizetype scanned = 0; // the text before it is classified
+        std::ptrdiff_t placed = 0;  // the text before it is placed in pieces
+        std::ptrdiff_t scanned = 0; // the text before it is classified
         bool lastStandsAlone = true;
         unsigned char lastInfo = 0; // of the last character classified
         bool pendingIsOne = false;  // the text from `placed` on is that one character
     };
 
-    qsizetype take(const char *p, const char *end);
-    qsizetype end();
+    std::ptrdiff_t take(const char *p, const char *end);
+    std::ptrdiff_t end();
     void cutText(bool last);
-    void placeSegment(Piece &piece, qsizetype from, qsizetype to);
-    void place(Piece &piece, qsizetype at, std::int64_t weight, unsigned char info);
-    void placePlain(std::int64_t &filled, bool &open, qsizetype at, std::int64_t weight);
-    bool placeAlone(std::int64_t &filled, bool &open, qsizetype &placed, unsigned char &lastInfo, qsizetype at,
-                    unsigned char info);
-    void placeRun(std::int64_t &filled, qsizetype from, qsizetype to);
-    void placeOpeningMark(Piece &piece, qsizetype at, std::int64_t weight);
-    void cut(Piece &piece, qsizetype at);
-    void endPieceAt(qsizetype at);
+    void placeSegment(Piece &piece, std::ptrdiff_t from, std::ptrdiff_t to);
+    void place(Piece &piece, std::ptrdiff_t at, std::int64_t weight, unsigned char info);
+    void placePlain(std::int64_t &filled, bool &open, std::ptrdiff_t at, std::int64_t weight);
+    bool placeAlone(std::int64_t &filled, bool &open, std::ptrdiff_t &placed, unsigned char &lastInfo,
+                    std::ptrdiff_t at, unsigned char info);
+    void placeRun(std::int64_t &filled, std::ptrdiff_t from, std::ptrdiff_t to);
+    void placeOpeningMark(Piece &piece, std::ptrdiff_t at, std::int64_t weight);
+    void cut(Piece &piece, std::ptrdiff_t at);
+    void endPieceAt(std::ptrdiff_t at);
     void makePieceEndRoom();
     unsigned char ruleInfoOf(unsigned char info, char32_t c) const;
     unsigned char ruleInfo(char32_t c) const;
@@ -112,18 +114,18 @@ private:
     // Hands the first `settled` bytes of m_text to `out`, a line end after each
     // piece that ends among them, and drops them from m_text.
     template <CutOutput Out>
-    void handOver(Out &out, qsizetype settled)
+    void handOver(Out &out, std::ptrdiff_t settled)
     {
-        constexpr qsizetype Room = 1 << 14;
-        Q_ASSERT(m_pieceEndCount == 0 || m_pieceEnds.get()[m_pieceEndCount - 1] <= settled);
+        constexpr std::ptrdiff_t Room = CutterMaxReserve;
+        assert(m_pieceEndCount == 0 || m_pieceEnds.get()[m_pieceEndCount - 1] <= settled);
         const char *text = m_text.data();
-        const auto textSize = qsizetype(m_text.size());
-        qsizetype remaining = settled + 2 * m_pieceEndCount;
-        qsizetype from = 0;
-        qsizetype next = 0;
+        const auto textSize = std::ptrdiff_t(m_text.size());
+        std::ptrdiff_t remaining = settled + 2 * m_pieceEndCount;
+        std::ptrdiff_t from = 0;
+        std::ptrdiff_t next = 0;
         bool lineEndDue = false; // a piece ended where the last chunk filled up
         while (remaining > 0) {
-            const qsizetype size = std::min(Room, remaining);
+            const std::ptrdiff_t size = std::min(Room, remaining);
             char *o = out.reserve(size);
             char *const chunkEnd = o + size;
             while (o != chunkEnd) {
@@ -131,7 +133,7 @@ private:
                 // compiler makes a move or two of, and which may run past the piece
                 // within the chunk and the text.
                 if (!lineEndDue && next < m_pieceEndCount) {
-                    const qsizetype n = m_pieceEnds.get()[next] - from;
+                    const std::ptrdiff_t n = m_pieceEnds.get()[next] - from;
                     if (n <= 32 && chunkEnd - o >= 34 && textSize - from >= 32) {
                         std::memcpy(o, text + from, 32);
                         o[n] = '\r';
@@ -150,8 +152,8 @@ private:
                     lineEndDue = false;
                     continue;
                 }
-                const qsizetype to = next < m_pieceEndCount ? m_pieceEnds.get()[next] : settled;
-                const qsizetype n = std::min<qsizetype>(to - from, chunkEnd - o);
+                const std::ptrdiff_t to = next < m_pieceEndCount ? m_pieceEnds.get()[next] : settled;
+                const std::ptrdiff_t n = std::min<std::ptrdiff_t>(to - from, chunkEnd - o);
                 std::memcpy(o, text + from, size_t(n));
                 o += n;
                 from += n;
@@ -185,9 +187,9 @@ private:
     // The text with its line breaks gone, from the first byte not yet handed over.
     std::string m_text;
     // In m_text, of the pieces not yet handed over, with room for one at each byte.
-    std::unique_ptr<qsizetype[]> m_pieceEnds;
-    qsizetype m_pieceEndRoom = 0;
-    qsizetype m_pieceEndCount = 0;
+    std::unique_ptr<std::ptrdiff_t[]> m_pieceEnds;
+    std::ptrdiff_t m_pieceEndRoom = 0;
+    std::ptrdiff_t m_pieceEndCount = 0;
     Scan m_scan;
     Piece m_piece;
     std::int64_t m_pieces = 0;

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QtGlobal>
+#include <cstddef>
+#include <cstdint>
 
 #include <array>
 #include <condition_variable>
@@ -19,8 +20,8 @@ namespace vellomar {
 struct Chunk
 {
     std::unique_ptr<char[]> data;
-    qsizetype size = 0;
-    qint64 sourceEnd = 0; // how far into the source this chunk reaches
+    std::ptrdiff_t size = 0;
+    std::int64_t sourceEnd = 0; // how far into the source this chunk reaches
 };
 
 // Makes chunks on a second thread, a few ahead of the caller, who takes them in
@@ -32,7 +33,7 @@ class ChunkPipe
 public:
     using Maker = std::function<bool(Chunk &)>;
 
-    ChunkPipe(qsizetype capacity, Maker make)
+    ChunkPipe(std::ptrdiff_t capacity, Maker make)
         : m_make(std::move(make))
     {
         for (auto &chunk : m_chunks) {

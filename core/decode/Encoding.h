@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QByteArrayView>
+#include <string_view>
 
 // The encodings a source can come in, and the mark that names one.
 
@@ -29,23 +29,23 @@ struct ByteOrderMark
 };
 
 // The marks, U+FEFF in each encoding.
-inline constexpr QByteArrayView Utf8Mark("\xEF\xBB\xBF", 3);
-inline constexpr QByteArrayView Utf16LEMark("\xFF\xFE", 2);
-inline constexpr QByteArrayView Utf16BEMark("\xFE\xFF", 2);
+inline constexpr std::string_view Utf8Mark("\xEF\xBB\xBF", 3);
+inline constexpr std::string_view Utf16LEMark("\xFF\xFE", 2);
+inline constexpr std::string_view Utf16BEMark("\xFE\xFF", 2);
 
 // The mark at the start of `head`, tested as EF BB BF, then FF FE, then FE FF.
-inline ByteOrderMark detectByteOrderMark(QByteArrayView head)
+inline ByteOrderMark detectByteOrderMark(std::string_view head)
 {
-    if (head.startsWith(Utf8Mark))
+    if (head.starts_with(Utf8Mark))
         return {SourceEncoding::Utf8, int(Utf8Mark.size())};
-    if (head.startsWith(Utf16LEMark))
+    if (head.starts_with(Utf16LEMark))
         return {SourceEncoding::Utf16LE, int(Utf16LEMark.size())};
-    if (head.startsWith(Utf16BEMark))
+    if (head.starts_with(Utf16BEMark))
         return {SourceEncoding::Utf16BE, int(Utf16BEMark.size())};
     return {SourceEncoding::Unmarked, 0};
 }
 
 // GB18030's own mark, the code of U+FEFF: a mark at the start, as EF BB BF is for UTF-8.
-inline constexpr QByteArrayView Gb18030Mark("\x84\x31\x95\x33", 4);
+inline constexpr std::string_view Gb18030Mark("\x84\x31\x95\x33", 4);
 
 } // namespace vellomar

@@ -2,15 +2,12 @@
 
 #include "core/base/Utf8Bytes.h"
 
-#include <QStringDecoder>
-
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
 #include <memory>
-#include <vector>
 
 namespace vellomar {
 
@@ -38,7 +35,7 @@ ReadyUtf8 readyUtf8(char16_t unit)
 
 // GB18030-2022, the edition in force since August 2023, maps 24 two-byte codes that
 // GB18030-2005 gave to the Private Use Area to the characters they always stood for:
-// vertical punctuation and ideographs Unicode has encoded since. The platform's
+// vertical punctuation and ideographs Unicode has encoded since. ICU's
 // converter (ICU 72 on Debian 12) still has the 2005 mapping, so these go on top of
 // it. The four-byte codes that 2005 gave the same characters still decode to them, as
 // the converter has it, so that a text written by an older encoder keeps them.
@@ -60,13 +57,19 @@ int twoByteIndex(std::uint16_t code)
     return ((code >> 8) - 0x81) * TrailCount + (trail - 0x40) - (trail > 0x7F ? 1 : 0);
 }
 
-// The BMP mappings come from the platform's GB18030 converter, asked once per code.
+// The BMP mappings as ICU's GB18030 converter reads each code, made at build time
+// (MakeGb18030Tables.cpp): Gb18030TwoByte and Gb18030FourByteBmp.
+#include "core/decode/Gb18030Tables.inc"
+
+static_assert(std::size(Gb18030TwoByte) == TwoByteCount);
+static_assert(std::size(Gb18030FourByteBmp) == FourByteBmpCount);
+
 // The two-byte codes, nearly all of a Chinese text, are kept as ready UTF-8; the few
 // that stand for a character beyond the BMP are marked by a count of 0.
 struct Tables
 {
     std::array<ReadyUtf8, TwoByteCount> twoByteUtf8;
-    std::array<char16_t, FourByteBmpCount> fourByte;
+    const char16_t (&fourByte)[FourByteBmpCount] = Gb18030FourByteBmp;
 
     static constexpr ReadyUtf8 BeyondBmp{0, 0, 0, 0};
     static char32_t beyondBmp(int index)
@@ -79,46 +82,10 @@ struct Tables
 
     Tables()
     {
-        QByteArray twoByteCodes(qsizetype(2) * TwoByteCount, Qt::Uninitialized);
-        char *code = twoByteCodes.data();
-        for (int lead = 0; lead < 126; ++lead) {
-            for (int trail = 0; trail < TrailCount; ++trail) {
-                *code++ = char(0x81 + lead);
-                *code++ = char(0x40 + trail + (trail >= 0x3F ? 1 : 0));
-            }
-        }
-        std::vector<char16_t> twoByte(TwoByteCount);
-        fill(twoByte.data(), TwoByteCount, twoByteCodes, 2);
-        std::transform(twoByte.begin(), twoByte.end(), twoByteUtf8.begin(), readyUtf8);
+        std::transform(std::begin(Gb18030TwoByte), std::end(Gb18030TwoByte), twoByteUtf8.begin(), readyUtf8);
         for (const Gb18030Update &update : Edition2022) {
             twoByteUtf8[size_t(twoByteIndex(update.code))]
                 = update.character > 0xFFFF ? BeyondBmp : readyUtf8(char16_t(update.character));
-        }
-
-        QByteArray fourByteCodes(qsizetype(4) * FourByteBmpCount, Qt::Uninitialized);
-        code = fourByteCodes.data();
-        for (int i = 0; i < FourByteBmpCount; ++i) {
-            *code++ = char(0x81 + i / 12600);
-            *code++ = char(0x30 + i / 1260 % 10);
-            *code++ = char(0x81 + i / 10 % 126);
-            *code++ = char(0x30 + i % 10);
-        }
-        fill(fourByte.data(), FourByteBmpCount, fourByteCodes, 4);
-    }
-
-    // Decodes `count` codes of `width` bytes each. All at once when every code gives
-    // one unit, as it does; one by one otherwise, so that a code never shifts another.
-    static void fill(char16_t *table, int count, const QByteArray &codes, int width)
-    {
-        QStringDecoder decoder("GB18030", QStringConverter::Flag::Stateless);
-        const QString all = decoder.decode(codes);
-        if (all.size() == count && !std::any_of(all.begin(), all.end(), [](QChar c) { return c.isSurrogate(); })) {
-            std::copy(all.utf16(), all.utf16() + count, table);
-            return;
-        }
-        for (int i = 0; i < count; ++i) {
-            const QString one = decoder.decode(QByteArrayView(codes.constData() + qsizetype(i) * width, width));
-            table[i] = one.size() == 1 && !one[0].isSurrogate() ? one[0].unicode() : Replacement;
         }
     }
 };
@@ -244,13 +211,11 @@ struct EncodingTable
             if (unit != Replacement && bmp[unit] == 0)
                 bmp[unit] = fourByteCode(i);
         }
-        // The Private Use code points that the platform's 2005 table gives the 24 codes.
-        QStringDecoder edition2005("GB18030", QStringConverter::Flag::Stateless);
+        // The Private Use code points that the converter's 2005 table gives the 24 codes.
         for (const Gb18030Update &update : Edition2022) {
-            const char code[] = {char(update.code >> 8), char(update.code & 0xFF)};
-            const QString read = edition2005.decode(QByteArrayView(code, 2));
-            if (read.size() == 1 && read[0].unicode() >= 0xE000 && read[0].unicode() <= 0xF8FF)
-                bmp[read[0].unicode()] = update.code;
+            const char16_t read = Gb18030TwoByte[twoByteIndex(update.code)];
+            if (read >= 0xE000 && read <= 0xF8FF)
+                bmp[read] = update.code;
         }
         bmp[Replacement] = 0x8431A437;
     }
@@ -314,12 +279,12 @@ char *utf8ToGb18030(const char *p, const char *end, char *out)
     return o;
 }
 
-const char *gb18030ToUtf8(const char *p, const char *end, bool last, char *out, qsizetype &written)
+const char *gb18030ToUtf8(const char *p, const char *end, bool last, char *out, std::ptrdiff_t &written)
 {
     char *o = out;
     const char *stop = decode(
         p, end, last,
-        [&o](const char *ascii, qsizetype n) {
+        [&o](const char *ascii, std::ptrdiff_t n) {
             std::memcpy(o, ascii, size_t(n));
             o += n;
         },

@@ -1,7 +1,6 @@
 #pragma once
 
-#include <QByteArrayView>
-#include <QString>
+#include <cstddef>
 
 namespace vellomar {
 
@@ -15,7 +14,7 @@ namespace vellomar {
 // and one more.
 // When `last` is false, a sequence cut off by `end` is left undecoded. Returns the
 // end of what was decoded; `written` receives the bytes written.
-const char *gb18030ToUtf8(const char *p, const char *end, bool last, char *out, qsizetype &written);
+const char *gb18030ToUtf8(const char *p, const char *end, bool last, char *out, std::ptrdiff_t &written);
 
 // Encodes [p, end), whole characters of valid UTF-8, as GB18030 at `out`, which has
 // room for 2 bytes per input byte; returns the end of what was written. The 24

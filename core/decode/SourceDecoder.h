@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/base/ByteSource.h"
 #include "core/base/Messages.h"
 #include "core/base/Progress.h"
 #include "core/base/Utf8Bytes.h"
@@ -9,63 +10,105 @@
 #include "core/decode/Utf16.h"
 #include "core/decode/Utf8.h"
 
-#include <QIODevice>
-
 #include <algorithm>
 #include <concepts>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 // Reading a source stream as text, in bounded memory: the encoding rule applied to a
 // stream, shared by every reader of sources.
 
-namespace vellomar::detail {
+namespace vellomar {
+
+namespace detail {
 
 // How much of the source is read at a time: small enough to stay in the processor's
 // cache on its way through, large enough that the two threads seldom wait on each
 // other (256 KiB measured faster than 64 KiB and 1 MiB).
 // The fuzzing build makes it tiny, so that short inputs cross many chunk boundaries.
 #ifdef VELLOMAR_SOURCE_CHUNK_SIZE
-inline constexpr qsizetype SourceChunkSize = VELLOMAR_SOURCE_CHUNK_SIZE;
+inline constexpr std::ptrdiff_t SourceChunkSize = VELLOMAR_SOURCE_CHUNK_SIZE;
 static_assert(SourceChunkSize >= 4, "a chunk holds at least one whole sequence");
 #else
-inline constexpr qsizetype SourceChunkSize = 1 << 18;
+inline constexpr std::ptrdiff_t SourceChunkSize = 1 << 18;
 #endif
 
-// Reads the source into `to`, behind `carry` bytes kept from the last read.
+// Reads a source in chunks, each behind the bytes kept from the one before: the
+// start of a sequence that a chunk cut off, or the first bytes, read early to look
+// for a mark.
 class SourceReader
 {
 public:
-    SourceReader(QIODevice &source, const QString &path)
+    explicit SourceReader(ByteSource &source)
         : m_source(source)
-        , m_path(path)
     {
     }
 
-    // Returns the bytes now at `to`; `last` tells that the source has ended.
-    qsizetype read(char *to, qsizetype carry, bool &last)
+    // Up to the first 4 bytes, which stay to be read: where a mark would be.
+    std::string_view head()
     {
-        std::memcpy(to, m_carried, size_t(carry));
-        const qint64 n = m_source.read(to + carry, SourceChunkSize);
-        if (n < 0)
-            throw fileOpenError(m_path, m_source.errorString());
-        last = n == 0;
-        return carry + n;
+        while (m_keptSize < HeadSize && !m_ended) {
+            const std::size_t n = m_source.read(m_kept + m_keptSize, size_t(HeadSize - m_keptSize));
+            m_ended = n == 0;
+            m_keptSize += std::ptrdiff_t(n);
+            m_read += std::int64_t(n);
+        }
+        return {m_kept, size_t(m_keptSize)};
     }
 
-    // Keeps the bytes [from, end) for the next read.
-    qsizetype keep(const char *from, const char *end)
+    // Passes over the first `n` bytes of head().
+    void skip(std::ptrdiff_t n)
     {
-        std::memcpy(m_carried, from, size_t(end - from));
-        return end - from;
+        std::memmove(m_kept, m_kept + n, size_t(m_keptSize - n));
+        m_keptSize -= n;
     }
 
-    qint64 position() const { return m_source.pos(); }
+    // Puts the bytes kept, then up to a chunk more, at `to`; returns how many are
+    // there. `last` tells that the source has ended.
+    std::ptrdiff_t read(char *to, bool &last)
+    {
+        std::memcpy(to, m_kept, size_t(m_keptSize));
+        std::size_t n = 0;
+        if (!m_ended) {
+            n = m_source.read(to + m_keptSize, size_t(SourceChunkSize));
+            m_ended = n == 0;
+            m_read += std::int64_t(n);
+        }
+        last = m_ended;
+        const std::ptrdiff_t size = m_keptSize + std::ptrdiff_t(n);
+        m_keptSize = 0;
+        return size;
+    }
+
+    // Keeps the bytes [from, end), at most 4, for the next read; returns how many.
+    std::ptrdiff_t keep(const char *from, const char *end)
+    {
+        m_keptSize = end - from;
+        std::memcpy(m_kept, from, size_t(m_keptSize));
+        return m_keptSize;
+    }
+
+    // The bytes read from the source so far, those kept included.
+    std::int64_t position() const { return m_read; }
+
+    // Back to the source's start.
+    void rewind()
+    {
+        m_source.rewind();
+        m_keptSize = 0;
+        m_read = 0;
+        m_ended = false;
+    }
 
 private:
-    QIODevice &m_source;
-    const QString &m_path;
-    char m_carried[4];
+    static constexpr std::ptrdiff_t HeadSize = 4;
+    ByteSource &m_source;
+    char m_kept[8];
+    std::ptrdiff_t m_keptSize = 0;
+    std::int64_t m_read = 0;
+    bool m_ended = false;
 };
 
 struct NotUtf8
@@ -74,7 +117,7 @@ struct NotUtf8
 
 // Decoded chunks are made on a second thread, a few ahead of the consumer.
 template <typename Consumer>
-void runPipe(qsizetype capacity, ChunkPipe::Maker make, Consumer &consumer, Progress *progress)
+void runPipe(std::ptrdiff_t capacity, ChunkPipe::Maker make, Consumer &consumer, Progress *progress)
 {
     ChunkPipe pipe(capacity, std::move(make));
     while (Chunk *chunk = pipe.next()) {
@@ -93,7 +136,7 @@ enum class OnInvalidUtf8 {
 // Whether a text with these faults still counts as UTF-8: its only fault is a
 // sequence cut off at its very end, or it has at most one fault for each thousand
 // valid multi-byte sequences. `unread` bytes may still add sequences.
-inline bool countsAsUtf8(const Utf8Faults &faults, qint64 unread = 0)
+inline bool countsAsUtf8(const Utf8Faults &faults, std::int64_t unread = 0)
 {
     return faults.invalid == 0 || (faults.invalid == 1 && faults.cutOffAtEnd)
         || faults.invalid * 1000 <= faults.multiByte + unread / 2;
@@ -104,7 +147,7 @@ inline bool countsAsUtf8(const Utf8Faults &faults, qint64 unread = 0)
 class Utf8ChunkCheck
 {
 public:
-    Utf8ChunkCheck(OnInvalidUtf8 onInvalid, Utf8Faults &faults, qint64 sourceSize)
+    Utf8ChunkCheck(OnInvalidUtf8 onInvalid, Utf8Faults &faults, std::int64_t sourceSize)
         : m_faulty(std::make_unique_for_overwrite<char[]>(size_t(SourceChunkSize + 4)))
         , m_onInvalid(onInvalid)
         , m_faults(faults)
@@ -116,7 +159,7 @@ public:
     {
         char *begin = chunk.data.get();
         bool invalid = false;
-        qint64 multiByte = 0;
+        std::int64_t multiByte = 0;
         if (validUtf8Prefix(begin, begin + chunk.size, invalid, multiByte) == begin + chunk.size) {
             m_faults.multiByte += multiByte;
         } else {
@@ -131,7 +174,7 @@ public:
         // Judged early only where the source tells its size: some (/proc's, some FUSE
         // file systems') report 0 and are judged once read whole.
         if (m_onInvalid == OnInvalidUtf8::Judge && m_sourceSize > 0
-            && !countsAsUtf8(m_faults, std::max<qint64>(0, m_sourceSize - chunk.sourceEnd)))
+            && !countsAsUtf8(m_faults, std::max<std::int64_t>(0, m_sourceSize - chunk.sourceEnd)))
             throw NotUtf8{};
     }
 
@@ -139,18 +182,18 @@ private:
     std::unique_ptr<char[]> m_faulty; // a chunk's bytes, while its faults are replaced
     OnInvalidUtf8 m_onInvalid;
     Utf8Faults &m_faults;
-    qint64 m_sourceSize;
+    std::int64_t m_sourceSize;
 };
 
 // UTF-8 is checked and passed on as it is, whole sequences only; what `onInvalid`
 // says is done with faults, and `faults` counts them.
 template <typename Consumer>
 void streamUtf8(SourceReader &reader, Consumer &consumer, Progress *progress, OnInvalidUtf8 onInvalid,
-                Utf8Faults &faults, qint64 sourceSize)
+                Utf8Faults &faults, std::int64_t sourceSize)
 {
     Utf8ChunkCheck check(onInvalid, faults, sourceSize);
     // The check goes beside the reading.
-    qsizetype carry = 0;
+    std::ptrdiff_t carry = 0;
     bool last = false;
     runPipe(
         3 * (SourceChunkSize + 4), // room for each byte of a chunk to become U+FFFD
@@ -158,7 +201,7 @@ void streamUtf8(SourceReader &reader, Consumer &consumer, Progress *progress, On
             if (last)
                 return false;
             char *begin = chunk.data.get();
-            const qsizetype size = reader.read(begin, carry, last);
+            const std::ptrdiff_t size = reader.read(begin, last);
             const char *whole = last ? begin + size : wholeSequencesEnd(begin, begin + size);
             carry = reader.keep(whole, begin + size);
             chunk.size = whole - begin;
@@ -173,14 +216,14 @@ template <typename Consumer>
 void streamGb18030(SourceReader &reader, Consumer &consumer, Progress *progress)
 {
     const auto bytes = std::make_unique_for_overwrite<char[]>(size_t(SourceChunkSize + 4));
-    qsizetype carry = 0;
+    std::ptrdiff_t carry = 0;
     bool last = false;
     runPipe(
         3 * (SourceChunkSize + 4),
         [&](Chunk &chunk) {
             if (last)
                 return false;
-            const qsizetype size = reader.read(bytes.get(), carry, last);
+            const std::ptrdiff_t size = reader.read(bytes.get(), last);
             const char *stop = gb18030ToUtf8(bytes.get(), bytes.get() + size, last, chunk.data.get(), chunk.size);
             carry = reader.keep(stop, bytes.get() + size);
             chunk.sourceEnd = reader.position();
@@ -196,15 +239,15 @@ template <typename Consumer>
 void streamUtf16(SourceReader &reader, bool littleEndian, Consumer &consumer, Progress *progress)
 {
     const auto bytes = std::make_unique_for_overwrite<char[]>(size_t(SourceChunkSize + 4));
-    qsizetype carry = 0;
+    std::ptrdiff_t carry = 0;
     bool last = false;
     runPipe(
         3 * (SourceChunkSize / 2 + 2),
         [&](Chunk &chunk) {
             if (last)
                 return false;
-            const qsizetype size = reader.read(bytes.get(), carry, last);
-            qsizetype count = size / 2; // an odd final byte is ignored
+            const std::ptrdiff_t size = reader.read(bytes.get(), last);
+            std::ptrdiff_t count = size / 2; // an odd final byte is ignored
             if (!last && count > 0) {
                 const char *lastUnit = bytes.get() + 2 * (count - 1);
                 const auto high = static_cast<unsigned char>(lastUnit[littleEndian ? 1 : 0]);
@@ -220,7 +263,9 @@ void streamUtf16(SourceReader &reader, bool littleEndian, Consumer &consumer, Pr
         consumer, progress);
 }
 
-// What decodeSourceStream() hands a source's text to: feed(begin, end) for each
+} // namespace detail
+
+// What decodeSource() hands a source's text to: feed(begin, end) for each
 // stretch of whole characters, then finish(), whose result is given the count of
 // invalid sequences read as U+FFFD.
 template <typename Result>
@@ -250,27 +295,20 @@ concept SourceJob = requires(T &job, TextEncoding encoding)
     job.restart();
 };
 
-// Reads `source` and hands its text, without the mark, as valid UTF-8 to a consumer
-// that `job` makes. Returns what the consumer's finish() gives, with its
-// replacedSequences set.
+// Reads `source` from its start and hands its text, without the mark, as valid UTF-8
+// to a consumer that `job` makes. Returns what the consumer's finish() gives, with
+// its replacedSequences set.
 //
-// With ReadAs::Auto `source` must be seekable, and is read from its start. With an
-// encoding given, it is read once, from where it stands, and a mark of that
-// encoding is skipped.
+// With ReadAs::Auto an unmarked source may be read twice: `source` must then be able
+// to go back to its start. With an encoding given, it is read once, and a mark of
+// that encoding is skipped.
 template <SourceJob Job>
-auto decodeSourceStream(QIODevice &source, const QString &path, Job &job, Progress *progress,
-                        ReadAs readAs = ReadAs::Auto)
+auto decodeSource(ByteSource &source, Job &job, Progress *progress, ReadAs readAs = ReadAs::Auto)
 {
-    SourceReader reader(source, path);
-    if (readAs == ReadAs::Auto && !source.seek(0))
-        throw fileOpenError(path, source.errorString());
+    detail::SourceReader reader(source);
     if (progress)
         progress->startStage(source.size());
-    const ByteOrderMark mark = detectByteOrderMark(source.peek(3));
-    const auto rewind = [&](qint64 to) {
-        if (!source.seek(to))
-            throw fileOpenError(path, source.errorString());
-    };
+    const ByteOrderMark mark = detectByteOrderMark(reader.head());
 
     Utf8Faults faults;
     const auto finished = [&](auto &consumer) {
@@ -280,32 +318,32 @@ auto decodeSourceStream(QIODevice &source, const QString &path, Job &job, Progre
     };
     const auto readUtf16 = [&](bool littleEndian) {
         auto consumer = job.make(littleEndian ? TextEncoding::Utf16LE : TextEncoding::Utf16BE);
-        streamUtf16(reader, littleEndian, consumer, progress);
+        detail::streamUtf16(reader, littleEndian, consumer, progress);
         return finished(consumer);
     };
-    const auto readUtf8 = [&](OnInvalidUtf8 onInvalid) {
+    const auto readUtf8 = [&](detail::OnInvalidUtf8 onInvalid) {
         auto consumer = job.make(TextEncoding::Utf8);
-        streamUtf8(reader, consumer, progress, onInvalid, faults, source.size());
-        if (onInvalid == OnInvalidUtf8::Judge && !countsAsUtf8(faults))
-            throw NotUtf8{};
+        detail::streamUtf8(reader, consumer, progress, onInvalid, faults, source.size());
+        if (onInvalid == detail::OnInvalidUtf8::Judge && !detail::countsAsUtf8(faults))
+            throw detail::NotUtf8{};
         return finished(consumer);
     };
     const auto readGb18030 = [&] {
-        if (source.peek(Gb18030Mark.size()) == Gb18030Mark && source.skip(Gb18030Mark.size()) != Gb18030Mark.size())
-            throw fileOpenError(path, source.errorString());
+        if (reader.head() == Gb18030Mark)
+            reader.skip(std::ptrdiff_t(Gb18030Mark.size()));
         auto consumer = job.make(TextEncoding::Gb18030);
-        streamGb18030(reader, consumer, progress);
+        detail::streamGb18030(reader, consumer, progress);
         return finished(consumer);
     };
     const auto skipMarkOf = [&](SourceEncoding encoding) {
-        if (mark.encoding == encoding && source.skip(mark.length) != mark.length)
-            throw fileOpenError(path, source.errorString());
+        if (mark.encoding == encoding)
+            reader.skip(mark.length);
     };
 
     switch (readAs) {
     case ReadAs::Utf8:
         skipMarkOf(SourceEncoding::Utf8);
-        return readUtf8(OnInvalidUtf8::Replace);
+        return readUtf8(detail::OnInvalidUtf8::Replace);
     case ReadAs::Gb18030:
         return readGb18030();
     case ReadAs::Utf16LE:
@@ -318,28 +356,28 @@ auto decodeSourceStream(QIODevice &source, const QString &path, Job &job, Progre
         break;
     }
 
-    rewind(mark.length);
+    reader.skip(mark.length);
     switch (mark.encoding) {
     case SourceEncoding::Utf16LE:
     case SourceEncoding::Utf16BE:
         return readUtf16(mark.encoding == SourceEncoding::Utf16LE);
     case SourceEncoding::Utf8:
         try {
-            return readUtf8(OnInvalidUtf8::Stop);
-        } catch (const NotUtf8 &) {
+            return readUtf8(detail::OnInvalidUtf8::Stop);
+        } catch (const detail::NotUtf8 &) {
             throw Error(messages::notMappable());
         }
     case SourceEncoding::Unmarked:
         try {
-            return readUtf8(OnInvalidUtf8::Judge);
-        } catch (const NotUtf8 &) {
+            return readUtf8(detail::OnInvalidUtf8::Judge);
+        } catch (const detail::NotUtf8 &) {
         }
         job.restart();
         faults = {};
-        rewind(0);
+        reader.rewind();
         return readGb18030();
     }
-    Q_UNREACHABLE();
+    std::abort(); // every encoding is handled above
 }
 
-} // namespace vellomar::detail
+} // namespace vellomar

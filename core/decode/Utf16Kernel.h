@@ -3,7 +3,8 @@
 // UTF-16 to UTF-8, built for each kind of processor: included by Utf16.cpp and
 // Utf16Avx2.cpp only.
 
-#include <QtGlobal>
+#include <cstddef>
+#include <cstdint>
 
 #include <cstdint>
 #include <cstring>
@@ -89,7 +90,7 @@ bool convertEightOfThree(const unsigned char *b, char *o)
 #endif
 
 template <bool LittleEndian>
-char *convertUnits(const unsigned char *b, qsizetype count, char *o)
+char *convertUnits(const unsigned char *b, std::ptrdiff_t count, char *o)
 {
     const unsigned char *const end = b + 2 * count;
     while (b != end) {

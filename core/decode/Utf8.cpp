@@ -134,7 +134,7 @@ const char *exactUtf8Prefix(const char *p, const char *end, bool &invalid)
 
 // Each step of the automaton waits for the last, so the text goes as two halves,
 // split where a sequence starts, whose chains of steps run side by side.
-const char *validUtf8PrefixPortable(const char *p, const char *end, bool &invalid, qint64 &multiByte)
+const char *validUtf8PrefixPortable(const char *p, const char *end, bool &invalid, std::int64_t &multiByte)
 {
     invalid = false;
     const auto *s = reinterpret_cast<const unsigned char *>(p);
@@ -182,11 +182,11 @@ const char *validUtf8PrefixPortable(const char *p, const char *end, bool &invali
 #if defined(VELLOMAR_X86)
 namespace detail {
 // The same check with AVX2, in Utf8Avx2.cpp.
-const char *validUtf8PrefixAvx2(const char *p, const char *end, bool &invalid, qint64 &multiByte);
+const char *validUtf8PrefixAvx2(const char *p, const char *end, bool &invalid, std::int64_t &multiByte);
 } // namespace detail
 #endif
 
-const char *validUtf8Prefix(const char *p, const char *end, bool &invalid, qint64 &multiByte)
+const char *validUtf8Prefix(const char *p, const char *end, bool &invalid, std::int64_t &multiByte)
 {
     switch (activeTier()) {
 #if defined(VELLOMAR_X86)
@@ -202,7 +202,7 @@ const char *validUtf8Prefix(const char *p, const char *end, bool &invalid, qint6
 
 const char *validUtf8Prefix(const char *p, const char *end, bool &invalid)
 {
-    qint64 multiByte = 0;
+    std::int64_t multiByte = 0;
     return validUtf8Prefix(p, end, invalid, multiByte);
 }
 
@@ -245,13 +245,13 @@ const char *replaceInvalidUtf8(const char *p, const char *end, bool last, char *
     return end;
 }
 
-qint64 countMultiByteSequences(const char *p, const char *end)
+std::int64_t countMultiByteSequences(const char *p, const char *end)
 {
     // A lead byte of two or more is 11xxxxxx: the top bit of each byte of a word
     // and the one below it, lined up by a shift, give one bit a lead. The bits are
     // summed in eight byte-wide lanes, emptied before they can overflow.
     constexpr std::uint64_t TopBits = 0x8080808080808080ull;
-    qint64 count = 0;
+    std::int64_t count = 0;
     while (end - p >= 8) {
         std::uint64_t lanes = 0;
         for (int i = 0; i < 255 && end - p >= 8; ++i, p += 8) {
@@ -261,7 +261,7 @@ qint64 countMultiByteSequences(const char *p, const char *end)
         }
         // Byte lanes into 16-bit lanes, which hold their sum.
         const std::uint64_t pairs = (lanes & 0x00FF00FF00FF00FFull) + ((lanes >> 8) & 0x00FF00FF00FF00FFull);
-        count += qint64((pairs * 0x0001000100010001ull) >> 48);
+        count += std::int64_t((pairs * 0x0001000100010001ull) >> 48);
     }
     for (; p != end; ++p)
         count += static_cast<unsigned char>(*p) >= 0xC0 ? 1 : 0;

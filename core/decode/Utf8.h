@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QtGlobal>
+#include <cstddef>
+#include <cstdint>
 
 namespace vellomar {
 
@@ -9,14 +10,14 @@ namespace vellomar {
 // scan stopped at a bad sequence rather than at a sequence cut off by `end`.
 const char *validUtf8Prefix(const char *p, const char *end, bool &invalid);
 // The same, counting into `multiByte` the sequences of two bytes or more in it.
-const char *validUtf8Prefix(const char *p, const char *end, bool &invalid, qint64 &multiByte);
+const char *validUtf8Prefix(const char *p, const char *end, bool &invalid, std::int64_t &multiByte);
 
 // What reading UTF-8 with its faults replaced found so far.
 struct Utf8Faults
 {
-    qint64 invalid = 0;       // sequences replaced by U+FFFD
-    qint64 multiByte = 0;     // valid sequences of two bytes or more
-    bool cutOffAtEnd = false; // one of the invalid ones is a sequence cut off by the end of the input
+    std::int64_t invalid = 0;   // sequences replaced by U+FFFD
+    std::int64_t multiByte = 0; // valid sequences of two bytes or more
+    bool cutOffAtEnd = false;   // one of the invalid ones is a sequence cut off by the end of the input
 };
 
 // Copies the UTF-8 in [p, end) to `out`, which has room for 3 × (end - p) bytes,
@@ -28,12 +29,12 @@ struct Utf8Faults
 const char *replaceInvalidUtf8(const char *p, const char *end, bool last, char *&out, Utf8Faults &faults);
 
 // The sequences of two bytes or more that start in [p, end), valid UTF-8.
-qint64 countMultiByteSequences(const char *p, const char *end);
+std::int64_t countMultiByteSequences(const char *p, const char *end);
 
 namespace detail {
 // The check in plain code, which every processor runs, and byte by byte from the
 // start, where the faster checks look closer.
-const char *validUtf8PrefixPortable(const char *p, const char *end, bool &invalid, qint64 &multiByte);
+const char *validUtf8PrefixPortable(const char *p, const char *end, bool &invalid, std::int64_t &multiByte);
 const char *exactUtf8Prefix(const char *p, const char *end, bool &invalid);
 } // namespace detail
 

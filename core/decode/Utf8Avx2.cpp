@@ -10,7 +10,7 @@
 
 namespace vellomar::detail {
 
-const char *validUtf8PrefixAvx2(const char *p, const char *end, bool &invalid, qint64 &multiByte)
+const char *validUtf8PrefixAvx2(const char *p, const char *end, bool &invalid, std::int64_t &multiByte)
 {
     return validUtf8PrefixVector(p, end, invalid, multiByte);
 }

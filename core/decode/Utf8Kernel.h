@@ -75,7 +75,7 @@ inline Utf8Masks classify(const unsigned char *s, bool afterNarrowLead)
 // never UTF-8, and the second bytes after E0, ED, F0 and F4 keep to their narrower
 // ranges (no overlong forms, no surrogates, nothing above U+10FFFF). The first
 // block that is not, and the last bytes, are looked at byte by byte.
-const char *validUtf8PrefixVector(const char *p, const char *end, bool &invalid, qint64 &multiByte)
+const char *validUtf8PrefixVector(const char *p, const char *end, bool &invalid, std::int64_t &multiByte)
 {
     const auto *s = reinterpret_cast<const unsigned char *>(p);
     const auto *e = reinterpret_cast<const unsigned char *>(end);
@@ -84,7 +84,7 @@ const char *validUtf8PrefixVector(const char *p, const char *end, bool &invalid,
     std::uint64_t afterED = 0;
     std::uint64_t afterF0 = 0;
     std::uint64_t afterF4 = 0;
-    qint64 count = 0;
+    std::int64_t count = 0;
     for (; e - s >= 64; s += 64) {
         if (owed == 0 && nonAscii(s) == 0)
             continue;

@@ -1,7 +1,7 @@
 #include "core/write/ReplacingFile.h"
 
-#include "core/base/Messages.h"
-#include "core/base/NativeName.h"
+#include "core/write/FileErrors.h"
+#include "core/write/NativeName.h"
 
 #include <QRandomGenerator>
 

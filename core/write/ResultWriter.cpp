@@ -1,8 +1,8 @@
 #include "core/write/ResultWriter.h"
 
-#include "core/base/Descriptor.h"
-#include "core/base/Messages.h"
-#include "core/base/NativeName.h"
+#include "core/write/Descriptor.h"
+#include "core/write/FileErrors.h"
+#include "core/write/NativeName.h"
 
 #include <QFile>
 #include <QTemporaryFile>
@@ -121,15 +121,15 @@ void ResultWriter::writeToFile(const char *data, qsizetype size)
     m_written += size;
 }
 
-void ResultWriter::writeLarge(const char *utf8, qsizetype size)
+void ResultWriter::writeLarge(const char *bytes, qsizetype size)
 {
     flush();
     if (size >= BufferSize) {
-        writeToFile(utf8, size);
+        writeToFile(bytes, size);
         startWriteBack();
         return;
     }
-    std::memcpy(m_pos, utf8, size_t(size));
+    std::memcpy(m_pos, bytes, size_t(size));
     m_pos += size;
 }
 

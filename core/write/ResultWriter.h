@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/base/Progress.h"
 #include "core/write/ReplacingFile.h"
 
 #include <QString>
@@ -18,7 +17,7 @@ inline QString resultFileName(const QString &srcFileName)
     return srcFileName + ResultFileSuffix;
 }
 
-// Writes a result: UTF-8 without a mark, lines ended by CR LF. A regular file is
+// Writes a result's bytes, in whatever form the result takes. A regular file is
 // replaced in one step on commit() (see ReplacingFile), so a failed run leaves an
 // earlier result as it was. A stream (standard output, one of the process's own
 // streams named as /dev/stdout or /dev/fd/N, a device, a pipe) is written in place,
@@ -46,17 +45,17 @@ public:
     // A writer whose result goes to standard output.
     static std::unique_ptr<ResultWriter> toStandardOutput(Delivery delivery = Delivery::WhenWhole);
 
-    void write(const char *utf8, qsizetype size)
+    void write(const char *bytes, qsizetype size)
     {
         if (size <= m_end - m_pos) {
-            std::memcpy(m_pos, utf8, size_t(size));
+            std::memcpy(m_pos, bytes, size_t(size));
             m_pos += size;
         } else {
-            writeLarge(utf8, size);
+            writeLarge(bytes, size);
         }
     }
-    // Room for `size` bytes (at most the size of its buffer) at the returned pointer, to be written
-    // directly and then handed over with advance().
+    // Room for `size` bytes (what a CutOutput may ask: see CutOutput.h) at the
+    // returned pointer, to be written directly and then handed over with advance().
     char *reserve(qsizetype size)
     {
         if (m_end - m_pos < size)
@@ -84,7 +83,7 @@ private:
     void openStream(int fd, Delivery delivery);
     void openSpool();
     void copySpoolToStream();
-    void writeLarge(const char *utf8, qsizetype size);
+    void writeLarge(const char *bytes, qsizetype size);
     void writeToFile(const char *data, qsizetype size);
     void flush();
     void startWriteBack();

@@ -1,8 +1,7 @@
-#include "core/CutText.h"
-#include "core/SourceText.h"
 #include "core/decode/Encoding.h"
 #include "core/decode/Gb18030.h"
 #include "core/write/ResultWriter.h"
+#include "support/Door.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -22,6 +21,7 @@
 #include <unistd.h>
 
 using namespace vellomar;
+using namespace vellomar::test;
 
 namespace {
 
@@ -252,7 +252,7 @@ TEST_F(Cli, ResultEncodingsAndLineEndsHoldEveryCharacter)
     const auto decode = [](const QByteArray &bytes, TextEncoding encoding) {
         if (encoding == TextEncoding::Gb18030) {
             QByteArray utf8(3 * bytes.size() + 4, Qt::Uninitialized);
-            qsizetype written = 0;
+            std::ptrdiff_t written = 0;
             gb18030ToUtf8(bytes.constData(), bytes.constData() + bytes.size(), true, utf8.data(), written);
             return QString::fromUtf8(utf8.first(written));
         }

@@ -1,9 +1,7 @@
-#include "core/CutStream.h"
-#include "core/CutText.h"
-#include "core/SourceText.h"
 #include "core/base/Messages.h"
 #include "core/decode/SourceDecoder.h"
 #include "core/write/ResultWriter.h"
+#include "support/Door.h"
 #include "support/ReferenceModel.h"
 #include "support/TestSupport.h"
 
@@ -15,6 +13,7 @@
 #include <gtest/gtest.h>
 
 using namespace vellomar;
+using namespace vellomar::test;
 
 namespace {
 
@@ -49,7 +48,7 @@ protected:
 
     QByteArray viaWindow(const QByteArray &source, int width, qsizetype *records)
     {
-        const LoadedText text = readSourceText(writeSource(source));
+        const LoadedBytes text = readSourceText(writeSource(source));
         *records = text.records;
         return cutUtf8Text(text.utf8, width).utf8;
     }

@@ -1,11 +1,10 @@
-#include "core/CutStream.h"
-#include "core/CutText.h"
 #include "core/base/Messages.h"
 #include "core/cut/BlockCutter.h"
 #include "core/cut/BlockKernel.h"
 #include "core/cut/ByteMasks.h"
 #include "core/cut/LineScanner.h"
 #include "core/write/ResultWriter.h"
+#include "support/Door.h"
 #include "support/MemoryOutput.h"
 #include "support/ReferenceModel.h"
 #include "support/TestSupport.h"
@@ -18,6 +17,7 @@
 #include <optional>
 
 using namespace vellomar;
+using namespace vellomar::test;
 
 namespace {
 
@@ -88,7 +88,7 @@ protected:
             EXPECT_EQ(bytes, expected);
             EXPECT_EQ(count, pieces);
         } catch (const Error &e) {
-            EXPECT_EQ(e.message(), c.error.value_or(QStringLiteral("<none>")));
+            EXPECT_EQ(messageOf(e), c.error.value_or(QStringLiteral("<none>")));
         }
     }
 
@@ -107,7 +107,7 @@ TEST_P(CutCases, GivesThePiecesOrTheError)
 
     expectOutcome(
         [&] {
-            const CutText result = cutUtf8Text(joined.toUtf8(), c.width);
+            const CutBytes result = cutUtf8Text(joined.toUtf8(), c.width);
             return std::pair(result.utf8, result.pieces);
         },
         expected, c.pieces.size());

@@ -1,10 +1,9 @@
-#include "core/CutStream.h"
-#include "core/CutText.h"
 #include "core/base/Messages.h"
 #include "core/cut/BlockCutter.h"
 #include "core/cut/CharacterInfo.h"
 #include "core/cut/MeasuredCutter.h"
 #include "core/write/ResultWriter.h"
+#include "support/Door.h"
 #include "support/MemoryOutput.h"
 #include "support/TestSupport.h"
 
@@ -20,6 +19,7 @@
 #include <vector>
 
 using namespace vellomar;
+using namespace vellomar::test;
 
 namespace {
 
@@ -301,7 +301,7 @@ TEST(MeasuredCutter, StreamIsTheTextInMemory)
     const QString gbSource
         = writeFile(dir.filePath(QStringLiteral("gb.txt")), QStringEncoder("GB18030")(QString::fromUtf8(utf8)));
     for (const CutRule &rule : everyRule) {
-        const CutText inMemory = cutUtf8Text(utf8, 7, nullptr, rule);
+        const CutBytes inMemory = cutUtf8Text(utf8, 7, nullptr, rule);
         for (const QString &path : {source, gbSource}) {
             QFile in(path);
             ASSERT_TRUE(in.open(QIODevice::ReadOnly));

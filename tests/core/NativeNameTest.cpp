@@ -1,4 +1,4 @@
-#include "core/base/NativeName.h"
+#include "core/write/NativeName.h"
 #include "support/TestSupport.h"
 
 #include <QRandomGenerator>

@@ -1,5 +1,5 @@
-#include "core/EncodedOutput.h"
 #include "core/decode/Gb18030.h"
+#include "core/pipeline/ResultForm.h"
 #include "support/MemoryOutput.h"
 #include "support/TestSupport.h"
 
@@ -23,7 +23,7 @@ QByteArray toGb18030(const QByteArray &utf8)
 QByteArray fromGb18030(const QByteArray &code)
 {
     QByteArray out(3 * code.size() + 4, Qt::Uninitialized);
-    qsizetype written = 0;
+    std::ptrdiff_t written = 0;
     gb18030ToUtf8(code.constData(), code.constData() + code.size(), true, out.data(), written);
     return out.first(written);
 }

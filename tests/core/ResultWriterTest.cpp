@@ -1,4 +1,4 @@
-#include "core/base/Messages.h"
+#include "core/write/FileErrors.h"
 #include "core/write/ResultWriter.h"
 #include "support/TestSupport.h"
 
@@ -145,7 +145,7 @@ TEST_F(ResultFileAsRoot, FollowsALinkOnlyWhereTheKernelWould)
             EXPECT_EQ(readFile(victim), QByteArray("new\r\n"));
         } catch (const Error &e) {
             EXPECT_FALSE(c.followed);
-            EXPECT_TRUE(e.message().startsWith(QStringLiteral("Cannot create file \"%1\". ").arg(link)));
+            EXPECT_TRUE(messageOf(e).startsWith(QStringLiteral("Cannot create file \"%1\". ").arg(link)));
             EXPECT_EQ(readFile(victim), QByteArray("keep"));
         }
     }
@@ -182,7 +182,7 @@ TEST_F(ResultFileAsRoot, APlantedLinkToADeviceIsNotFollowed)
             ResultWriter writer(link, ResultWriter::Sync::ToDisk, ResultWriter::Delivery::WhenWhole, kind);
             ADD_FAILURE() << "followed";
         } catch (const Error &e) {
-            EXPECT_TRUE(e.message().endsWith(QStringLiteral("not followed"))) << e.message().toStdString();
+            EXPECT_TRUE(messageOf(e).endsWith(QStringLiteral("not followed"))) << e.message();
         }
     }
 }
@@ -195,7 +195,7 @@ TEST_F(ResultFileAsRoot, AReadOnlyEarlierResultStaysEvenForRoot)
         writeLines(target, {QStringLiteral("new")});
         ADD_FAILURE() << "replaced";
     } catch (const Error &e) {
-        EXPECT_TRUE(e.message().endsWith(QStringLiteral("Permission denied")));
+        EXPECT_TRUE(messageOf(e).endsWith(QStringLiteral("Permission denied")));
     }
     EXPECT_EQ(readFile(target), QByteArray("old\r\n"));
 }
@@ -240,7 +240,7 @@ TEST_F(ResultFile, AResultFileIsNeverWrittenIntoAPipeOrADevice)
             ResultWriter writer(path);
             ADD_FAILURE() << "opened " << path.toStdString();
         } catch (const Error &e) {
-            EXPECT_EQ(e.message(),
+            EXPECT_EQ(messageOf(e),
                       QStringLiteral("Cannot create file \"%1\". Not a regular file; it is left as it is").arg(path));
         }
     }
@@ -251,7 +251,7 @@ TEST_F(ResultFile, AResultFileIsNeverWrittenIntoAPipeOrADevice)
                             ResultWriter::Target::FileOrStream);
         ADD_FAILURE() << "opened a pipe nobody reads";
     } catch (const Error &e) {
-        EXPECT_TRUE(e.message().endsWith(QStringLiteral("Nobody reads from the pipe"))) << e.message().toStdString();
+        EXPECT_TRUE(messageOf(e).endsWith(QStringLiteral("Nobody reads from the pipe"))) << e.message();
     }
 }
 
@@ -316,7 +316,8 @@ TEST_F(ResultFile, CannotCreateNamesTheFullPathAndReason)
             writeLines(c.path, {});
             ADD_FAILURE() << "created " << c.path.toStdString();
         } catch (const Error &e) {
-            EXPECT_EQ(e.message(), QStringLiteral("Cannot create file \"%1\". %2").arg(dir.filePath(c.path), c.reason));
+            EXPECT_EQ(messageOf(e),
+                      QStringLiteral("Cannot create file \"%1\". %2").arg(dir.filePath(c.path), c.reason));
         }
     }
 }

@@ -1,6 +1,6 @@
-#include "core/SourceText.h"
 #include "core/base/Messages.h"
 #include "core/decode/Gb18030.h"
+#include "support/Door.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -14,6 +14,7 @@
 #include <iconv.h>
 
 using namespace vellomar;
+using namespace vellomar::test;
 
 namespace {
 
@@ -80,7 +81,7 @@ const SourceCase sourceCases[] = {
 };
 
 // Reads `source` from a file as the window does.
-LoadedText load(const QByteArray &source)
+LoadedBytes load(const QByteArray &source)
 {
     QTemporaryDir dir;
     return readSourceText(writeFile(dir.filePath(QStringLiteral("source.txt")), source));
@@ -92,7 +93,7 @@ class Decode : public testing::TestWithParam<SourceCase>
 
 TEST_P(Decode, GivesTheLinesEachEndedByCrLf)
 {
-    const LoadedText text = load(GetParam().source);
+    const LoadedBytes text = load(GetParam().source);
     QString expected;
     for (const QString &line : GetParam().lines)
         expected += line + QStringLiteral("\r\n");
@@ -112,7 +113,7 @@ TEST(Decode, UnmarkedTextIsUtf8WhenItsFaultsAreRare)
     const QString thousandText(1000, QChar(0x4E2D));
     const auto gb18030 = [](const QByteArray &source) {
         QByteArray utf8(3 * source.size(), Qt::Uninitialized);
-        qsizetype written = 0;
+        std::ptrdiff_t written = 0;
         gb18030ToUtf8(source.constData(), source.constData() + source.size(), true, utf8.data(), written);
         return QString::fromUtf8(utf8.constData(), written);
     };
@@ -134,7 +135,7 @@ TEST(Decode, UnmarkedTextIsUtf8WhenItsFaultsAreRare)
         {"a GB18030 pair that is UTF-8 alone", B("\xE4\xB8\xAD\xE6\x96\x87\xB0\xA1"), {}, 0},
     };
     for (const auto &c : cases) {
-        const LoadedText loaded = load(c.source);
+        const LoadedBytes loaded = load(c.source);
         const QString expected = c.text.isEmpty() ? gb18030(c.source) : c.text;
         EXPECT_EQ(QString::fromUtf8(loaded.utf8), expected + QStringLiteral("\r\n")) << c.name;
         EXPECT_EQ(loaded.replacedSequences, c.replaced) << c.name;
@@ -150,7 +151,7 @@ TEST(Decode, GbkTextStaysGb18030)
     for (int i = 0; i < 3000; ++i) // over several chunks
         text += paragraph;
     QStringEncoder gbk("GBK");
-    const LoadedText loaded = load(gbk.encode(text));
+    const LoadedBytes loaded = load(gbk.encode(text));
     EXPECT_EQ(QString::fromUtf8(loaded.utf8), text);
     EXPECT_EQ(loaded.replacedSequences, 0);
 }
@@ -159,7 +160,7 @@ TEST(Decode, GbkTextStaysGb18030)
 QByteArray decodeGb18030(const QByteArray &code)
 {
     char utf8[16];
-    qsizetype written = 0;
+    std::ptrdiff_t written = 0;
     gb18030ToUtf8(code.constData(), code.constData() + code.size(), true, utf8, written);
     return QByteArray(utf8, written);
 }
@@ -308,7 +309,7 @@ TEST(Decode, RefusesWhatItCannotMap)
             load(source);
             ADD_FAILURE() << "decoded " << source.toHex().constData();
         } catch (const Error &e) {
-            EXPECT_EQ(e.message(),
+            EXPECT_EQ(messageOf(e),
                       u(u"No mapping for the Unicode character exists in the target multi-byte code page"));
         }
     }
@@ -342,7 +343,7 @@ TEST(ReadSourceText, ReadsAFileAndNamesFailuresByFullPath)
         try {
             readSourceText(p);
         } catch (const Error &e) {
-            return e.message();
+            return messageOf(e);
         }
         return {};
     };

@@ -10,20 +10,20 @@ using namespace vellomar;
 
 namespace {
 
-using Check = const char *(*)(const char *, const char *, bool &, qint64 &);
+using Check = const char *(*)(const char *, const char *, bool &, std::int64_t &);
 
 struct Outcome
 {
     qsizetype valid;
     bool invalid;
-    qint64 multiByte;
+    std::int64_t multiByte;
     friend bool operator==(const Outcome &, const Outcome &) = default;
 };
 
 Outcome run(Check check, const QByteArray &bytes)
 {
     bool invalid = false;
-    qint64 multiByte = 0;
+    std::int64_t multiByte = 0;
     const char *valid = check(bytes.constData(), bytes.constData() + bytes.size(), invalid, multiByte);
     return {valid - bytes.constData(), invalid, multiByte};
 }

@@ -5,12 +5,11 @@
 // converters read the source the same way (valid UTF-8, UTF-16), both must write
 // what the reference model writes.
 
-#include "core/CutPipeline.h"
-#include "core/CutText.h"
-#include "core/SourceText.h"
 #include "core/base/Messages.h"
+#include "core/cut/CutPipeline.h"
 #include "core/decode/SourceDecoder.h"
 #include "core/decode/Utf8.h"
+#include "support/Door.h"
 #include "support/MemoryOutput.h"
 #include "support/ReferenceModel.h"
 
@@ -21,6 +20,7 @@
 #include <optional>
 
 using namespace vellomar;
+using namespace vellomar::test;
 
 namespace {
 
@@ -45,10 +45,11 @@ std::optional<Streamed> viaStream(const QByteArray &source, int width)
     QBuffer in;
     in.setData(source);
     in.open(QIODevice::ReadOnly);
+    DeviceSource source(in, QStringLiteral("fuzz"));
     Out out;
     StreamJob<Out> job{width, out};
     try {
-        const CutSummary summary = detail::decodeSourceStream(in, QStringLiteral("fuzz"), job, nullptr);
+        const CutSummary summary = decodeSource(source, job, nullptr);
         return Streamed{QByteArray::fromStdString(out.bytes), summary};
     } catch (const Error &) {
         return std::nullopt;
@@ -60,7 +61,7 @@ std::optional<QByteArray> viaWindow(const QByteArray &source, int width)
     QBuffer in;
     in.setData(source);
     in.open(QIODevice::ReadOnly);
-    LoadedText text;
+    LoadedBytes text;
     try {
         text = readSourceText(in, QStringLiteral("fuzz"));
     } catch (const Error &) {

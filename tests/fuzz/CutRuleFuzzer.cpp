@@ -4,13 +4,12 @@
 // and counting UTF-16 units or code points without the punctuation rule, the
 // measured cutter must cut as the block cutter does.
 
-#include "core/CutPipeline.h"
-#include "core/CutText.h"
-#include "core/SourceText.h"
 #include "core/base/Messages.h"
 #include "core/cut/BlockCutter.h"
+#include "core/cut/CutPipeline.h"
 #include "core/cut/MeasuredCutter.h"
 #include "core/decode/SourceDecoder.h"
+#include "support/Door.h"
 #include "support/MemoryOutput.h"
 
 #include <QBuffer>
@@ -21,6 +20,7 @@
 #include <string>
 
 using namespace vellomar;
+using namespace vellomar::test;
 
 namespace {
 
@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     QBuffer in;
     in.setData(source);
     in.open(QIODevice::ReadOnly);
-    LoadedText text;
+    LoadedBytes text;
     try {
         text = readSourceText(in, QStringLiteral("fuzz"));
     } catch (const Error &) {
@@ -73,11 +73,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     }
 
     in.seek(0);
+    DeviceSource source(in, QStringLiteral("fuzz"));
     MemoryOutput out;
     StreamJob job{width, rule, out};
     std::optional<std::string> streamed;
     try {
-        detail::decodeSourceStream(in, QStringLiteral("fuzz"), job, nullptr);
+        decodeSource(source, job, nullptr);
         streamed = out.bytes;
     } catch (const Error &) {
     }

@@ -1,6 +1,6 @@
 // The width entry's conversion against a regular expression and 64-bit arithmetic.
 
-#include "core/IntegerConversion.h"
+#include "core/base/IntegerConversion.h"
 #include "core/base/Messages.h"
 
 #include <QRegularExpression>
@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const QString text = QString::fromUtf8(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
     std::optional<int> value;
     try {
-        value = vellomar::parseInteger(text);
+        value = vellomar::parseInteger(text.toStdString());
     } catch (const vellomar::Error &) {
     }
     if (value != model(text))

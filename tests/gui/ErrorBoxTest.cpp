@@ -29,7 +29,7 @@ TEST(ErrorBox, AHandlersErrorIsShownAndTheWindowCarriesOn)
     form.show();
     form.activateWindow();
     BoxCatcher catcher;
-    vellomar::guarded([] { throw vellomar::Error(QStringLiteral("Something failed")); })();
+    vellomar::guarded([] { throw vellomar::Error("Something failed"); })();
     ASSERT_EQ(catcher.boxes.size(), 1u);
     const ShownBox &box = catcher.boxes.front();
     EXPECT_EQ(box.title, QStringLiteral("Vellomar"));

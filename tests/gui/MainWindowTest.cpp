@@ -1,7 +1,7 @@
 #include "gui/WindowTest.h"
 
 #include "app/TextArea.h"
-#include "core/base/NativeName.h"
+#include "core/write/NativeName.h"
 #include "support/TestSupport.h"
 
 #include <QCheckBox>

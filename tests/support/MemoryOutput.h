@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QtGlobal>
+#include <cstddef>
 
 #include <string>
 
@@ -11,7 +11,7 @@ struct MemoryOutput
     std::string bytes;
     std::string room;
 
-    char *reserve(qsizetype n)
+    char *reserve(std::ptrdiff_t n)
     {
         room.resize(size_t(n));
         return room.data();

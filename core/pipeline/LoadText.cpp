@@ -1,13 +1,8 @@
-#include "core/SourceText.h"
-
-#include "core/SourceFile.h"
+#include "core/pipeline/LoadText.h"
 
 #include "core/base/HugePages.h"
-#include "core/base/Messages.h"
 #include "core/cut/LineScanner.h"
 #include "core/decode/SourceDecoder.h"
-
-#include <QFile>
 
 namespace vellomar {
 
@@ -17,7 +12,7 @@ namespace {
 class LineListBuilder
 {
 public:
-    LineListBuilder(QByteArray &text, TextEncoding encoding)
+    LineListBuilder(std::string &text, TextEncoding encoding)
         : m_text(text)
         , m_encoding(encoding)
     {
@@ -26,7 +21,7 @@ public:
     void feed(const char *p, const char *end)
     {
         m_scanner.feed(
-            p, end, [this](const char *text, qsizetype n) { m_text.append(text, n); },
+            p, end, [this](const char *text, std::ptrdiff_t n) { m_text.append(text, size_t(n)); },
             [this] { m_text.append("\r\n", 2); });
     }
 
@@ -38,39 +33,30 @@ public:
     }
 
 private:
-    QByteArray &m_text;
+    std::string &m_text;
     TextEncoding m_encoding;
     LineScanner m_scanner;
 };
 
 struct LoadJob
 {
-    QByteArray text;
+    std::string text;
 
     LineListBuilder make(TextEncoding encoding) { return {text, encoding}; }
-    void restart() { text.resize(0); } // keeps the room reserved for the text
+    void restart() { text.clear(); } // keeps the room reserved for the text
 };
 
 } // namespace
 
-LoadedText readSourceText(const QString &path, Progress *progress)
-{
-    if (isStreamOrDevice(path))
-        throw fileOpenError(path, messages::notRegularSource());
-    QFile file;
-    openSourceFile(file, path);
-    return readSourceText(file, path, progress);
-}
-
-LoadedText readSourceText(QIODevice &source, const QString &path, Progress *progress)
+LoadedText loadText(ByteSource &source, Progress *progress)
 {
     LoadJob job;
     // Room for the text in one piece, so that it never moves while it grows: at
     // most two bytes of UTF-8 for each byte of the source (a lone LF becomes CR LF).
     // Only what is written takes memory.
-    job.text.reserve(2 * source.size() + 2);
-    adviseHugePages(job.text);
-    return detail::decodeSourceStream(source, path, job, progress);
+    job.text.reserve(size_t(2 * source.size() + 2));
+    adviseHugePages(job.text.data(), job.text.capacity());
+    return decodeSource(source, job, progress);
 }
 
 } // namespace vellomar

@@ -1,8 +1,8 @@
-#include "core/SourceFile.h"
+#include "core/pipeline/Files.h"
 
-#include "core/base/Descriptor.h"
-#include "core/base/Messages.h"
-#include "core/base/NativeName.h"
+#include "core/write/Descriptor.h"
+#include "core/write/FileErrors.h"
+#include "core/write/NativeName.h"
 
 #include <QFile>
 #include <QTemporaryFile>
@@ -13,6 +13,30 @@
 #include <unistd.h>
 
 namespace vellomar {
+
+std::int64_t DeviceSource::startOf(QIODevice &device)
+{
+    return device.isSequential() ? 0 : device.pos();
+}
+
+std::size_t DeviceSource::read(char *to, std::size_t size)
+{
+    const qint64 n = m_device.read(to, qint64(size));
+    if (n < 0)
+        throw fileOpenError(m_path, m_device.errorString());
+    return std::size_t(n);
+}
+
+void DeviceSource::rewind()
+{
+    if (m_device.isSequential() || !m_device.seek(m_start))
+        throw fileOpenError(m_path, m_device.errorString());
+}
+
+std::int64_t DeviceSource::size() const
+{
+    return m_device.size();
+}
 
 // Opened by the name's own bytes (NativeName.h), which Qt would read as UTF-8.
 void openSourceFile(QFile &file, const QString &path)
@@ -65,6 +89,16 @@ std::unique_ptr<QIODevice> makeSeekable(std::unique_ptr<QFile> source, const QSt
     if (!spool->seek(0))
         throw temporaryFolderError(copied, spool->errorString());
     return spool;
+}
+
+LoadedText loadTextFile(const QString &path, Progress *progress)
+{
+    if (isStreamOrDevice(path))
+        throw fileOpenError(path, messages::notRegularSource());
+    QFile file;
+    openSourceFile(file, path);
+    DeviceSource source(file, path);
+    return loadText(source, progress);
 }
 
 } // namespace vellomar

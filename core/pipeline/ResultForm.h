@@ -3,11 +3,12 @@
 #include "core/cut/CutOutput.h"
 #include "core/decode/Encoding.h"
 
-#include <QtGlobal>
-
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <memory>
+#include <optional>
+#include <string_view>
 
 namespace vellomar {
 
@@ -42,7 +43,7 @@ char *encodeCutText(const char *p, const char *end, ResultEncoding encoding, Lin
                     char *out);
 
 // The mark an encoding starts with; empty for none.
-QByteArrayView markOf(ResultEncoding encoding);
+std::string_view markOf(ResultEncoding encoding);
 
 // A CutOutput that hands what the cutters write on to `out`, another CutOutput, in a
 // result form other than the default. A blank text gives an empty result, mark and all.
@@ -57,25 +58,26 @@ public:
     {
     }
 
-    char *reserve(qsizetype size)
+    char *reserve(std::ptrdiff_t size)
     {
         if (size > m_room) {
-            m_room = std::max<qsizetype>(size, 1 << 16);
+            m_room = std::max<std::ptrdiff_t>(size, CutterMaxReserve);
             m_buffer = std::make_unique_for_overwrite<char[]>(size_t(m_room));
         }
         return m_buffer.get();
     }
     void advance(char *end)
     {
-        const qsizetype size = end - m_buffer.get();
+        const std::ptrdiff_t size = end - m_buffer.get();
         if (size == 0)
             return;
-        const QByteArrayView mark = m_marked ? QByteArrayView() : markOf(m_encoding);
+        const std::string_view mark = m_marked ? std::string_view() : markOf(m_encoding);
         m_marked = true;
-        char *o = m_out.reserve(mark.size() + 2 * size + 8);
-        if (!mark.isEmpty())
+        char *o = m_out.reserve(std::ptrdiff_t(mark.size()) + 2 * size + 8);
+        if (!mark.empty())
             std::memcpy(o, mark.data(), size_t(mark.size()));
-        o = encodeCutText(m_buffer.get(), end, m_encoding, m_lineEnd, m_carry, m_carried, o + mark.size());
+        o = encodeCutText(m_buffer.get(), end, m_encoding, m_lineEnd, m_carry, m_carried,
+                          o + std::ptrdiff_t(mark.size()));
         m_out.advance(o);
     }
     void textIsNotBlank() { m_out.textIsNotBlank(); }
@@ -91,10 +93,52 @@ private:
     ResultEncoding m_encoding;
     LineEnd m_lineEnd;
     std::unique_ptr<char[]> m_buffer;
-    qsizetype m_room = 0;
+    std::ptrdiff_t m_room = 0;
     bool m_marked = false;
     char m_carry[4];
     int m_carried = 0;
+};
+
+// A writer in a result's form: the writer itself in the default form, with the
+// encoder in front of it otherwise. The one place where a result's form is put on
+// a writer, for every front end. A CutOutput, and write() for text cut elsewhere.
+template <CutOutput Writer>
+class FormedWriter
+{
+public:
+    FormedWriter(Writer &writer, ResultEncoding encoding, LineEnd lineEnd)
+        : m_writer(writer)
+    {
+        if (encoding != ResultEncoding::Utf8 || lineEnd != LineEnd::CrLf)
+            m_encoded.emplace(writer, encoding, lineEnd);
+    }
+    // For a source read as `source`.
+    FormedWriter(Writer &writer, const ResultForm &form, TextEncoding source)
+        : FormedWriter(writer, form.encodingFor(source), form.lineEnd)
+    {
+    }
+
+    char *reserve(std::ptrdiff_t size) { return m_encoded ? m_encoded->reserve(size) : m_writer.reserve(size); }
+    void advance(char *end) { m_encoded ? m_encoded->advance(end) : m_writer.advance(end); }
+    void textIsNotBlank() { m_writer.textIsNotBlank(); }
+    void discard() { m_encoded ? m_encoded->discard() : m_writer.discard(); }
+
+    // Cut text, UTF-8 with CR LF, of any size.
+    void write(const char *p, std::ptrdiff_t size)
+    {
+        while (size > 0) {
+            const std::ptrdiff_t slice = std::min(size, CutterMaxReserve);
+            char *o = reserve(slice);
+            std::memcpy(o, p, size_t(slice));
+            advance(o + slice);
+            p += slice;
+            size -= slice;
+        }
+    }
+
+private:
+    Writer &m_writer;
+    std::optional<EncodedOutput<Writer>> m_encoded;
 };
 
 } // namespace vellomar

@@ -1,6 +1,6 @@
-#include "core/base/Descriptor.h"
+#include "core/write/Descriptor.h"
 
-#include "core/base/NativeName.h"
+#include "core/write/NativeName.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include "core/EncodedOutput.h"
+#include "core/pipeline/ResultForm.h"
 
 #include "core/base/Utf8Bytes.h"
 #include "core/decode/Gb18030.h"
@@ -22,7 +22,7 @@ ResultEncoding ResultForm::encodingFor(TextEncoding source) const
     return ResultEncoding::Utf8;
 }
 
-QByteArrayView markOf(ResultEncoding encoding)
+std::string_view markOf(ResultEncoding encoding)
 {
     switch (encoding) {
     case ResultEncoding::Utf8WithMark:

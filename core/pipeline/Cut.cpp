@@ -1,0 +1,132 @@
+#include "core/pipeline/Cut.h"
+
+#include "core/base/Utf8Bytes.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+namespace vellomar {
+
+namespace {
+
+// A result kept in memory: a buffer that grows as the cutters write.
+class ByteOutput
+{
+public:
+    explicit ByteOutput(std::ptrdiff_t expected)
+        : m_room(std::max<std::ptrdiff_t>(expected, CutOutputMaxReserve))
+        , m_bytes(std::make_unique_for_overwrite<char[]>(size_t(m_room)))
+    {
+    }
+    char *reserve(std::ptrdiff_t size)
+    {
+        if (m_room - m_size < size) {
+            m_room = std::max(2 * m_room, m_size + size);
+            auto larger = std::make_unique_for_overwrite<char[]>(size_t(m_room));
+            std::memcpy(larger.get(), m_bytes.get(), size_t(m_size));
+            m_bytes = std::move(larger);
+        }
+        return m_bytes.get() + m_size;
+    }
+    void advance(char *end) { m_size = end - m_bytes.get(); }
+    void textIsNotBlank() { } // nothing is held back
+    void discard() { m_size = 0; }
+    std::string bytes() const { return {m_bytes.get(), size_t(m_size)}; }
+
+private:
+    std::ptrdiff_t m_room;
+    std::ptrdiff_t m_size = 0;
+    std::unique_ptr<char[]> m_bytes;
+};
+
+static_assert(CutOutput<ByteOutput>);
+
+} // namespace
+
+CutText cutText(std::span<const std::string_view> parts, const CutJob &job, Progress *progress, TextEncoding readFrom)
+{
+    ByteOutput out(cutSizeBound(parts, job));
+    FormedWriter<ByteOutput> formed(out, job.form, readFrom);
+    const CutSummary summary = cutParts(parts, job, formed, progress);
+    return {out.bytes(), summary.pieces};
+}
+
+CutText cutText(std::string_view text, const CutJob &job, Progress *progress, TextEncoding readFrom)
+{
+    return cutText(std::span(&text, 1), job, progress, readFrom);
+}
+
+std::ptrdiff_t cutSizeBound(std::span<const std::string_view> parts, const CutJob &job)
+{
+    // Counted in columns, a Chinese character takes two: twice the pieces.
+    const int width = job.rule.count == CountBy::Columns ? std::max(1, job.width / 2) : job.width;
+    if (width <= 0)
+        return 0;
+    // Bytes kept (all but line ends), UTF-16 units, and characters of two units, each
+    // of which may leave a piece one unit short.
+    std::ptrdiff_t kept = 0;
+    std::ptrdiff_t units = 0;
+    std::ptrdiff_t shortPieces = 0;
+    for (const std::string_view part : parts) {
+        std::ptrdiff_t lineEnds = 0;
+        std::ptrdiff_t continuations = 0;
+        std::ptrdiff_t pairs = 0;
+        for (const char c : part) {
+            const auto byte = static_cast<unsigned char>(c);
+            lineEnds += byte == '\r' || byte == '\n' ? 1 : 0;
+            continuations += (byte & 0xC0) == 0x80 ? 1 : 0;
+            pairs += byte >= 0xF0 ? 1 : 0;
+        }
+        const auto size = std::ptrdiff_t(part.size());
+        kept += size - lineEnds;
+        units += size - lineEnds - continuations + pairs;
+        shortPieces += pairs;
+    }
+    const std::ptrdiff_t pieces = (units + shortPieces) / width + 1;
+    return kept + 2 * pieces;
+}
+
+void feedWholeCharacters(std::span<const std::string_view> parts, Progress *progress,
+                         const std::function<void(const char *, const char *)> &feed)
+{
+    std::int64_t size = 0;
+    for (const std::string_view part : parts)
+        size += std::int64_t(part.size());
+    if (progress)
+        progress->startStage(size);
+    // A slice ends between characters, and the last character of a part goes with
+    // the rest of it from the next part.
+    constexpr std::ptrdiff_t SliceSize = 1 << 20;
+    char carried[8];
+    std::ptrdiff_t carriedSize = 0;
+    std::int64_t done = 0;
+    for (const std::string_view part : parts) {
+        const char *p = part.data();
+        const char *end = p + part.size();
+        while (carriedSize != 0 && p != end && isContinuationByte(*p) && carriedSize < std::ptrdiff_t(sizeof carried))
+            carried[carriedSize++] = *p++;
+        if (carriedSize != 0 && p != end) {
+            feed(carried, carried + carriedSize);
+            carriedSize = 0;
+        }
+        const char *lastStart = end;
+        while (lastStart != p && end - lastStart < 4 && (lastStart == end || isContinuationByte(*lastStart)))
+            --lastStart;
+        while (p != lastStart) {
+            const char *sliceEnd = wholeCharacterSliceEnd(p, lastStart, SliceSize);
+            feed(p, sliceEnd);
+            done += sliceEnd - p;
+            p = sliceEnd;
+            reportProgress(progress, done);
+        }
+        for (; p != end; ++p)
+            carried[carriedSize++] = *p;
+        done += end - lastStart;
+    }
+    if (carriedSize != 0)
+        feed(carried, carried + carriedSize);
+    reportProgress(progress, size);
+}
+
+} // namespace vellomar

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "core/base/ByteSource.h"
+#include "core/base/Progress.h"
+#include "core/cut/CutOutput.h"
+#include "core/cut/CutPipeline.h"
+#include "core/decode/SourceDecoder.h"
+#include "core/pipeline/CutJob.h"
+#include "core/pipeline/ResultForm.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+
+// The door into the engine: every front end describes a job (CutJob.h) and calls
+// one of these. A source is either bytes to decode (a file, a pipe, a browser's
+// file) or a text already held as UTF-8 in parts (an editor's two gap halves, a
+// page's chunks); the result goes to any CutOutput.
+
+namespace vellomar {
+
+// Cuts a source's bytes into `out`, in bounded memory whatever their size. With
+// ReadAs::Auto an unmarked source may be read twice (see decodeSource), so it must
+// be able to go back to its start; with an encoding given it is read once, as it
+// streams. With a `progress`, reports the bytes read and stops with Cancelled when
+// asked to.
+template <CutOutput Out>
+CutSummary cutSource(ByteSource &source, const CutJob &job, Out &out, Progress *progress = nullptr)
+{
+    struct Job
+    {
+        const CutJob &job;
+        Out &out;
+        std::optional<FormedWriter<Out>> formed;
+
+        CutPipeline<FormedWriter<Out>> make(TextEncoding read)
+        {
+            formed.emplace(out, job.form, read);
+            return {job.width, *formed, job.rule};
+        }
+        void restart() { out.discard(); }
+    } sourceJob{job, out, {}};
+    return decodeSource(source, sourceJob, progress, job.readAs);
+}
+
+// Hands a text held in parts to `feed` in slices of whole characters, as the cutters
+// take them, so that the work can report to `progress` and stop between two.
+void feedWholeCharacters(std::span<const std::string_view> parts, Progress *progress,
+                         const std::function<void(const char *, const char *)> &feed);
+
+// Cuts a text held in parts, one after the other, as UTF-8 (a character may be
+// split between two parts) into `out`, in UTF-8 with CR LF: the form a text area
+// shows. Its lines end in CR LF, a lone CR or a lone LF. For a result in the job's
+// form, `out` is a FormedWriter (ResultForm.h), as cutText() has it.
+template <CutOutput Out>
+CutSummary cutParts(std::span<const std::string_view> parts, const CutJob &job, Out &out, Progress *progress = nullptr)
+{
+    CutPipeline<Out> pipeline(job.width, out, job.rule);
+    feedWholeCharacters(parts, progress, [&pipeline](const char *p, const char *end) { pipeline.feed(p, end); });
+    return pipeline.finish();
+}
+
+// At most how many bytes the cut of a text held in parts writes in UTF-8 with CR LF,
+// and close to it: room for the result can be set aside at once.
+std::ptrdiff_t cutSizeBound(std::span<const std::string_view> parts, const CutJob &job);
+
+// A result kept in memory.
+struct CutText
+{
+    std::string bytes; // in the job's form
+    std::int64_t pieces = 0;
+};
+
+// Cuts a text held in parts into memory, in the job's form; `readFrom` is what the
+// text was read from, for a result in the source's encoding.
+CutText cutText(std::span<const std::string_view> parts, const CutJob &job, Progress *progress = nullptr,
+                TextEncoding readFrom = TextEncoding::Utf8);
+CutText cutText(std::string_view text, const CutJob &job, Progress *progress = nullptr,
+                TextEncoding readFrom = TextEncoding::Utf8);
+
+} // namespace vellomar
