@@ -1,10 +1,11 @@
 #include "core/base/Platform.h"
 #include "core/decode/Utf8.h"
 
-#include <QByteArray>
-#include <QRandomGenerator>
-
 #include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
 
 using namespace vellomar;
 
@@ -14,25 +15,33 @@ using Check = const char *(*)(const char *, const char *, bool &, std::int64_t &
 
 struct Outcome
 {
-    qsizetype valid;
+    std::ptrdiff_t valid;
     bool invalid;
     std::int64_t multiByte;
     friend bool operator==(const Outcome &, const Outcome &) = default;
 };
 
-Outcome run(Check check, const QByteArray &bytes)
+Outcome run(Check check, const std::string &bytes)
 {
     bool invalid = false;
     std::int64_t multiByte = 0;
-    const char *valid = check(bytes.constData(), bytes.constData() + bytes.size(), invalid, multiByte);
-    return {valid - bytes.constData(), invalid, multiByte};
+    const char *valid = check(bytes.data(), bytes.data() + bytes.size(), invalid, multiByte);
+    return {valid - bytes.data(), invalid, multiByte};
 }
 
 // Each fault of UTF-8, and a sequence cut off, at every offset around the 32-byte
 // vectors and 64-byte blocks that the vector code works on, amid ASCII and amid Chinese text.
-std::vector<QByteArray> faultyTexts()
+std::string repeated(const std::string &text, int times)
 {
-    const QByteArray faults[] = {
+    std::string out;
+    for (int i = 0; i < times; ++i)
+        out += text;
+    return out;
+}
+
+std::vector<std::string> faultyTexts()
+{
+    const std::string faults[] = {
         "\x80",
         "\xBF",
         "\xC0\xAF",
@@ -63,20 +72,22 @@ std::vector<QByteArray> faultyTexts()
         "\xF0\x90\x80\x80",
         "\xF4\x8F\xBF\xBF",
     };
-    const QByteArray chinese = QByteArray("\xE4\xB8\xAD").repeated(40);
-    std::vector<QByteArray> texts;
-    for (const QByteArray &fault : faults) {
-        for (int at = 28; at <= 72; ++at) {
-            texts.push_back(QByteArray(at, 'a') + fault + QByteArray(70, 'b'));
-            texts.push_back(chinese.left(at - at % 3) + QByteArray(at % 3, 'x') + fault + chinese);
-            texts.push_back(QByteArray(at, 'a') + fault); // at the very end
+    const std::string chinese = repeated("\xE4\xB8\xAD", 40);
+    std::vector<std::string> texts;
+    for (const std::string &fault : faults) {
+        for (size_t at = 28; at <= 72; ++at) {
+            texts.push_back(std::string(at, 'a') + fault + std::string(70, 'b'));
+            texts.push_back(chinese.substr(0, at - at % 3) + std::string(at % 3, 'x') + fault + chinese);
+            texts.push_back(std::string(at, 'a') + fault); // at the very end
         }
     }
-    QRandomGenerator random(7);
+    std::mt19937 random(7);
+    const auto bounded
+        = [&random](size_t below) { return std::uniform_int_distribution<size_t>(0, below - 1)(random); };
     for (int i = 0; i < 200; ++i) {
-        QByteArray text = chinese + QByteArray("\xF0\x9F\x98\x80\xC3\xA9z").repeated(20);
-        text[random.bounded(text.size())] = char(random.bounded(256));
-        texts.push_back(text.left(random.bounded(text.size() + 1)));
+        std::string text = chinese + repeated("\xF0\x9F\x98\x80\xC3\xA9z", 20);
+        text[bounded(text.size())] = char(bounded(256));
+        texts.push_back(text.substr(0, bounded(text.size() + 1)));
     }
     return texts;
 }
@@ -88,9 +99,9 @@ TEST(Utf8Check, EveryTiersCodeAgreesWithThePortableCode)
         if (tier > bestTier())
             continue;
         useTier(tier);
-        for (const QByteArray &text : faultyTexts()) {
+        for (const std::string &text : faultyTexts()) {
             EXPECT_EQ(run(validUtf8Prefix, text), run(detail::validUtf8PrefixPortable, text))
-                << tierName(tier) << ": " << text.toHex().constData();
+                << tierName(tier) << ": " << testing::PrintToString(text);
         }
     }
     useTier(active);

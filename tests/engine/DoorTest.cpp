@@ -1,0 +1,166 @@
+// The door in standard C++ alone: this suite links the engine without Qt.
+
+#include "core/pipeline/Cut.h"
+#include "core/pipeline/LoadText.h"
+#include "support/MemoryOutput.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+using namespace vellomar;
+
+namespace {
+
+// A source in memory, handed out in reads of at most `slice` bytes.
+class MemorySource : public ByteSource
+{
+public:
+    explicit MemorySource(std::string bytes, std::size_t slice = std::string::npos, bool canRewind = true)
+        : m_bytes(std::move(bytes))
+        , m_slice(slice)
+        , m_canRewind(canRewind)
+    {
+    }
+
+    std::size_t read(char *to, std::size_t size) override
+    {
+        const std::size_t n = std::min({size, m_slice, m_bytes.size() - m_at});
+        std::memcpy(to, m_bytes.data() + m_at, n);
+        m_at += n;
+        return n;
+    }
+    void rewind() override
+    {
+        if (!m_canRewind)
+            throw Error("cannot go back");
+        m_at = 0;
+        ++rewinds;
+    }
+    std::int64_t size() const override { return std::int64_t(m_bytes.size()); }
+
+    int rewinds = 0;
+
+private:
+    std::string m_bytes;
+    std::size_t m_slice;
+    bool m_canRewind;
+    std::size_t m_at = 0;
+};
+
+struct Cut
+{
+    std::string bytes;
+    std::int64_t pieces;
+    friend bool operator==(const Cut &, const Cut &) = default;
+    friend void PrintTo(const Cut &cut, std::ostream *os)
+    {
+        *os << cut.pieces << " pieces: " << testing::PrintToString(cut.bytes);
+    }
+};
+
+Cut viaSource(const std::string &bytes, const CutJob &job, std::size_t slice = std::string::npos)
+{
+    MemorySource source(bytes, slice);
+    MemoryOutput out;
+    const CutSummary summary = cutSource(source, job, out);
+    return {out.bytes, summary.pieces};
+}
+
+// The window's way: the whole text loaded, then cut from memory in two parts.
+Cut viaLoadedText(const std::string &bytes, const CutJob &job)
+{
+    MemorySource source(bytes);
+    const LoadedText text = loadText(source);
+    const std::string_view whole = text.utf8;
+    const std::string_view parts[] = {whole.substr(0, whole.size() / 2), whole.substr(whole.size() / 2)};
+    const CutText cut = cutText(parts, job, nullptr, text.encoding);
+    return {cut.bytes, cut.pieces};
+}
+
+CutJob job(int width, CountBy count = CountBy::Units, bool punctuation = false,
+           ResultEncoding encoding = ResultEncoding::Utf8, LineEnd lineEnd = LineEnd::CrLf)
+{
+    CutJob job;
+    job.width = width;
+    job.rule.count = count;
+    job.rule.punctuation = punctuation;
+    job.form = {encoding, lineEnd};
+    return job;
+}
+
+const std::string Sources[] = {
+    "一二三四五六七八九十\r\n甲乙丙丁，戊己庚。\nabc\rdef",
+    "\xEF\xBB\xBF“你好”，世界！🙂👍🏽\r\n\r\n第二段",
+    // GB18030 without a mark: 中文 and FE 59, which GB18030-2022 reads as U+9FB4;
+    // then with GB18030's own mark.
+    "\xD6\xD0\xCE\xC4\xFE\x59\r\n\xA3\xAC\xA1\xA3\xB0\xA1", "\x84\x31\x95\x33\xD6\xD0\xCE\xC4",
+    std::string("\xFF\xFE\x2D\x4E\x87\x65\x3D\xD8\x42\xDE\x0D\x00\x0A\x00\x61\x00", 16), // 中文🙂 CR LF a
+    std::string("\xFE\xFF\x4E\x2D\x65\x87\x00\x0A\x00\x62", 10),                         // 中文 LF b
+};
+
+// A file's bytes, read whole or a byte at a time (so that every character is split
+// between two reads), and the window's way, through the text loaded whole, give the
+// same result in every form.
+TEST(Door, ASourceReadInSlicesOrLoadedWholeGivesTheSameResult)
+{
+    const CutJob jobs[] = {
+        job(3),
+        job(4, CountBy::Columns, true),
+        job(2, CountBy::Graphemes, false, ResultEncoding::Gb18030),
+        job(5, CountBy::Chars, true, ResultEncoding::Utf16LE, LineEnd::Lf),
+        job(3, CountBy::Units, false, ResultEncoding::SameAsSource),
+        job(1, CountBy::Units, false, ResultEncoding::Utf8WithMark),
+    };
+    for (const std::string &source : Sources) {
+        for (const CutJob &j : jobs) {
+            const Cut whole = viaSource(source, j);
+            EXPECT_EQ(viaSource(source, j, 1), whole) << testing::PrintToString(source);
+            EXPECT_EQ(viaLoadedText(source, j), whole) << testing::PrintToString(source);
+        }
+    }
+}
+
+TEST(Door, Gb18030IsReadAndWrittenBackInItsOwnEncoding)
+{
+    const std::string source = "\xD6\xD0\xCE\xC4\xFE\x59";
+    EXPECT_EQ(viaSource(source, job(2)), (Cut{"中文\r\n\u9FB4\r\n", 2}));
+    EXPECT_EQ(viaSource(source, job(2, CountBy::Units, false, ResultEncoding::SameAsSource, LineEnd::Lf)),
+              (Cut{"\xD6\xD0\xCE\xC4\n\xFE\x59\n", 2}));
+}
+
+TEST(Door, AnUnmarkedSourceThatIsNotUtf8IsReadAgainFromItsStart)
+{
+    const std::string gb18030 = "\xD6\xD0\xCE\xC4\xD6\xD0\xCE\xC4";
+    MemorySource again(gb18030);
+    MemoryOutput out;
+    EXPECT_EQ(cutSource(again, job(3), out).pieces, 2);
+    EXPECT_EQ(again.rewinds, 1);
+    EXPECT_EQ(out.bytes, "中文中\r\n文\r\n");
+
+    MemorySource once(gb18030, std::string::npos, false);
+    EXPECT_THROW(cutSource(once, job(3), out), Error);
+
+    // Told its encoding, a source is read once, as it streams.
+    CutJob told = job(3);
+    told.readAs = ReadAs::Gb18030;
+    MemorySource stream(gb18030, 3, false);
+    MemoryOutput streamed;
+    EXPECT_EQ(cutSource(stream, told, streamed).pieces, 2);
+    EXPECT_EQ(streamed.bytes, "中文中\r\n文\r\n");
+}
+
+TEST(Door, ABlankTextGivesNothingInAnyFormAndAWidthBelowOneIsRefusedForAnyOther)
+{
+    for (const ResultEncoding encoding : {ResultEncoding::Utf8WithMark, ResultEncoding::Utf16LE}) {
+        EXPECT_EQ(viaSource(" \t\r\n\r\n", job(3, CountBy::Units, false, encoding)), (Cut{"", 0}));
+        EXPECT_EQ(viaLoadedText(" \t\r\n", job(0, CountBy::Columns, false, encoding)), (Cut{"", 0}));
+    }
+    EXPECT_THROW(viaSource("a", job(0)), Error);
+    EXPECT_THROW(viaLoadedText("a", job(-1, CountBy::Graphemes)), Error);
+}
+
+} // namespace
