@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <optional>
 #include <string_view>
 
@@ -26,6 +28,14 @@ Tier activeTier();
 // Makes `tier`, or the best when it is above that, the active one; returns the one
 // now active. The tests run every kernel through it.
 Tier useTier(Tier tier);
+
+// The entry of `byTier`, one per tier from the slowest, that the active tier runs:
+// each layer keeps the kernels of each tier in one such table, chosen in one place.
+template <typename Kernels, std::size_t N>
+const Kernels &ofActiveTier(const Kernels (&byTier)[N])
+{
+    return byTier[std::min(std::size_t(activeTier()), N - 1)];
+}
 
 std::string_view tierName(Tier tier);
 std::optional<Tier> tierNamed(std::string_view name);

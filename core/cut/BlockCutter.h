@@ -1,13 +1,12 @@
 #pragma once
 
+#include "core/cut/CutKernels.h"
 #include "core/cut/CutOutput.h"
 #include "core/cut/CutRule.h"
 #include "core/cut/CutState.h"
 
 #include <cassert>
 #include <cstddef>
-#include <cstdint>
-
 #include <cstdint>
 
 namespace vellomar {
@@ -35,7 +34,7 @@ public:
     // `count` is Units or Chars.
     explicit BlockCutter(int width, CountBy count = CountBy::Units)
         : m_state{.width = width, .pairsWeighTwo = count == CountBy::Units}
-        , m_kernel(cutKernel())
+        , m_kernel(cutKernels().cutBlocks)
     {
         assert(cuts(CutRule{count}));
     }

@@ -3,8 +3,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include <cstdint>
-
 namespace vellomar {
 
 // Where the block cutter stands between two stretches of text.
@@ -26,8 +24,5 @@ struct CutState
 using CutKernel
     = void (*)(CutState &state, const char *&from, const char *end, bool last, char *&out, const char *outEnd);
 inline constexpr std::ptrdiff_t CutRoom = std::ptrdiff_t(4) * 64;
-
-// The kernel of the active tier (core/base/Platform.h).
-CutKernel cutKernel();
 
 } // namespace vellomar

@@ -1,11 +1,10 @@
 #pragma once
 
 #include "core/base/Platform.h"
-
-#include <cstddef>
-#include <cstdint>
+#include "core/cut/CutKernels.h"
 
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -96,7 +95,7 @@ public:
     std::int64_t recordCount() const { return m_breaks + (m_lineOpen ? 1 : 0); }
 
 private:
-    bool m_vector = activeTier() != Tier::Portable;
+    bool m_vector = cutKernels().sse2Search;
     std::int64_t m_breaks = 0;
     bool m_lineOpen = false;
     bool m_afterCR = false;

@@ -2,15 +2,14 @@
 
 #include "core/base/Platform.h"
 #include "core/base/Utf8Bytes.h"
+#include "core/cut/CutKernels.h"
 #include "core/cut/CutOutput.h"
 #include "core/cut/CutRule.h"
 #include "core/cut/LineScanner.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstddef>
-#include <cstdint>
-
-#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -179,7 +178,7 @@ private:
     // Of every CJK Unified Ideograph, of one or two columns; 0 when they differ.
     unsigned char m_ideographInfo = 0;
     std::int64_t m_ideographsPerPiece = 1;
-    bool m_vector = activeTier() != Tier::Portable;
+    bool m_vector = cutKernels().sse2Search;
     std::unique_ptr<Segmenter> m_segmenter;
     LineScanner m_lines;
     bool m_nonBlank = false;

@@ -216,7 +216,6 @@ template <typename Consumer>
 void streamGb18030(SourceReader &reader, Consumer &consumer, Progress *progress)
 {
     const auto bytes = std::make_unique_for_overwrite<char[]>(size_t(SourceChunkSize + 4));
-    std::ptrdiff_t carry = 0;
     bool last = false;
     runPipe(
         3 * (SourceChunkSize + 4),
@@ -225,7 +224,7 @@ void streamGb18030(SourceReader &reader, Consumer &consumer, Progress *progress)
                 return false;
             const std::ptrdiff_t size = reader.read(bytes.get(), last);
             const char *stop = gb18030ToUtf8(bytes.get(), bytes.get() + size, last, chunk.data.get(), chunk.size);
-            carry = reader.keep(stop, bytes.get() + size);
+            reader.keep(stop, bytes.get() + size);
             chunk.sourceEnd = reader.position();
             return true;
         },
@@ -239,7 +238,6 @@ template <typename Consumer>
 void streamUtf16(SourceReader &reader, bool littleEndian, Consumer &consumer, Progress *progress)
 {
     const auto bytes = std::make_unique_for_overwrite<char[]>(size_t(SourceChunkSize + 4));
-    std::ptrdiff_t carry = 0;
     bool last = false;
     runPipe(
         3 * (SourceChunkSize / 2 + 2),
@@ -256,7 +254,7 @@ void streamUtf16(SourceReader &reader, bool littleEndian, Consumer &consumer, Pr
             }
             char *end = utf16ToUtf8(bytes.get(), count, littleEndian, chunk.data.get());
             chunk.size = end - chunk.data.get();
-            carry = reader.keep(bytes.get() + 2 * count, bytes.get() + (last ? 2 * count : size));
+            reader.keep(bytes.get() + 2 * count, bytes.get() + (last ? 2 * count : size));
             chunk.sourceEnd = reader.position();
             return true;
         },

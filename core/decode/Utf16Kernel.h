@@ -5,8 +5,6 @@
 
 #include <cstddef>
 #include <cstdint>
-
-#include <cstdint>
 #include <cstring>
 
 #if defined(__SSSE3__)

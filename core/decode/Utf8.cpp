@@ -1,6 +1,7 @@
 #include "core/decode/Utf8.h"
 
 #include "core/base/Platform.h"
+#include "core/decode/DecodeKernels.h"
 #if defined(VELLOMAR_X86)
 #include "core/decode/Utf8Kernel.h" // the SSE2 tier
 #endif
@@ -181,23 +182,17 @@ const char *validUtf8PrefixPortable(const char *p, const char *end, bool &invali
 
 #if defined(VELLOMAR_X86)
 namespace detail {
-// The same check with AVX2, in Utf8Avx2.cpp.
-const char *validUtf8PrefixAvx2(const char *p, const char *end, bool &invalid, std::int64_t &multiByte);
+// The SSE2 tier, from Utf8Kernel.h at this width.
+const char *validUtf8PrefixSse2(const char *p, const char *end, bool &invalid, std::int64_t &multiByte)
+{
+    return validUtf8PrefixVector(p, end, invalid, multiByte);
+}
 } // namespace detail
 #endif
 
 const char *validUtf8Prefix(const char *p, const char *end, bool &invalid, std::int64_t &multiByte)
 {
-    switch (activeTier()) {
-#if defined(VELLOMAR_X86)
-    case Tier::Avx2:
-        return detail::validUtf8PrefixAvx2(p, end, invalid, multiByte);
-    case Tier::Sse2:
-        return detail::validUtf8PrefixVector(p, end, invalid, multiByte);
-#endif
-    default:
-        return detail::validUtf8PrefixPortable(p, end, invalid, multiByte);
-    }
+    return decodeKernels().validUtf8Prefix(p, end, invalid, multiByte);
 }
 
 const char *validUtf8Prefix(const char *p, const char *end, bool &invalid)

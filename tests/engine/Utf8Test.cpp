@@ -77,7 +77,9 @@ std::vector<std::string> faultyTexts()
     for (const std::string &fault : faults) {
         for (size_t at = 28; at <= 72; ++at) {
             texts.push_back(std::string(at, 'a') + fault + std::string(70, 'b'));
-            texts.push_back(chinese.substr(0, at - at % 3) + std::string(at % 3, 'x') + fault + chinese);
+            std::string amidChinese = chinese.substr(0, at - at % 3);
+            amidChinese.append(at % 3, 'x').append(fault).append(chinese);
+            texts.push_back(amidChinese);
             texts.push_back(std::string(at, 'a') + fault); // at the very end
         }
     }

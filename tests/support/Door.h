@@ -78,7 +78,7 @@ struct LoadedBytes
     TextEncoding encoding = TextEncoding::Utf8;
 };
 
-inline LoadedBytes bytesOf(LoadedText text)
+inline LoadedBytes bytesOf(const LoadedText &text)
 {
     return {QByteArray::fromStdString(text.utf8), text.records, text.replacedSequences, text.encoding};
 }

@@ -1,5 +1,6 @@
-#include "core/cut/BlockCutter.h"
+#include "core/cut/CutKernels.h"
 
+#include "core/base/Platform.h"
 #include "core/cut/BlockKernel.h"
 
 namespace vellomar {
@@ -11,18 +12,16 @@ void cutBlocksAvx2(CutState &state, const char *&from, const char *end, bool las
 } // namespace detail
 #endif
 
-CutKernel cutKernel()
+const CutKernels &cutKernels()
 {
-    switch (activeTier()) {
+    static constexpr CutKernels ByTier[]
+        = { {detail::cutBlocks<PortableKernel>, false},
 #if defined(VELLOMAR_X86)
-    case Tier::Avx2:
-        return detail::cutBlocksAvx2;
-    case Tier::Sse2:
-        return detail::cutBlocks<detail::VectorKernel>;
+            {detail::cutBlocks<detail::VectorKernel>, true},
+            {detail::cutBlocksAvx2, true},
 #endif
-    default:
-        return detail::cutBlocks<PortableKernel>;
-    }
+          };
+    return ofActiveTier(ByTier);
 }
 
 } // namespace vellomar

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "core/cut/CutState.h"
+
+namespace vellomar {
+
+// What the cut layer runs on the active processor tier (core/base/Platform.h),
+// chosen in one place.
+struct CutKernels
+{
+    CutKernel cutBlocks; // the block cutter's
+    bool sse2Search;     // line breaks and runs of ideographs looked for 16 or 64 bytes at a time
+};
+
+const CutKernels &cutKernels();
+
+} // namespace vellomar
