@@ -1,6 +1,7 @@
 #include "app/BackgroundTask.h"
 
 #include "app/ErrorBox.h"
+#include "app/WindowMessages.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -169,7 +170,7 @@ void BackgroundTask::showBusyCursor()
 
 void BackgroundTask::showProgressDialog()
 {
-    m_dialog = new QProgressDialog(m_label, QStringLiteral("取消"), 0, ProgressSteps, m_window);
+    m_dialog = new QProgressDialog(m_label, messages::cancel(), 0, ProgressSteps, m_window);
     m_dialog->setObjectName(QStringLiteral("progressDialog"));
     m_dialog->setWindowTitle(QCoreApplication::applicationName());
     m_dialog->setWindowModality(Qt::WindowModal);

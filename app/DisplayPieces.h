@@ -7,12 +7,12 @@
 
 namespace vellomar {
 
-// The text area never gives its component a line much longer than PieceBytes: the
-// component lays out a whole line at each paint and each key, which for a line of
-// megabytes takes seconds. A longer line is shown in pieces, each ended by a lone LF,
-// a display break. The text's own line ends are CR LF (as loaded, processed, typed and
-// pasted), so a lone LF is always a display break; Process removes it like every
-// line end, and copy, cut and drag leave it out.
+// The text area's text form. The text area never gives its component a line much
+// longer than PieceBytes: the component lays out a whole line at each paint and each
+// key, which for a line of megabytes takes seconds. A longer line is shown in pieces,
+// each ended by a lone LF, a display break. The text's own line ends are CR LF (as
+// loaded, processed, typed and pasted), so a lone LF is always a display break;
+// Process removes it like every line end, and copy, cut and drag leave it out.
 class DisplayPieces
 {
 public:
@@ -50,15 +50,11 @@ public:
             }
             out(p, at - p);
             out("\n", 1);
-            ++m_breaks;
             m_lineBytes = 0;
             m_lastByte = '\n';
             p = at;
         }
     }
-
-    // The display breaks put in so far.
-    qsizetype breakCount() const { return m_breaks; }
 
     // `utf8` in display form, as one text.
     static QByteArray applied(QByteArrayView utf8)
@@ -85,6 +81,24 @@ public:
         return text;
     }
 
+    // Text from elsewhere (pasted, dropped) with its line ends made CR LF: a lone LF
+    // in the text area is a display break.
+    static QByteArray withCrLf(QByteArrayView text)
+    {
+        QByteArray crLf;
+        crLf.reserve(text.size() + text.size() / 8);
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (text[i] == '\r' || text[i] == '\n') {
+                crLf.append("\r\n", 2);
+                if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+                    ++i;
+            } else {
+                crLf.append(text[i]);
+            }
+        }
+        return crLf;
+    }
+
 private:
     // A break may go before `at` when it starts a character that is not a line end,
     // and the byte before it is no CR, which a LF would join.
@@ -107,7 +121,6 @@ private:
     }
 
     qsizetype m_lineBytes = 0; // of the line under way, since its last break
-    qsizetype m_breaks = 0;
     char m_lastByte = 0;
 };
 

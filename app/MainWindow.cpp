@@ -5,8 +5,11 @@
 #include "app/BackgroundTask.h"
 #include "app/DocumentLoader.h"
 #include "app/ErrorBox.h"
+#include "app/OpenRequests.h"
 #include "app/ResultAndDocument.h"
 #include "app/TextArea.h"
+#include "app/WebLinks.h"
+#include "app/WindowLayout.h"
 #include "app/WindowMessages.h"
 #include "core/base/IntegerConversion.h"
 #include "core/pipeline/Cut.h"
@@ -16,23 +19,18 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QFontDatabase>
-#include <QFontMetrics>
 #include <QFrame>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QScreen>
-#include <QTimer>
 #include <QTreeView>
 #include <QUrl>
 
@@ -77,33 +75,6 @@ void fill(DocumentLoader &document, QByteArrayView text, Progress &progress)
     }
 }
 
-// SimSun first, as the layout was drawn for it; the CJK families that Linux systems
-// tend to have follow, so the Chinese texts render anywhere.
-QFont songTi(int pixelSize)
-{
-    QFont font;
-    font.setFamilies({QStringLiteral("宋体"), QStringLiteral("SimSun"), QStringLiteral("Noto Sans CJK SC"),
-                      QStringLiteral("Noto Serif CJK SC"), QStringLiteral("WenQuanYi Zen Hei"),
-                      QStringLiteral("WenQuanYi Micro Hei")});
-    font.setPixelSize(pixelSize);
-    return font;
-}
-
-// The layout's boxes were drawn for SimSun, whose lines are short. The CJK fonts of a
-// Linux system draw taller lines at the same size, which would lose their descenders
-// at the box's edge: the size comes down until a line fits `height` (and `text`
-// fits `width`, when given).
-QFont fitted(QFont font, int height, const QString &text = {}, int width = 0)
-{
-    const auto fits = [&] {
-        const QFontMetrics metrics(font);
-        return metrics.height() <= height && (width <= 0 || metrics.horizontalAdvance(text) <= width);
-    };
-    while (font.pixelSize() > 8 && !fits())
-        font.setPixelSize(font.pixelSize() - 1);
-    return font;
-}
-
 } // namespace
 
 MainWindow::MainWindow(QWidget *parent)
@@ -113,6 +84,8 @@ MainWindow::MainWindow(QWidget *parent)
         return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
     })
     , m_task(new BackgroundTask(this))
+    , m_openRequests(new OpenRequests(
+          this, [this] { return m_task->isBusy(); }, [this](const QString &path) { loadFile(path); }))
 {
     // Before the controls exist: changing the flags later would re-create the window
     // and lose the tab order.
@@ -120,24 +93,11 @@ MainWindow::MainWindow(QWidget *parent)
                    | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     m_ui->setupUi(this);
     setFixedSize(506, 508);
-    // The font goes to every control by name: the platform gives some kinds of
-    // control (the text area among them) a font of their own otherwise.
-    const QFont font = songTi(12);
-    setFont(font);
-    for (QWidget *control : findChildren<QWidget *>())
-        control->setFont(font);
-    m_ui->textArea->setTextFont(font);
-    for (QLineEdit *entry : {m_ui->pathEdit, m_ui->widthEdit, m_ui->versionEdit}) {
-        // Inside the border, a line edit keeps one pixel above and below the text.
-        entry->setFont(fitted(font, entry->height() - 4));
-    }
-    m_ui->statusBar->setFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
-    placeOptions();
+    applyFonts(*this, *m_ui);
+    placeOptions(*m_ui);
     m_ui->versionEdit->setVisible(false);
     m_ui->versionEdit->setText(programInfo::version);
     m_ui->updateSiteLabel->setText(programInfo::updateSiteHost);
-    m_ui->updateSiteLabel->setFont(fitted(songTi(16), m_ui->updateSiteLabel->height(), programInfo::updateSiteHost,
-                                          m_ui->updateSiteLabel->width()));
     setAcceptDrops(true);
     // Enter presses the button that has the focus, as Space does.
     for (QPushButton *button : findChildren<QPushButton *>())
@@ -157,17 +117,19 @@ MainWindow::MainWindow(QWidget *parent)
     m_ui->statusBar->addWidget(m_lineCountPanel, 1);
 
     connect(m_ui->exitButton, &QPushButton::clicked, this, &QWidget::close);
-    connect(m_ui->updateButton, &QPushButton::clicked, this, guarded([this] { openUpdatePage(); }));
+    connect(m_ui->updateButton, &QPushButton::clicked, this,
+            guarded([this] { openSite(this, programInfo::updateSiteHost, m_ui->versionEdit->text()); }));
     connect(m_ui->browseButton, &QPushButton::clicked, this, guarded([this] { browse(); }));
     connect(m_ui->processButton, &QPushButton::clicked, this, guarded([this] { process(); }));
-    connect(m_ui->toolsButton, &QPushButton::clicked, this, guarded([this] { openToolsPage(); }));
+    connect(m_ui->toolsButton, &QPushButton::clicked, this,
+            guarded([this] { openSite(this, programInfo::toolsSiteHost, m_ui->versionEdit->text()); }));
     connect(m_ui->countCombo, &QComboBox::currentIndexChanged, this,
             [this](int index) { m_ui->ambiguousWideCheck->setVisible(CountBy(index) == CountBy::Columns); });
     connect(m_task, &BackgroundTask::finished, this, [this] {
         if (m_closeWhenIdle)
             close();
         else
-            openWaitingFile();
+            m_openRequests->openNext();
     });
 
     setWindowTitle(programInfo::name + m_ui->versionEdit->text());
@@ -181,44 +143,6 @@ MainWindow::MainWindow(QWidget *parent)
 }
 
 MainWindow::~MainWindow() = default;
-
-// The options take the free part of the settings group, each as wide as it needs,
-// so that no caption is cut whatever the font: the count, the punctuation rule and the
-// result's encoding to the right of the width, and the columns' option, shown only
-// with that count, to the right of Process. The controls of the group stay where they
-// were.
-void MainWindow::placeOptions()
-{
-    const std::initializer_list<QWidget *> row
-        = {m_ui->countCombo, m_ui->punctuationCheck, m_ui->resultEncodingLabel, m_ui->resultEncodingCombo};
-    const QRect widthRow = m_ui->widthEdit->geometry();
-    const int from = widthRow.right() + 1 + 4;
-    const int to = m_ui->commandGroup->width() - 2; // inside the group's frame
-    int needed = 0;
-    for (const QWidget *option : row)
-        needed += option->sizeHint().width();
-    // What room is left goes between the count, the rule and the encoding; its label
-    // stays by its list.
-    const int gap = std::max(2, (to - from - needed - 1) / 2);
-    int x = from;
-    for (QWidget *option : row) {
-        const QSize size = option->sizeHint();
-        option->setGeometry(x, widthRow.center().y() - size.height() / 2 + 1, size.width(), size.height());
-        x += size.width() + (option == m_ui->resultEncodingLabel ? 1 : gap);
-    }
-    const QRect process = m_ui->processButton->geometry();
-    const QSize columns = m_ui->ambiguousWideCheck->sizeHint();
-    m_ui->ambiguousWideCheck->setGeometry(process.right() + 1 + 4, process.center().y() - columns.height() / 2 + 1,
-                                          columns.width(), columns.height());
-    m_ui->ambiguousWideCheck->setVisible(false);
-    // Left to right, top to bottom.
-    setTabOrder(m_ui->processButton, m_ui->ambiguousWideCheck);
-    setTabOrder(m_ui->ambiguousWideCheck, m_ui->widthEdit);
-    setTabOrder(m_ui->widthEdit, m_ui->countCombo);
-    setTabOrder(m_ui->countCombo, m_ui->punctuationCheck);
-    setTabOrder(m_ui->punctuationCheck, m_ui->resultEncodingCombo);
-    setTabOrder(m_ui->resultEncodingCombo, m_ui->textArea);
-}
 
 // The job that the controls describe. The result encodings in the order of the list:
 // UTF-8, UTF-8 with its mark, GB18030, the source's own (UTF-8 without a mark for a
@@ -253,7 +177,7 @@ QString MainWindow::lineCountText() const
 
 bool MainWindow::isBusy() const
 {
-    return m_task->isBusy() || !m_waitingFiles.isEmpty();
+    return m_task->isBusy() || !m_openRequests->isEmpty();
 }
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
@@ -275,33 +199,7 @@ void MainWindow::openFromElsewhere(const QString &path)
         showNormal();
     raise();
     activateWindow();
-    // A flood of requests (a script, or someone else's) keeps only the latest few.
-    constexpr qsizetype MaxWaiting = 8;
-    m_waitingFiles.removeAll(path);
-    m_waitingFiles.append(path);
-    if (m_waitingFiles.size() > MaxWaiting)
-        m_waitingFiles.removeFirst();
-    // A message still open about an earlier file is stale once another comes: it
-    // goes, rather than stay in front of the new file.
-    for (QMessageBox *box : findChildren<QMessageBox *>())
-        box->close();
-    QTimer::singleShot(0, this, &MainWindow::openWaitingFile);
-}
-
-// Never from inside a message box: its own loop would take the next request, whose
-// box would open inside it, and so on without end.
-void MainWindow::openWaitingFile()
-{
-    if (m_waitingFiles.isEmpty() || m_task->isBusy())
-        return; // the end of the work calls again
-    if (isMessageBoxOpen()) {
-        QTimer::singleShot(50, this, &MainWindow::openWaitingFile);
-        return;
-    }
-    const QString path = m_waitingFiles.takeFirst();
-    runGuarded([&] { loadFile(path); });
-    if (!m_task->isBusy()) // it failed at once
-        QTimer::singleShot(0, this, &MainWindow::openWaitingFile);
+    m_openRequests->add(path);
 }
 
 // A file dropped on the window loads as Browse would load it.
@@ -341,33 +239,6 @@ void MainWindow::closeEvent(QCloseEvent *event)
     QWidget::closeEvent(event);
 }
 
-void MainWindow::openUpdatePage() const
-{
-    openSite(programInfo::updateSiteHost);
-}
-
-void MainWindow::openToolsPage() const
-{
-    openSite(programInfo::toolsSiteHost);
-}
-
-// Over https: the update page leads to downloads, which a cleartext page would let
-// anyone on the way change. Where no browser opens it, the address is shown to copy.
-void MainWindow::openSite(const QString &host) const
-{
-    const QString address = QStringLiteral("https://") + host + QStringLiteral("/?v=") + programInfo::productCode
-        + m_ui->versionEdit->text();
-    if (QDesktopServices::openUrl(QUrl(address)))
-        return;
-    QMessageBox box(QMessageBox::Information, QCoreApplication::applicationName(),
-                    QStringLiteral("无法打开浏览器。请复制下面的地址，在浏览器中打开：\n\n") + address, QMessageBox::Ok,
-                    const_cast<MainWindow *>(this));
-    box.setObjectName(QStringLiteral("addressBox"));
-    box.setTextFormat(Qt::PlainText);
-    box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    execMessageBox(box);
-}
-
 void MainWindow::browse()
 {
     // A new dialog each time: one kept from the last Browse would keep its typed name
@@ -405,7 +276,7 @@ void MainWindow::loadFile(const QString &path)
     // Reading the file, then filling the new document: the window changes only once
     // both are done, and only if the user did not cancel meanwhile.
     m_task->start(
-        QStringLiteral("正在读取 %1").arg(readableName(fileNameOf(path))), 2,
+        messages::reading(readableName(fileNameOf(path))), 2,
         [path, loaded, textArea](Progress &progress) {
             try {
                 LoadedText text = loadTextFile(path, &progress);
@@ -422,7 +293,7 @@ void MainWindow::loadFile(const QString &path)
             m_sourcePath = path;
             m_sourceEncoding = loaded->encoding;
             m_ui->textArea->showLoaded(*loaded->document);
-            m_recordCountPanel->setText(QStringLiteral("总记录:") + QString::number(loaded->records));
+            m_recordCountPanel->setText(messages::recordCount(loaded->records));
         });
 }
 
@@ -446,7 +317,7 @@ void MainWindow::process()
     // document; the file and the text area change together at the end, and only if
     // the user did not cancel meanwhile.
     m_task->start(
-        QStringLiteral("正在处理"), 1,
+        messages::processing(), 1,
         [shown, job, readFrom, resultPath, outcome, textArea](Progress &progress) {
             const std::string_view parts[] = {{shown.before.data(), size_t(shown.before.size())},
                                               {shown.after.data(), size_t(shown.after.size())}};
@@ -470,7 +341,7 @@ void MainWindow::process()
                 }
             }
             m_ui->textArea->showReplacement(*outcome->document);
-            m_lineCountPanel->setText(QStringLiteral("处理完成共:") + QString::number(outcome->pieces));
+            m_lineCountPanel->setText(messages::lineCount(outcome->pieces));
             if (outcome->writeError)
                 throw errorOf(*outcome->writeError);
         });

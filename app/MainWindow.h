@@ -14,6 +14,7 @@ class QMimeData;
 namespace vellomar {
 
 class BackgroundTask;
+class OpenRequests;
 
 namespace Ui {
 class MainWindow;
@@ -58,11 +59,6 @@ protected:
 private:
     void browse();
     void process();
-    void openUpdatePage() const;
-    void openToolsPage() const;
-    void openSite(const QString &host) const;
-    void openWaitingFile();
-    void placeOptions();
     CutJob cutJob() const;
     static QString droppedFile(const QMimeData *data);
 
@@ -71,8 +67,8 @@ private:
     QLabel *m_lineCountPanel;
     FileChooser m_chooseFile;
     BackgroundTask *m_task;
+    OpenRequests *m_openRequests;
     bool m_closeWhenIdle = false;
-    QStringList m_waitingFiles; // handed over while the window was not free, oldest first
 
     QString m_sourcePath;                               // the result goes beside it; empty before the first Browse
     TextEncoding m_sourceEncoding = TextEncoding::Utf8; // what Browse read it as

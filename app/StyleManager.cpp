@@ -1,6 +1,7 @@
 #include "app/StyleManager.h"
 
 #include "app/ErrorBox.h"
+#include "app/WindowMessages.h"
 
 #include <QApplication>
 #include <QFile>
@@ -14,8 +15,8 @@ bool StyleManager::trySetStyle(const QString &name, bool showError)
     QFile sheet(QStringLiteral(":/styles/%1.qss").arg(name));
     if (!sheet.open(QIODevice::ReadOnly)) {
         if (showError) {
-            QMessageBox box(QMessageBox::Critical, QCoreApplication::applicationName(),
-                            QStringLiteral("Style '%1' not found").arg(name), QMessageBox::Close);
+            QMessageBox box(QMessageBox::Critical, QCoreApplication::applicationName(), messages::styleNotFound(name),
+                            QMessageBox::Close);
             box.setObjectName(QStringLiteral("StyleErrorBox"));
             execMessageBox(box);
         }

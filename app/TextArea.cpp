@@ -2,10 +2,10 @@
 
 #include "app/DisplayPieces.h"
 #include "app/DocumentLoader.h"
+#include "app/PlainAccessible.h"
 
 #include <Qsci/qscicommandset.h>
 
-#include <QAccessibleWidget>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -18,33 +18,12 @@
 
 namespace vellomar {
 
-namespace {
-
-// QScintilla's accessible text box, which it makes for every one shown, counts the
-// characters before the caret at every update of the view: a key at the end of a
-// large text then costs time in proportion to the text. It is made only while an
-// assistive tool listens, as nothing else asks for it; meanwhile the text area is
-// an accessible widget like any other.
-bool toolListens = false; // as told to the text areas, on the GUI thread
-
-QAccessibleInterface *plainAccessible(const QString &, QObject *object)
-{
-    auto *textArea = qobject_cast<TextArea *>(object);
-    return textArea && !toolListens ? new QAccessibleWidget(textArea, QAccessible::EditableText) : nullptr;
-}
-
-} // namespace
-
 TextArea::TextArea(QWidget *parent)
     : QsciScintilla(parent)
     , m_loaderFactory(std::make_unique<QsciScintillaBase>())
+    , m_history(*this, [this](void *document) { switchTo(document); })
 {
-    // Asked before QScintilla's own factory, which the component installed first.
-    static const bool installed = [] {
-        QAccessible::installFactory(plainAccessible);
-        return true;
-    }();
-    Q_UNUSED(installed);
+    installPlainAccessible();
     useNewDocument();
     // Pasted text has its line ends made CR LF here, display breaks kept as they are.
     SendScintilla(SCI_SETPASTECONVERTENDINGS, 0UL);
@@ -59,14 +38,13 @@ TextArea::TextArea(QWidget *parent)
     setAutoIndent(false);
     setBraceMatching(NoBraceMatch);
     QAccessible::installActivationObserver(this);
-    toolListens = QAccessible::isActive();
-    listenToChanges(toolListens);
+    setAssistiveToolListens(QAccessible::isActive());
+    listenToChanges(QAccessible::isActive());
 }
 
 TextArea::~TextArea()
 {
     QAccessible::removeActivationObserver(this);
-    dropEarlierAndLater();
 }
 
 // A document without styling: a plain text box draws all its text alike, and needs
@@ -98,30 +76,11 @@ void *TextArea::document() const
     return SendScintillaPtrResult(SCI_GETDOCPOINTER);
 }
 
-// Holds on to `document` after the text area lets go of it.
-void TextArea::keepDocument(void *document) const
-{
-    SendScintilla(SCI_ADDREFDOCUMENT, 0UL, document);
-}
-
 // Shows `document`; the text area holds on to it for as long as it shows it.
 void TextArea::switchTo(void *document)
 {
     SendScintilla(SCI_SETDOCPOINTER, 0UL, document);
     setUpDocument();
-}
-
-void TextArea::dropDocuments(std::vector<void *> &documents)
-{
-    for (void *kept : documents)
-        SendScintilla(SCI_RELEASEDOCUMENT, 0UL, kept);
-    documents.clear();
-}
-
-void TextArea::dropEarlierAndLater()
-{
-    dropDocuments(m_earlier);
-    dropDocuments(m_later);
 }
 
 // Each change of the text is told to assistive tools with its whole text, copied and
@@ -134,9 +93,9 @@ void TextArea::listenToChanges(bool listen)
 
 void TextArea::accessibilityActiveChanged(bool active)
 {
-    toolListens = active;
+    setAssistiveToolListens(active);
     listenToChanges(active);
-    // The accessible made for the other state gives way (see plainAccessible()).
+    // The accessible made for the other state gives way (PlainAccessible.h).
     if (QAccessibleInterface *made = QAccessible::queryAccessibleInterface(this))
         QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
 }
@@ -149,13 +108,6 @@ void TextArea::setTextFont(const QFont &font)
     drawn.setPointSizeF(font.pixelSize() * 72.0 / logicalDpiY());
     QsciScintilla::setFont(drawn);
     QWidget::setFont(font);
-}
-
-qsizetype TextArea::lineCount() const
-{
-    const QByteArray text = utf8Text();
-    const qsizetype breaks = text.count("\r\n");
-    return text.endsWith('\n') || text.isEmpty() ? breaks : breaks + 1;
 }
 
 QByteArray TextArea::utf8Text() const
@@ -184,7 +136,7 @@ std::unique_ptr<DocumentLoader> TextArea::newDocument(qsizetype bytes)
 void TextArea::showLoaded(DocumentLoader &loaded)
 {
     void *document = loaded.takeDocument();
-    dropEarlierAndLater();
+    m_history.clear();
     switchTo(document);
     SendScintilla(SCI_RELEASEDOCUMENT, 0UL, document);
 }
@@ -192,58 +144,31 @@ void TextArea::showLoaded(DocumentLoader &loaded)
 void TextArea::showReplacement(DocumentLoader &loaded)
 {
     void *document = loaded.takeDocument();
-    void *replaced = this->document();
-    keepDocument(replaced);
+    m_history.replacing(this->document());
     switchTo(document);
     SendScintilla(SCI_RELEASEDOCUMENT, 0UL, document);
-    m_earlier.push_back(replaced);
-    dropDocuments(m_later);
 }
 
 void TextArea::undo()
 {
-    if (SendScintilla(SCI_CANUNDO) != 0 || m_earlier.empty()) {
+    if (!m_history.undo())
         QsciScintilla::undo();
-        return;
-    }
-    stepTo(m_earlier, m_later);
-    // An edit from here on takes the way forward away, as it does within a document.
-    SendScintilla(SCI_SETSAVEPOINT);
 }
 
 void TextArea::redo()
 {
-    if (SendScintilla(SCI_CANREDO) != 0 || m_later.empty()) {
+    if (!m_history.redo())
         QsciScintilla::redo();
-        return;
-    }
-    if (SendScintilla(SCI_GETMODIFY) != 0) {
-        dropDocuments(m_later);
-        return;
-    }
-    stepTo(m_later, m_earlier);
-}
-
-// Shows the latest document of `to`, and keeps the one shown now as the latest of
-// `from`.
-void TextArea::stepTo(std::vector<void *> &to, std::vector<void *> &from)
-{
-    void *current = document();
-    keepDocument(current);
-    from.push_back(current);
-    switchTo(to.back());
-    SendScintilla(SCI_RELEASEDOCUMENT, 0UL, to.back());
-    to.pop_back();
 }
 
 bool TextArea::canUndo() const
 {
-    return SendScintilla(SCI_CANUNDO) != 0 || !m_earlier.empty();
+    return m_history.canUndo();
 }
 
 bool TextArea::canRedo() const
 {
-    return SendScintilla(SCI_CANREDO) != 0 || (!m_later.empty() && SendScintilla(SCI_GETMODIFY) == 0);
+    return m_history.canRedo();
 }
 
 // Whether the caret stands, with nothing selected, at the end of a line that a
@@ -351,19 +276,7 @@ QMimeData *TextArea::toMimeData(const QByteArray &text, bool rectangular) const
 
 QByteArray TextArea::fromMimeData(const QMimeData *source, bool &rectangular) const
 {
-    const QByteArray text = QsciScintilla::fromMimeData(source, rectangular);
-    QByteArray crLf;
-    crLf.reserve(text.size() + text.size() / 8);
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r' || text[i] == '\n') {
-            crLf.append("\r\n", 2);
-            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-                ++i;
-        } else {
-            crLf.append(text[i]);
-        }
-    }
-    return crLf;
+    return DisplayPieces::withCrLf(QsciScintilla::fromMimeData(source, rectangular));
 }
 
 bool TextArea::focusNextPrevChild(bool next)

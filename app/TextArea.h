@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/DocumentHistory.h"
+
 #include <Qsci/qsciscintilla.h>
 
 #include <QAccessible>
@@ -28,10 +30,6 @@ public:
 
     // The font of the text, the size taken in pixels as the other controls have it.
     void setTextFont(const QFont &font);
-
-    // The lines of the text (display breaks aside); a final empty line is not
-    // counted, so an empty text has none. Walks the whole text.
-    qsizetype lineCount() const;
 
     // The whole text, without display breaks (see DisplayPieces).
     QByteArray utf8Text() const;
@@ -80,23 +78,13 @@ private:
     void pasteFrom(QClipboard::Mode mode);
     void setUpDocument();
     void useNewDocument();
-    void dropEarlierAndLater();
     bool atDisplayBreak() const;
     void *document() const;
-    void keepDocument(void *document) const;
     void switchTo(void *document);
-    void dropDocuments(std::vector<void *> &documents);
-    void stepTo(std::vector<void *> &to, std::vector<void *> &from);
 
-    // A replacement of the whole text puts the text in a new document and keeps the
-    // one it replaces, with its own undo history, rather than have the component
-    // copy both texts into the history: undo goes back to that document once its
-    // successor has nothing left to undo. The documents replaced, latest last:
-    std::vector<void *> m_earlier;
-    // and the ones undone from, latest last, for redo.
-    std::vector<void *> m_later;
     // Where loaders come from: asking for one resets the asking view's layout.
     std::unique_ptr<QsciScintillaBase> m_loaderFactory;
+    DocumentHistory m_history;
 };
 
 } // namespace vellomar

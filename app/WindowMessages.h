@@ -3,8 +3,10 @@
 #include <QLocale>
 #include <QString>
 
-// The messages that only the window gives, in its words, beside the engine's
-// (core/base/Messages.h).
+#include <cstdint>
+
+// Every text that the window shows in its own words, beside the engine's messages
+// (core/base/Messages.h, core/write/FileErrors.h).
 
 namespace vellomar::messages {
 
@@ -20,6 +22,54 @@ inline QString notEnoughMemoryFor(const QString &fileName, qint64 bytes)
     return QStringLiteral("内存不足，容不下%1（%2）。vellomar-cli 只用很少的内存，可以处理任意大小的文件。")
         .arg(fileName.isEmpty() ? QStringLiteral("处理后的文本") : QStringLiteral("“%1”").arg(fileName),
              QLocale::c().formattedDataSize(bytes, 1));
+}
+
+// The status bar's panels: after Browse, and after Process.
+inline QString recordCount(std::int64_t records)
+{
+    return QStringLiteral("总记录:") + QString::number(records);
+}
+inline QString lineCount(std::int64_t lines)
+{
+    return QStringLiteral("处理完成共:") + QString::number(lines);
+}
+
+// The progress dialog's label and its button.
+inline QString reading(const QString &fileName)
+{
+    return QStringLiteral("正在读取 %1").arg(fileName);
+}
+inline QString processing()
+{
+    return QStringLiteral("正在处理");
+}
+inline QString cancel()
+{
+    return QStringLiteral("取消");
+}
+
+// No browser opened a web link.
+inline QString copyTheAddress(const QString &address)
+{
+    return QStringLiteral("无法打开浏览器。请复制下面的地址，在浏览器中打开：\n\n") + address;
+}
+
+// The look asked for at start is not among the program's.
+inline QString styleNotFound(const QString &name)
+{
+    return QStringLiteral("Style '%1' not found").arg(name);
+}
+
+// Said on standard error by a start that hands its file over, or runs alone.
+inline QString notOpenedElsewhere(const QString &path)
+{
+    return QStringLiteral("vellomar: the running window did not answer; %1 was not opened").arg(path);
+}
+inline QString noLockFolder()
+{
+    return QStringLiteral("vellomar: no folder of this user's own for the single-instance lock (the runtime folder is "
+                          "another's, and none could be made in the cache folder); this copy starts, and later ones "
+                          "will too");
 }
 
 } // namespace vellomar::messages

@@ -2,6 +2,7 @@
 #include "app/SingleInstance.h"
 #include "app/StyleManager.h"
 #include "app/Translations.h"
+#include "app/WindowMessages.h"
 #include "core/pipeline/Files.h"
 #include "core/pipeline/ProgramInfo.h"
 
@@ -23,18 +24,14 @@ int main(int argc, char *argv[])
             const QCoreApplication app(argc, argv);
             const QString path = absoluteName(nameFromNative(argv[1]));
             if (!instance.handOver(path)) {
-                std::fprintf(stderr, "vellomar: the running window did not answer; %s was not opened\n",
-                             readableName(path).toUtf8().constData());
+                std::fprintf(stderr, "%s\n", messages::notOpenedElsewhere(readableName(path)).toUtf8().constData());
                 return 1;
             }
         }
         return 0;
     }
     if (!instance.isAvailable()) {
-        std::fprintf(stderr,
-                     "vellomar: no folder of this user's own for the single-instance lock (the "
-                     "runtime folder is another's, and none could be made in the cache folder); "
-                     "this copy starts, and later ones will too\n");
+        std::fprintf(stderr, "%s\n", messages::noLockFolder().toUtf8().constData());
     }
 
     QApplication app(argc, argv);

@@ -280,7 +280,7 @@ int run(const Options &options)
             if (!reporting)
                 continue;
             if (const int error = writeAll(reportTo, line.constData(), line.size())) {
-                complain(QStringLiteral("Cannot write to standard output. %1").arg(qt_error_string(error)));
+                complain(messageOf(fileCreateError(StandardStreamName, qt_error_string(error))));
                 reporting = false;
                 status = ExitFailure;
             }

@@ -52,9 +52,9 @@ void feedWholeCharacters(std::span<const std::string_view> parts, Progress *prog
                          const std::function<void(const char *, const char *)> &feed);
 
 // Cuts a text held in parts, one after the other, as UTF-8 (a character may be
-// split between two parts) into `out`, in UTF-8 with CR LF: the form a text area
-// shows. Its lines end in CR LF, a lone CR or a lone LF. For a result in the job's
-// form, `out` is a FormedWriter (ResultForm.h), as cutText() has it.
+// split between two parts) into `out`, in UTF-8 with CR LF, the form an editor
+// holds it in. Its lines end in CR LF, a lone CR or a lone LF. For a result in the
+// job's form, `out` is a FormedWriter (ResultForm.h), as cutText() has it.
 template <CutOutput Out>
 CutSummary cutParts(std::span<const std::string_view> parts, const CutJob &job, Out &out, Progress *progress = nullptr)
 {

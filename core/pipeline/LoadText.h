@@ -9,8 +9,8 @@
 
 namespace vellomar {
 
-// A source's text as a text area shows it: its lines in line-list form (every line
-// followed by CR LF), in UTF-8.
+// A source's text in line-list form, ready for an editor: its lines, every line
+// followed by CR LF, in UTF-8.
 struct LoadedText
 {
     std::string utf8;

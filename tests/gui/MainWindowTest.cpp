@@ -80,14 +80,14 @@ TEST_F(BrowseProcess, BrowseShowsTheLinesAndTheirCount)
     browse(path);
     EXPECT_EQ(filters, QStringList{QStringLiteral("txt(*.txt)")});
     EXPECT_EQ(text(), u(u"一\r\n二\r\n三\r\n").toUtf8());
-    EXPECT_EQ(textArea()->lineCount(), 3);
+    EXPECT_EQ(lineCountOf(textArea()->utf8Text()), 3);
     EXPECT_EQ(window.recordCountText(), QStringLiteral("总记录:3"));
     EXPECT_EQ(pathEdit()->text(), path);
     EXPECT_TRUE(catcher.boxes.empty());
 
     browse(write(QStringLiteral("empty.txt"), {}));
     EXPECT_EQ(text(), QByteArray());
-    EXPECT_EQ(textArea()->lineCount(), 0);
+    EXPECT_EQ(lineCountOf(textArea()->utf8Text()), 0);
     EXPECT_EQ(window.recordCountText(), QStringLiteral("总记录:0"));
 }
 
@@ -188,7 +188,7 @@ TEST_F(BrowseProcess, OnlyCrAndLfEndLinesAndEveryOtherCharacterStays)
     QApplication::clipboard()->setText(u(u"ab\r\ncd\ref\ngh\u2028i\u2029j\uFDD0k\u0085"));
     textArea()->paste();
     EXPECT_EQ(text(), u(u"ab\r\ncd\r\nef\r\ngh\u2028i\u2029j\uFDD0k\u0085").toUtf8());
-    EXPECT_EQ(textArea()->lineCount(), 4);
+    EXPECT_EQ(lineCountOf(textArea()->utf8Text()), 4);
     process(QStringLiteral("3"));
     EXPECT_EQ(text(), u(u"abc\r\ndef\r\ngh\u2028\r\ni\u2029j\r\n\uFDD0k\u0085\r\n").toUtf8());
     EXPECT_EQ(window.lineCountText(), QStringLiteral("处理完成共:5"));

@@ -59,6 +59,14 @@ T *child(const QWidget &window, const char *name)
     return w;
 }
 
+// The lines of a text whose lines end in CR LF; a final empty line is not counted,
+// so an empty text has none.
+inline qsizetype lineCountOf(const QByteArray &text)
+{
+    const qsizetype breaks = text.count("\r\n");
+    return text.endsWith('\n') || text.isEmpty() ? breaks : breaks + 1;
+}
+
 inline void click(const QWidget &window, const char *button)
 {
     QTest::mouseClick(child<QPushButton>(window, button), Qt::LeftButton);
