@@ -45,11 +45,11 @@ std::optional<Streamed> viaStream(const QByteArray &source, int width)
     QBuffer in;
     in.setData(source);
     in.open(QIODevice::ReadOnly);
-    DeviceSource source(in, QStringLiteral("fuzz"));
+    DeviceSource device(in, QStringLiteral("fuzz"));
     Out out;
     StreamJob<Out> job{width, out};
     try {
-        const CutSummary summary = decodeSource(source, job, nullptr);
+        const CutSummary summary = decodeSource(device, job, nullptr);
         return Streamed{QByteArray::fromStdString(out.bytes), summary};
     } catch (const Error &) {
         return std::nullopt;

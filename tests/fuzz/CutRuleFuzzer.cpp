@@ -73,12 +73,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     }
 
     in.seek(0);
-    DeviceSource source(in, QStringLiteral("fuzz"));
+    DeviceSource device(in, QStringLiteral("fuzz"));
     MemoryOutput out;
     StreamJob job{width, rule, out};
     std::optional<std::string> streamed;
     try {
-        decodeSource(source, job, nullptr);
+        decodeSource(device, job, nullptr);
         streamed = out.bytes;
     } catch (const Error &) {
     }
