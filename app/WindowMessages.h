@@ -65,6 +65,10 @@ inline QString notOpenedElsewhere(const QString &path)
 {
     return QStringLiteral("vellomar: the running window did not answer; %1 was not opened").arg(path);
 }
+inline QString notOpenedUnnamedFolder(const QString &path)
+{
+    return QStringLiteral("vellomar: the current folder cannot be named, so %1 was not opened").arg(path);
+}
 inline QString noLockFolder()
 {
     return QStringLiteral("vellomar: no folder of this user's own for the single-instance lock (the runtime folder is "

@@ -23,6 +23,11 @@ int main(int argc, char *argv[])
         if (argc > 1) {
             const QCoreApplication app(argc, argv);
             const QString path = absoluteName(nameFromNative(argv[1]));
+            // The running window would read a relative name from its own folder.
+            if (!path.startsWith(u'/')) {
+                std::fprintf(stderr, "%s\n", messages::notOpenedUnnamedFolder(readableName(path)).toUtf8().constData());
+                return 1;
+            }
             if (!instance.handOver(path)) {
                 std::fprintf(stderr, "%s\n", messages::notOpenedElsewhere(readableName(path)).toUtf8().constData());
                 return 1;

@@ -4,6 +4,7 @@
 #include <QStringDecoder>
 #include <QStringList>
 
+#include <cerrno>
 #include <climits>
 #include <dirent.h>
 #include <unistd.h>
@@ -133,8 +134,17 @@ QString absoluteName(const QString &path)
     if (path.startsWith(u'/'))
         return QDir::cleanPath(path);
     char here[PATH_MAX];
-    const QString current = ::getcwd(here, sizeof here) ? nameFromNative(here) : QDir::currentPath();
-    return QDir::cleanPath(current + u'/' + path);
+    if (!::getcwd(here, sizeof here))
+        return QDir::cleanPath(path);
+    return QDir::cleanPath(nameFromNative(here) + u'/' + path);
+}
+
+int currentFolderError()
+{
+    char here[PATH_MAX];
+    if (::getcwd(here, sizeof here))
+        return 0;
+    return errno == ERANGE ? ENAMETOOLONG : errno; // a path longer than any the system takes
 }
 
 QString folderOf(const QString &path)

@@ -25,8 +25,12 @@ QByteArray nativeName(const QString &name);
 bool holdsForeignBytes(const QString &name);
 
 // `path` made absolute and clean, as QFileInfo::absoluteFilePath() makes it but
-// keeping the held bytes, which QFileInfo loses; and the parts of a path.
+// keeping the held bytes, which QFileInfo loses; and the parts of a path. Where the
+// current folder cannot be named (it was removed, or its path is longer than the
+// system takes) a relative `path` stays relative, and currentFolderError() says why:
+// it is never resolved from anywhere else.
 QString absoluteName(const QString &path);
+int currentFolderError();                // 0, or the system's error number
 QString folderOf(const QString &path);   // "/a/b" of "/a/b/c.txt", absolute
 QString fileNameOf(const QString &path); // "c.txt"
 

@@ -165,6 +165,13 @@ QString followLinks(const QString &path, QString &error)
 
 bool ReplacingFile::open()
 {
+    // A relative name whose folder cannot be named would land elsewhere.
+    if (!m_target.startsWith(u'/')) {
+        if (const int error = currentFolderError()) {
+            m_error = messages::currentFolderUnnamed(qt_error_string(error));
+            return false;
+        }
+    }
     m_final = followLinks(m_target, m_error);
     if (m_final.isEmpty())
         return false;

@@ -4,6 +4,7 @@
 #include "support/Door.h"
 #include "support/TestSupport.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -14,10 +15,13 @@
 
 #include <csignal>
 #include <functional>
+#include <string>
 
+#include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace vellomar;
@@ -657,6 +661,54 @@ TEST_F(Cli, NothingButAFileIsWrittenAtAResultsName)
     EXPECT_EQ(r.err,
               QStringLiteral("vellomar-cli: Cannot create file \"%1\". Nobody reads from the pipe\n").arg(unread));
     EXPECT_EQ(run({QStringLiteral("-q"), QStringLiteral("-o"), QStringLiteral("/dev/null"), source}).exitCode, 0);
+}
+
+// A relative name is never resolved from anywhere but the current folder: where
+// that cannot be named (it was removed, or its path is longer than the system takes),
+// a result named relative to it is refused rather than written from the root.
+TEST_F(Cli, RelativeNamesNeedACurrentFolderThatCanBeNamed)
+{
+    write(QStringLiteral("s.txt"), "一二三四五\n");
+    const QByteArray gone = QFile::encodeName(path(QStringLiteral("gone")));
+    const Child removed = Child::preparedBy([gone] {
+        if (::mkdir(gone.constData(), 0700) != 0 || ::chdir(gone.constData()) != 0 || ::rmdir(gone.constData()) != 0)
+            _exit(98);
+    });
+    // Folders 100 bytes long, 45 deep: past the 4,096 bytes a path may have.
+    const QByteArray deep = QFile::encodeName(path(QStringLiteral("deep")));
+    const Child tooDeep = Child::preparedBy([deep] {
+        const std::string part(100, 'd');
+        if (::mkdir(deep.constData(), 0700) != 0 || ::chdir(deep.constData()) != 0)
+            _exit(98);
+        for (int i = 0; i < 45; ++i)
+            if (::mkdir(part.c_str(), 0700) != 0 || ::chdir(part.c_str()) != 0)
+                _exit(98);
+        const int fd = ::open("s.txt", O_WRONLY | O_CREAT, 0600);
+        if (fd < 0 || ::write(fd, "abc", 3) != 3 || ::close(fd) != 0)
+            _exit(98);
+    });
+    const QString nowhere = QStringLiteral("vellomar-test-%1.txt").arg(QCoreApplication::applicationPid());
+    const struct
+    {
+        QStringList args;
+        Child child;
+        const char *reason;
+    } cases[] = {
+        {{QStringLiteral("../s.txt")}, removed, "No such file or directory"},
+        {{QStringLiteral("-o"), nowhere, path(QStringLiteral("s.txt"))}, removed, "No such file or directory"},
+        {{QStringLiteral("s.txt")}, tooDeep, "File name too long"},
+    };
+    for (const auto &c : cases) {
+        const CliRun r = run(c.args, {}, c.child);
+        EXPECT_EQ(r.exitCode, 1) << c.args.join(u' ').toStdString();
+        EXPECT_TRUE(r.err.contains(QStringLiteral("The current folder cannot be named: ") + QLatin1String(c.reason)))
+            << r.err.toStdString();
+    }
+    for (const QString &elsewhere : {QStringLiteral("/s.txt") + ResultFileSuffix, QStringLiteral("/") + nowhere}) {
+        EXPECT_FALSE(QFile::exists(elsewhere)) << elsewhere.toStdString();
+        QFile::remove(elsewhere);
+    }
+    QProcess::execute(QStringLiteral("rm"), {QStringLiteral("-rf"), path(QStringLiteral("deep"))});
 }
 
 // Where the file system cannot make a file without a name, the result is written
