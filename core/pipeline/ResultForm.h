@@ -126,6 +126,12 @@ public:
     // Cut text, UTF-8 with CR LF, of any size.
     void write(const char *p, std::ptrdiff_t size)
     {
+        if constexpr (requires { m_writer.write(p, size); }) {
+            if (!m_encoded) { // as it is, by the writer's own way with large writes
+                m_writer.write(p, size);
+                return;
+            }
+        }
         while (size > 0) {
             const std::ptrdiff_t slice = std::min(size, CutterMaxReserve);
             char *o = reserve(slice);
