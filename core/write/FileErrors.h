@@ -44,6 +44,10 @@ inline QString otherUsersLink()
 {
     return QStringLiteral("A symbolic link of another user in a shared folder is not followed");
 }
+inline QString otherUsersFile()
+{
+    return QStringLiteral("A file of another user in a shared folder is left as it is");
+}
 inline QString currentFolderUnnamed(const QString &reason)
 {
     return QStringLiteral("The current folder cannot be named: %1").arg(reason);

@@ -53,23 +53,30 @@ int onFreshName(const QString &path, QString &name, Attempt attempt)
     return error;
 }
 
-// Whether the kernel's own guard (fs.protected_symlinks) would follow the link at
-// `link`: not in a sticky folder that everyone may write to, when the link belongs
-// neither to the user nor to the folder's owner. Such a link may have been planted
-// by someone else, to make the result replace a file of theirs choosing.
+// Whether `entry`, the link or file at `path`, may be someone else's plant, as the
+// kernel's own guards (fs.protected_symlinks, fs.protected_regular) judge: it lies in
+// a sticky folder that everyone may write to, and belongs neither to the user nor to
+// the folder's owner. A link so planted would make the result replace a file of
+// their choosing; a file so planted would keep its owner, who would read the result.
+bool plantedInSharedFolder(const QString &path, const struct stat &entry)
+{
+    struct stat folderStat
+    {
+    };
+    if (::stat(nativeName(folderOf(path)).constData(), &folderStat) != 0)
+        return false; // the open that comes next reports it
+    const bool shared = (folderStat.st_mode & S_ISVTX) != 0 && (folderStat.st_mode & S_IWOTH) != 0;
+    return shared && entry.st_uid != ::geteuid() && entry.st_uid != folderStat.st_uid;
+}
+
 bool mayFollow(const QString &link)
 {
     struct stat linkStat
     {
     };
-    struct stat folderStat
-    {
-    };
-    if (::lstat(nativeName(link).constData(), &linkStat) != 0
-        || ::stat(nativeName(folderOf(link)).constData(), &folderStat) != 0)
+    if (::lstat(nativeName(link).constData(), &linkStat) != 0)
         return true; // nothing to follow: the open that comes next reports it
-    const bool shared = (folderStat.st_mode & S_ISVTX) != 0 && (folderStat.st_mode & S_IWOTH) != 0;
-    return !shared || linkStat.st_uid == ::geteuid() || linkStat.st_uid == folderStat.st_uid;
+    return !plantedInSharedFolder(link, linkStat);
 }
 
 // The temporary names in being, in a form that a signal handler may read: plain
@@ -190,6 +197,10 @@ bool ReplacingFile::open()
     // over a disk.
     if (replacing && !S_ISREG(earlier.st_mode)) {
         m_error = messages::notRegularTarget();
+        return false;
+    }
+    if (replacing && plantedInSharedFolder(m_final, earlier)) {
+        m_error = messages::otherUsersFile();
         return false;
     }
     // A result the user made read-only stays as it is, whoever runs the program:

@@ -151,6 +151,38 @@ TEST_F(ResultFileAsRoot, FollowsALinkOnlyWhereTheKernelWould)
     }
 }
 
+// In the same folder, a file that someone else planted at the result's name is left
+// alone: replacing it would keep its owner, who would then read the result.
+TEST_F(ResultFileAsRoot, ReplacesAFileOnlyWhereTheKernelWouldWriteIt)
+{
+    const QString shared = dir.filePath(QStringLiteral("shared"));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("shared")));
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
+    const struct
+    {
+        const char *name;
+        uid_t owner;
+        bool replaced;
+    } cases[] = {{"planted", Nobody, false}, {"own", 0, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = writeFile(shared + u'/' + QLatin1String(c.name), "theirs");
+        ASSERT_EQ(::chown(QFile::encodeName(file).constData(), c.owner, c.owner), 0);
+        try {
+            writeLines(file, {QStringLiteral("private")});
+            EXPECT_TRUE(c.replaced);
+            EXPECT_EQ(readFile(file), QByteArray("private\r\n"));
+        } catch (const Error &e) {
+            EXPECT_FALSE(c.replaced);
+            EXPECT_EQ(messageOf(e),
+                      QStringLiteral("Cannot create file \"%1\". A file of another user in a shared "
+                                     "folder is left as it is")
+                          .arg(file));
+            EXPECT_EQ(readFile(file), QByteArray("theirs"));
+        }
+    }
+}
+
 // Root re-making another user's result leaves it theirs.
 TEST_F(ResultFileAsRoot, CarriesOwnerAndPermissionBitsButNeverSpecialOnes)
 {
