@@ -23,6 +23,7 @@
 #include <variant>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace vellomar;
@@ -214,6 +215,36 @@ std::variant<Options, int> parseOptions(const QStringList &arguments)
     return options;
 }
 
+// Whether `path` names the file that standard output writes to: /dev/stdout,
+// /dev/fd/1, or that file by its own name.
+bool namesStandardOutput(const QString &path)
+{
+    struct stat named
+    {
+    };
+    struct stat out
+    {
+    };
+    return ::stat(nativeName(path).constData(), &named) == 0 && ::fstat(STDOUT_FILENO, &out) == 0
+        && named.st_dev == out.st_dev && named.st_ino == out.st_ino;
+}
+
+// Whether the source at `path` ("-": standard input) is the regular file that
+// standard output writes to: a result sent there would be read again, without end.
+bool isStandardOutputFile(const QString &path)
+{
+    struct stat source
+    {
+    };
+    struct stat out
+    {
+    };
+    const bool found = path == StandardStreamName ? ::fstat(STDIN_FILENO, &source) == 0
+                                                  : ::stat(nativeName(path).constData(), &source) == 0;
+    return found && ::fstat(STDOUT_FILENO, &out) == 0 && S_ISREG(out.st_mode) && source.st_dev == out.st_dev
+        && source.st_ino == out.st_ino;
+}
+
 std::unique_ptr<QIODevice> openSource(const QString &path, ReadAs readAs)
 {
     auto file = std::make_unique<QFile>();
@@ -230,13 +261,15 @@ std::unique_ptr<QIODevice> openSource(const QString &path, ReadAs readAs)
 }
 
 // Cuts one source; returns the line to report.
-QByteArray cutOne(const QString &path, const Options &options)
+QByteArray cutOne(const QString &path, const Options &options, bool resultOnStdout)
 {
-    const std::unique_ptr<QIODevice> device = openSource(path, options.job.readAs);
-    DeviceSource source(*device, path);
     QString target = options.output;
     if (target.isEmpty())
         target = path == StandardStreamName ? StandardStreamName : resultFileName(path);
+    if (resultOnStdout && isStandardOutputFile(path))
+        throw fileOpenError(path, messages::sourceIsTheResult());
+    const std::unique_ptr<QIODevice> device = openSource(path, options.job.readAs);
+    DeviceSource source(*device, path);
 
     // A batch leaves write-back to the system rather than wait on the disk for each
     // result; the replacement itself is atomic all the same. A stream waits for the
@@ -265,18 +298,22 @@ QByteArray cutOne(const QString &path, const Options &options)
                           .arg(target == StandardStreamName ? QStringLiteral("(standard output)") : target));
 }
 
-// Every source in turn: a failed one is reported and the rest still run.
+// Every source in turn: a failed one is reported and the rest still run. Every
+// message about one names it.
 int run(const Options &options)
 {
+    // A result on standard output, under any name, sends the report to standard error.
     const bool resultOnStdout = options.output == StandardStreamName
+        || (!options.output.isEmpty() && namesStandardOutput(options.output))
         || (options.output.isEmpty() && options.files.contains(StandardStreamName));
     const int reportTo = resultOnStdout ? STDERR_FILENO : STDOUT_FILENO;
 
     int status = ExitSuccess;
     bool reporting = !options.quiet;
     for (const QString &path : options.files) {
+        const QString name = path == StandardStreamName ? QStringLiteral("(standard input)") : readableName(path);
         try {
-            const QByteArray line = cutOne(path, options) + '\n';
+            const QByteArray line = cutOne(path, options, resultOnStdout) + '\n';
             if (!reporting)
                 continue;
             if (const int error = writeAll(reportTo, line.constData(), line.size())) {
@@ -284,15 +321,18 @@ int run(const Options &options)
                 reporting = false;
                 status = ExitFailure;
             }
-        } catch (const Error &e) {
+        } catch (const FileError &e) {
             complain(messageOf(e));
+            status = ExitFailure;
+        } catch (const Error &e) {
+            complain(QStringLiteral("%1: %2").arg(name, messageOf(e)));
             status = ExitFailure;
         } catch (const std::bad_alloc &) {
             // As any failure of one FILE: the next one still runs.
-            complain(QStringLiteral("%1: %2").arg(readableName(path), qt_error_string(ENOMEM)));
+            complain(QStringLiteral("%1: %2").arg(name, qt_error_string(ENOMEM)));
             status = ExitFailure;
         } catch (const std::system_error &e) { // a thread that could not start
-            complain(QStringLiteral("%1: %2").arg(readableName(path), QString::fromStdString(e.code().message())));
+            complain(QStringLiteral("%1: %2").arg(name, QString::fromStdString(e.code().message())));
             status = ExitFailure;
         }
     }
@@ -302,10 +342,14 @@ int run(const Options &options)
 // Ended by a signal, the program first removes the temporary files it made, then
 // ends as the signal would have ended it. A signal ignored from the start (nohup)
 // stays ignored. A file grown past the limit on file sizes (ulimit -f) is a write
-// error like any other, "File too large", rather than the end of the program.
+// error like any other, "File too large", rather than the end of the program; so is
+// a pipe whose reader left.
 void removeTemporaryFilesOnSignals()
 {
     ::signal(SIGXFSZ, SIG_IGN);
+    // A reader that leaves (`| head`) makes a write fail with "Broken pipe": the
+    // report stops, or the FILE whose result went there fails, and the batch goes on.
+    ::signal(SIGPIPE, SIG_IGN);
     for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
         struct sigaction previous
         {

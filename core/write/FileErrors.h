@@ -44,6 +44,10 @@ inline QString otherUsersLink()
 {
     return QStringLiteral("A symbolic link of another user in a shared folder is not followed");
 }
+inline QString sourceIsTheResult()
+{
+    return QStringLiteral("It is the file that standard output writes to, where the result goes");
+}
 inline QString otherUsersFile()
 {
     return QStringLiteral("A file of another user in a shared folder is left as it is");
@@ -69,28 +73,38 @@ inline QString resultCopy()
 
 } // namespace messages
 
+// An Error whose message names the file, or the stream, that it is about.
+class FileError : public Error
+{
+public:
+    explicit FileError(const QString &message)
+        : Error(message.toStdString())
+    {
+    }
+};
+
 // "Cannot open file" and "Cannot create file" name the path in its full form, as a
 // person can read it, and give the system's reason.
-inline Error fileOpenError(const QString &path, const QString &reason)
+inline FileError fileOpenError(const QString &path, const QString &reason)
 {
     if (path == StandardStreamName)
-        return errorOf(QStringLiteral("Cannot read standard input. %1").arg(reason));
-    return errorOf(QStringLiteral("Cannot open file \"%1\". %2")
-                       .arg(path.isEmpty() ? QString() : readableName(absoluteName(path)), reason));
+        return FileError(QStringLiteral("Cannot read standard input. %1").arg(reason));
+    return FileError(QStringLiteral("Cannot open file \"%1\". %2")
+                         .arg(path.isEmpty() ? QString() : readableName(absoluteName(path)), reason));
 }
 
-inline Error fileCreateError(const QString &path, const QString &reason)
+inline FileError fileCreateError(const QString &path, const QString &reason)
 {
     if (path == StandardStreamName)
-        return errorOf(QStringLiteral("Cannot write to standard output. %1").arg(reason));
-    return errorOf(QStringLiteral("Cannot create file \"%1\". %2").arg(readableName(absoluteName(path)), reason));
+        return FileError(QStringLiteral("Cannot write to standard output. %1").arg(reason));
+    return FileError(QStringLiteral("Cannot create file \"%1\". %2").arg(readableName(absoluteName(path)), reason));
 }
 
 // A copy kept in the temporary folder failed: of standard input or a pipe, which
 // is read twice, or of a result on its way to a stream. `what` names it.
-inline Error temporaryFolderError(const QString &what, const QString &reason)
+inline FileError temporaryFolderError(const QString &what, const QString &reason)
 {
-    return errorOf(
+    return FileError(
         QStringLiteral("Cannot copy %1 to the temporary folder \"%2\". %3").arg(what, QDir::tempPath(), reason));
 }
 

@@ -189,13 +189,16 @@ QString recoverNativeName(const QString &path)
 
 QString readableName(const QString &name)
 {
-    if (!holdsForeignBytes(name))
-        return name;
     QString readable;
     qsizetype i = 0;
     while (i < name.size()) {
         if (!isHeldByte(name[i])) {
-            readable += name[i++];
+            // A control character (a newline, ESC) would act on the terminal.
+            const char16_t c = name[i++].unicode();
+            if (c < 0x20 || c == 0x7F)
+                readable += QString::asprintf("\\x%02X", unsigned(c));
+            else
+                readable += QChar(c);
             continue;
         }
         QByteArray run;

@@ -40,7 +40,7 @@ QString fileNameOf(const QString &path); // "c.txt"
 QString recoverNativeName(const QString &path);
 
 // `name` as a person can read it in a message: each run of held bytes read as
-// GB18030 where it is that, and otherwise shown as \xHH.
+// GB18030 where it is that, and otherwise shown as \xHH, as control characters are.
 QString readableName(const QString &name);
 
 } // namespace vellomar

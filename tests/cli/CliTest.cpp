@@ -350,11 +350,12 @@ TEST_F(Cli, FailuresKeepEarlierResultsAndGoOn)
 
     const CliRun r = run({QStringLiteral("missing.txt"), dir.path(), badUtf8, badUtf8Again, good});
     EXPECT_EQ(r.exitCode, 1);
+    // Every message names its FILE: in a batch, nobody could tell which one failed.
     EXPECT_EQ(r.err,
               QStringLiteral("vellomar-cli: Cannot open file \"%1\". No such file or directory\n"
                              "vellomar-cli: Cannot open file \"%2\". Is a directory\n"
-                             "vellomar-cli: %3\nvellomar-cli: %3\n")
-                  .arg(path(QStringLiteral("missing.txt")), dir.path(), encoding));
+                             "vellomar-cli: %4: %3\nvellomar-cli: %5: %3\n")
+                  .arg(path(QStringLiteral("missing.txt")), dir.path(), encoding, badUtf8, badUtf8Again));
     EXPECT_EQ(read(resultFileName(badUtf8)), "earlier");
     EXPECT_EQ(read(resultFileName(badUtf8Again)), "earlier");
     EXPECT_EQ(read(resultFileName(good)), "abc\r\n");
@@ -661,6 +662,71 @@ TEST_F(Cli, NothingButAFileIsWrittenAtAResultsName)
     EXPECT_EQ(r.err,
               QStringLiteral("vellomar-cli: Cannot create file \"%1\". Nobody reads from the pipe\n").arg(unread));
     EXPECT_EQ(run({QStringLiteral("-q"), QStringLiteral("-o"), QStringLiteral("/dev/null"), source}).exitCode, 0);
+}
+
+// A reader of standard output that leaves (`| head -1`) ends no batch: every FILE
+// is still done, the report stops with a message, and the status says so. A result
+// sent there fails that FILE only.
+TEST_F(Cli, AReaderThatLeavesEndsNoBatch)
+{
+    const Child readerGone = Child::preparedBy([] {
+        int ends[2];
+        if (::pipe(ends) != 0 || ::close(ends[0]) != 0 || ::dup2(ends[1], STDOUT_FILENO) < 0)
+            _exit(98);
+    });
+    QStringList files;
+    for (int i = 0; i < 3; ++i)
+        files << write(QStringLiteral("f%1.txt").arg(i), "一二三四五六七八");
+    CliRun r = run(QStringList{QStringLiteral("-w"), QStringLiteral("4")} + files, {}, readerGone);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, QStringLiteral("vellomar-cli: Cannot write to standard output. Broken pipe\n"));
+    for (const QString &file : files)
+        EXPECT_EQ(read(resultFileName(file)), "一二三四\r\n五六七八\r\n");
+
+    r = run({QStringLiteral("-e"), QStringLiteral("utf-8"), QStringLiteral("-o"), QStringLiteral("-"), files[0]}, {},
+            readerGone);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.startsWith(QStringLiteral("vellomar-cli: Cannot write to standard output. Broken pipe")))
+        << r.err.toStdString();
+}
+
+// A result sent to standard output under another name sends the report to standard
+// error, as "-o -" does; a source that is the very file standard output writes to
+// is refused, as cat refuses it, since the result would be read again without end.
+TEST_F(Cli, StandardOutputUnderAnyName)
+{
+    const QString source = write(QStringLiteral("a.txt"), "abcd");
+    const QString out = path(QStringLiteral("out.txt"));
+    for (const QString &name : {QStringLiteral("/dev/stdout"), QStringLiteral("/dev/fd/1"), out}) {
+        QFile::remove(out);
+        const CliRun r = run({QStringLiteral("-w"), QStringLiteral("2"), QStringLiteral("-o"), name, source}, {},
+                             Child::appendingTo(out));
+        EXPECT_EQ(r.exitCode, 0) << name.toStdString();
+        EXPECT_EQ(read(out), "ab\r\ncd\r\n") << name.toStdString();
+        EXPECT_TRUE(r.err.contains(QStringLiteral("1 records, 2 lines"))) << r.err.toStdString();
+    }
+
+    const QString refused = QStringLiteral("vellomar-cli: Cannot open file \"%1\". It is the file that standard "
+                                           "output writes to, where the result goes\n");
+    for (const QStringList &readAs : {QStringList(), QStringList{QStringLiteral("-e"), QStringLiteral("utf-8")}}) {
+        CliRun r = run(readAs + QStringList{QStringLiteral("-o"), QStringLiteral("-"), source}, {},
+                       Child::appendingTo(source));
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.err, refused.arg(source));
+        const QByteArray sourceBytes = QFile::encodeName(source);
+        Child fromSource = Child::appendingTo(source);
+        fromSource.prepare = [sourceBytes] {
+            const int fd = ::open(sourceBytes.constData(), O_RDONLY);
+            if (fd < 0 || ::dup2(fd, STDIN_FILENO) < 0)
+                _exit(98);
+        };
+        r = run(readAs + QStringList{QStringLiteral("-")}, {}, fromSource);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.err,
+                  QStringLiteral("vellomar-cli: Cannot read standard input. It is the file that standard "
+                                 "output writes to, where the result goes\n"));
+        EXPECT_EQ(read(source), "abcd");
+    }
 }
 
 // A relative name is never resolved from anywhere but the current folder: where

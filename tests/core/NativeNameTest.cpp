@@ -46,6 +46,7 @@ TEST(NativeName, MessagesShowForeignBytesReadably)
     EXPECT_EQ(readableName(nameFromNative("/tmp/gbk\xD6\xD0.txt")), QString::fromUtf8("/tmp/gbk中.txt"));
     EXPECT_EQ(readableName(nameFromNative("out\xFF.txt")), QStringLiteral("out\\xFF.txt"));
     EXPECT_EQ(readableName(QStringLiteral("plain")), QStringLiteral("plain"));
+    EXPECT_EQ(readableName(QStringLiteral("a\nb\x1B[2J.txt")), QStringLiteral("a\\x0Ab\\x1B[2J.txt"));
 }
 
 // Qt's file dialog reads a GBK name as UTF-8 and gives it back with U+FFFD; the
