@@ -390,6 +390,7 @@ void standInForClosedStreams()
 int main(int argc, char *argv[])
 {
     standInForClosedStreams();
+    noteGivenDescriptors();
     removeTemporaryFilesOnSignals();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("vellomar-cli"));

@@ -3,6 +3,7 @@
 #include "core/write/NativeName.h"
 
 #include <algorithm>
+#include <bitset>
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
@@ -24,6 +25,27 @@ int writeAll(int fd, const char *data, qsizetype size)
     return 0;
 }
 
+namespace {
+
+// The descriptors given at start, below a bound that covers what a shell passes on.
+constexpr int GivenBound = 1024;
+std::bitset<GivenBound> given;
+bool noted = false;
+
+bool wasGiven(int fd)
+{
+    return !noted || (fd < GivenBound && given[size_t(fd)]);
+}
+
+} // namespace
+
+void noteGivenDescriptors()
+{
+    for (int fd = 0; fd < GivenBound; ++fd)
+        given[size_t(fd)] = ::fcntl(fd, F_GETFD) != -1;
+    noted = true;
+}
+
 int descriptorNamedBy(const QString &path)
 {
     const QString clean = absoluteName(path);
@@ -39,6 +61,8 @@ int descriptorNamedBy(const QString &path)
         const QStringView digits = QStringView(clean).sliced(folder.size());
         bool ok = !digits.isEmpty() && std::all_of(digits.begin(), digits.end(), [](QChar c) { return c.isDigit(); });
         const int fd = ok ? digits.toInt(&ok) : -1;
+        if (ok && !wasGiven(fd))
+            return NotGiven;
         return ok && ::fcntl(fd, F_GETFD) != -1 ? fd : -1;
     }
     return -1;

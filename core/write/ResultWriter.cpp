@@ -34,8 +34,11 @@ ResultWriter::~ResultWriter() = default;
 // pipe, reached by the same rule on links as a file. False when the path names none.
 bool ResultWriter::openNamedStream(Delivery delivery)
 {
-    if (const int fd = descriptorNamedBy(m_path); fd >= 0) {
-        openStream(fd, delivery);
+    const int given = descriptorNamedBy(m_path);
+    if (given == NotGiven)
+        throw fileCreateError(m_path, qt_error_string(EBADF));
+    if (given >= 0) {
+        openStream(given, delivery);
         return true;
     }
     QString error;

@@ -445,6 +445,31 @@ TEST_F(Cli, StreamsNamedAsFilesAreWrittenInPlace)
         EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
         EXPECT_EQ(read(log), "log\nabc\r\n") << name.toStdString();
     }
+
+    // A descriptor given to the program is one of its streams; one it opened itself
+    // (a copy of standard input, an event counter) is never written to.
+    const QByteArray log = QFile::encodeName(write(QStringLiteral("log.txt"), "log\n"));
+    const Child givenFive = Child::preparedBy([log] {
+        const int fd = ::open(log.constData(), O_WRONLY | O_APPEND);
+        if (fd < 0 || ::dup2(fd, 5) < 0)
+            _exit(98);
+    });
+    CliRun r = run({QStringLiteral("-q"), QStringLiteral("-o"), QStringLiteral("/dev/fd/5"), source}, {}, givenFive);
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(read(QFile::decodeName(log)), "log\nabc\r\n");
+    // Descriptors that this test's own runner passed on are closed first, so that the
+    // program's own take the numbers 3 and up.
+    const Child givenNone = Child::preparedBy([] {
+        for (int fd = 3; fd < 64; ++fd)
+            if (const int flags = ::fcntl(fd, F_GETFD); flags != -1 && (flags & FD_CLOEXEC) == 0)
+                ::close(fd);
+    });
+    for (const QString &own :
+         {QStringLiteral("/dev/fd/3"), QStringLiteral("/dev/fd/4"), QStringLiteral("/proc/self/fd/4")}) {
+        r = run({QStringLiteral("-o"), own, QStringLiteral("-")}, "一二三\n", givenNone);
+        EXPECT_EQ(r.exitCode, 1) << own.toStdString();
+        EXPECT_EQ(r.err, QStringLiteral("vellomar-cli: Cannot create file \"%1\". Bad file descriptor\n").arg(own));
+    }
 }
 
 // Every failure to write gives the system's reason: a full disk is not "Unknown
