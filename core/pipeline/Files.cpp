@@ -3,9 +3,9 @@
 #include "core/write/Descriptor.h"
 #include "core/write/FileErrors.h"
 #include "core/write/NativeName.h"
+#include "core/write/Spool.h"
 
 #include <QFile>
-#include <QTemporaryFile>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -73,9 +73,7 @@ std::unique_ptr<QIODevice> makeSeekable(std::unique_ptr<QFile> source, const QSt
         return source;
     const QString copied
         = path == StandardStreamName ? messages::standardInputCopy() : u'"' + readableName(path) + u'"';
-    auto spool = std::make_unique<QTemporaryFile>();
-    if (!spool->open())
-        throw temporaryFolderError(copied, spool->errorString());
+    std::unique_ptr<QFile> spool = openSpool(copied);
     QByteArray buffer(1 << 20, Qt::Uninitialized);
     for (;;) {
         const qint64 n = source->read(buffer.data(), buffer.size());

@@ -3,9 +3,9 @@
 #include "core/write/Descriptor.h"
 #include "core/write/FileErrors.h"
 #include "core/write/NativeName.h"
+#include "core/write/Spool.h"
 
 #include <QFile>
-#include <QTemporaryFile>
 
 #include <cstring>
 
@@ -93,11 +93,8 @@ void ResultWriter::openStream(int fd, Delivery delivery)
 
 void ResultWriter::openSpool()
 {
-    auto spool = std::make_unique<QTemporaryFile>();
-    if (!spool->open())
-        throw temporaryFolderError(messages::resultCopy(), spool->errorString());
-    m_fd = spool->handle();
-    m_spool = std::move(spool);
+    m_spool = vellomar::openSpool(messages::resultCopy());
+    m_fd = m_spool->handle();
 }
 
 void ResultWriter::textIsNotBlank()

@@ -14,14 +14,20 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 
 #include <fcntl.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 using namespace vellomar;
@@ -800,6 +806,53 @@ TEST_F(Cli, RelativeNamesNeedACurrentFolderThatCanBeNamed)
         QFile::remove(elsewhere);
     }
     QProcess::execute(QStringLiteral("rm"), {QStringLiteral("-rf"), path(QStringLiteral("deep"))});
+}
+
+// Makes the system refuse files without a name, as a file system without them (a
+// FUSE mount) does: an open with O_TMPFILE fails with EOPNOTSUPP.
+bool refuseUnnamedFiles()
+{
+    constexpr unsigned Unnamed = 020000000; // O_TMPFILE without O_DIRECTORY
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_openat, 0, 3),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args) + 2 * sizeof(std::uint64_t)),
+        BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, Unnamed, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EOPNOTSUPP),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0
+        && ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program, 0, 0) == 0;
+}
+
+// Copies kept in the temporary folder (of standard input here) have no name there at
+// any moment, even where the file system makes no unnamed files: whatever ends the
+// program, none is left behind.
+TEST_F(Cli, CopiesInTheTemporaryFolderHaveNoName)
+{
+    const QString temporary = path(QStringLiteral("tmp"));
+    ASSERT_TRUE(QDir().mkpath(temporary));
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TMPDIR"), temporary);
+    process.setProcessEnvironment(environment);
+    start(process, {QStringLiteral("-o"), QStringLiteral("-"), QStringLiteral("-")}, Child::preparedBy([] {
+              if (!refuseUnnamedFiles())
+                  _exit(98);
+          }));
+    ASSERT_TRUE(process.waitForStarted());
+    process.write(QByteArray(1 << 20, 'a'));
+    process.waitForBytesWritten();
+    for (int i = 0; i < 10; ++i) {
+        process.waitForFinished(20);
+        ASSERT_EQ(process.state(), QProcess::Running) << process.readAllStandardError().constData();
+        EXPECT_EQ(QDir(temporary).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    }
+    process.closeWriteChannel();
+    ASSERT_TRUE(process.waitForFinished(10'000));
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().constData();
+    EXPECT_EQ(process.readAllStandardOutput().size(), (1 << 20) + 2 * ((1 << 20) / 10 + 1));
 }
 
 // Where the file system cannot make a file without a name, the result is written
