@@ -18,33 +18,34 @@ namespace vellomar {
 
 namespace {
 
-// A name beside `path` that nobody is likely to use: ".<file name>.<6 letters>", the
-// file name shortened where that would pass the system's limit of 255 bytes, so that
-// every result name that fits has a temporary name that fits too.
-QString temporaryNameFor(const QString &path)
+// A name beside the file named `fileName` that nobody is likely to use:
+// ".<file name>.<6 letters>", the file name shortened where that would pass the
+// system's limit of 255 bytes, so that every result name that fits has a temporary
+// name that fits too. It is used relative to the folder's descriptor, so that the
+// whole path of a result near the system's limit on paths needs no room for it.
+QString temporaryNameFor(QString fileName)
 {
     static constexpr char Letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     constexpr qsizetype NameMax = 255;
-    QString fileName = fileNameOf(path);
     while (!fileName.isEmpty() && nativeName(fileName).size() + 8 > NameMax)
         fileName.chop(fileName.size() > 1 && fileName.back().isLowSurrogate()
                               && fileName.at(fileName.size() - 2).isHighSurrogate()
                           ? 2
                           : 1);
-    QString name = folderOf(path) + QStringLiteral("/.") + fileName + u'.';
+    QString name = u'.' + fileName + u'.';
     for (int i = 0; i < 6; ++i)
         name += QLatin1Char(Letters[QRandomGenerator::global()->bounded(int(sizeof Letters) - 1)]);
     return name;
 }
 
-// Tries `attempt` on fresh temporary names until one is not taken. Returns 0, or
-// the system's error number.
+// Tries `attempt` on fresh temporary names beside `fileName` until one is not taken.
+// Returns 0, or the system's error number.
 template <typename Attempt>
-int onFreshName(const QString &path, QString &name, Attempt attempt)
+int onFreshName(const QString &fileName, QString &name, Attempt attempt)
 {
     int error = EEXIST;
     for (int tries = 0; tries < 100 && error == EEXIST; ++tries) {
-        name = temporaryNameFor(path);
+        name = temporaryNameFor(fileName);
         if (attempt(nativeName(name)) == 0)
             return 0;
         error = errno;
@@ -85,7 +86,8 @@ struct NameSlot
 {
     std::atomic<bool> taken{false};
     std::atomic<bool> ready{false};
-    char name[PATH_MAX];
+    int folder = -1;
+    char name[NAME_MAX + 1];
 };
 NameSlot nameSlots[16];
 
@@ -95,20 +97,21 @@ void ReplacingFile::removeTemporaryNames() noexcept
 {
     for (NameSlot &slot : nameSlots) {
         if (slot.ready.load(std::memory_order_acquire))
-            ::unlink(slot.name);
+            ::unlinkat(slot.folder, slot.name, 0);
     }
 }
 
 void ReplacingFile::setTemporaryName(const QString &name)
 {
     const QByteArray bytes = nativeName(name);
-    if (bytes.size() >= PATH_MAX)
+    if (bytes.size() > NAME_MAX)
         return;
     for (int i = 0; i < int(std::size(nameSlots)); ++i) {
         NameSlot &slot = nameSlots[i];
         if (slot.taken.exchange(true))
             continue;
         std::memcpy(slot.name, bytes.constData(), size_t(bytes.size()) + 1);
+        slot.folder = m_folder;
         slot.ready.store(true, std::memory_order_release);
         m_nameSlot = i;
         return;
@@ -135,8 +138,10 @@ ReplacingFile::~ReplacingFile()
     if (m_fd >= 0)
         ::close(m_fd);
     if (!m_committed && !m_tempName.isEmpty())
-        ::unlink(nativeName(m_tempName).constData());
+        ::unlinkat(m_folder, nativeName(m_tempName).constData(), 0);
     forgetTemporaryName();
+    if (m_folder >= 0)
+        ::close(m_folder);
 }
 
 bool ReplacingFile::fail(int error)
@@ -210,19 +215,24 @@ bool ReplacingFile::open()
     if (replacing && ::access(finalName.constData(), W_OK) != 0)
         return fail(errno);
 
+    // The folder, held by descriptor: the temporary file is made and renamed within
+    // it by short names.
+    m_folder = ::open(nativeName(folderOf(m_final)).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (m_folder < 0)
+        return fail(errno);
     // Until the earlier permissions are copied, only the owner may look in.
     const mode_t mode = replacing ? 0600 : 0666;
 #ifdef O_TMPFILE
     // Naming the file later goes through /proc, so without it a temporary name is used.
     if (::access("/proc/self/fd", X_OK) == 0) {
-        m_fd = ::open(nativeName(folderOf(m_final)).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+        m_fd = ::openat(m_folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
         if (m_fd < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
             return fail(errno);
     }
 #endif
     if (m_fd < 0) {
-        const int error = onFreshName(m_final, m_tempName, [&](const QByteArray &name) {
-            m_fd = ::open(name.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, mode);
+        const int error = onFreshName(fileNameOf(m_final), m_tempName, [&](const QByteArray &name) {
+            m_fd = ::openat(m_folder, name.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, mode);
             return m_fd < 0 ? -1 : 0;
         });
         if (error != 0)
@@ -251,8 +261,8 @@ bool ReplacingFile::open()
 int ReplacingFile::linkUnderTemporaryName()
 {
     const QByteArray self = "/proc/self/fd/" + QByteArray::number(m_fd);
-    const int error = onFreshName(m_final, m_tempName, [&](const QByteArray &name) {
-        return ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW);
+    const int error = onFreshName(fileNameOf(m_final), m_tempName, [&](const QByteArray &name) {
+        return ::linkat(AT_FDCWD, self.constData(), m_folder, name.constData(), AT_SYMLINK_FOLLOW);
     });
     if (error == 0)
         setTemporaryName(m_tempName);
@@ -278,7 +288,8 @@ bool ReplacingFile::commit(Sync sync)
     m_fd = -1;
     if (closed != 0)
         return fail(errno);
-    if (::rename(nativeName(m_tempName).constData(), nativeName(m_final).constData()) != 0)
+    if (::renameat(m_folder, nativeName(m_tempName).constData(), m_folder, nativeName(fileNameOf(m_final)).constData())
+        != 0)
         return fail(errno);
     m_committed = true;
     forgetTemporaryName();

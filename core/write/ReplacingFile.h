@@ -61,7 +61,8 @@ private:
 
     QString m_target;    // as given
     QString m_final;     // the file replaced: symbolic links followed
-    QString m_tempName;  // the new file's name, while it has one of its own
+    int m_folder = -1;   // the folder of m_final, by descriptor
+    QString m_tempName;  // the new file's name in it, while it has one of its own
     int m_nameSlot = -1; // where removeTemporaryNames() finds it
     int m_fd = -1;
     bool m_committed = false;

@@ -808,6 +808,33 @@ TEST_F(Cli, RelativeNamesNeedACurrentFolderThatCanBeNamed)
     QProcess::execute(QStringLiteral("rm"), {QStringLiteral("-rf"), path(QStringLiteral("deep"))});
 }
 
+// A result whose whole path comes within a few bytes of the system's limit on paths
+// (4,095 bytes) is written, with a file made without a name and with a temporary
+// name alike: the temporary file is made beside it by a short name.
+TEST_F(Cli, AResultPathNearTheLimitOnPaths)
+{
+    QString folder = dir.path();
+    while (folder.size() < 3900)
+        folder += u'/' + QString(200, u'f');
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const qsizetype suffixBytes = QFile::encodeName(ResultFileSuffix).size();
+    const QString source = writeFile(folder + u'/' + QString(4090 - folder.size() - 1 - suffixBytes, u's'), "abcd");
+    ASSERT_EQ(QFile::encodeName(resultFileName(source)).size(), 4090);
+    const Child procHidden = Child::preparedBy([] {
+        if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+            || mount("none", "/proc", "tmpfs", 0, nullptr) != 0)
+            _exit(98);
+    });
+    for (const Child &child : {Child(), procHidden}) {
+        if (child.prepare && geteuid() != 0)
+            continue; // hiding /proc, where files without a name get theirs, needs root
+        QFile::remove(resultFileName(source));
+        const CliRun r = run({QStringLiteral("-q"), QStringLiteral("-w"), QStringLiteral("2"), source}, {}, child);
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_EQ(read(resultFileName(source)), "ab\r\ncd\r\n");
+    }
+}
+
 // Makes the system refuse files without a name, as a file system without them (a
 // FUSE mount) does: an open with O_TMPFILE fails with EOPNOTSUPP.
 bool refuseUnnamedFiles()
