@@ -13,14 +13,21 @@
 #include <QTextStream>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <csignal>
+#include <functional>
 #include <iterator>
 #include <memory>
+#include <mutex>
 #include <new>
+#include <optional>
 #include <system_error>
+#include <thread>
 #include <utility>
 #include <variant>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -49,6 +56,7 @@ struct Options
     CutJob job;
     QString output; // empty: beside each source
     bool quiet = false;
+    int jobs = 0; // files done at once; 0: as many as there are processors
     QStringList files;
 };
 
@@ -101,6 +109,10 @@ std::variant<Options, int> parseOptions(const QStringList &arguments)
         QStringLiteral("o"), QStringLiteral("Write the result to OUT (- for standard output); one FILE only."),
         QStringLiteral("OUT"));
     const QCommandLineOption quietOption(QStringLiteral("q"), QStringLiteral("Do not report each file."));
+    const QCommandLineOption jobsOption({QStringLiteral("j"), QStringLiteral("jobs")},
+                                        QStringLiteral("Do N files at once (default: as many as there are "
+                                                       "processors); reports still come in the order of the FILEs."),
+                                        QStringLiteral("N"));
     const QCommandLineOption encodingOption(
         {QStringLiteral("e"), QStringLiteral("encoding")},
         QStringLiteral("Read every FILE as ENC: utf-8, gb18030, utf-16le, utf-16be, or auto (the default: a "
@@ -138,8 +150,8 @@ std::variant<Options, int> parseOptions(const QStringList &arguments)
     const QCommandLineOption lineEndOption(QStringLiteral("line-end"),
                                            QStringLiteral("End every result line with crlf (the default) or lf."),
                                            QStringLiteral("END"));
-    parser.addOptions({widthOption, outputOption, quietOption, encodingOption, countOption, ambiguousWideOption,
-                       punctuationOption, resultEncodingOption, lineEndOption});
+    parser.addOptions({widthOption, outputOption, quietOption, jobsOption, encodingOption, countOption,
+                       ambiguousWideOption, punctuationOption, resultEncodingOption, lineEndOption});
     parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("Text files to re-divide."),
                                  QStringLiteral("FILE..."));
 
@@ -162,6 +174,12 @@ std::variant<Options, int> parseOptions(const QStringList &arguments)
 
     Options options;
     options.quiet = parser.isSet(quietOption);
+    if (parser.isSet(jobsOption)) {
+        bool ok = false;
+        options.jobs = parser.value(jobsOption).toInt(&ok);
+        if (!ok || options.jobs < 1)
+            return usageError(QStringLiteral("-j needs a number of 1 or more"));
+    }
     options.output = parser.value(outputOption);
     options.files = parser.positionalArguments();
     if (options.files.isEmpty())
@@ -260,8 +278,16 @@ std::unique_ptr<QIODevice> openSource(const QString &path, ReadAs readAs)
     return makeSeekable(std::move(file), path);
 }
 
-// Cuts one source; returns the line to report.
-QByteArray cutOne(const QString &path, const Options &options, bool resultOnStdout)
+// What became of one FILE: the line to report, and the messages about it.
+struct Outcome
+{
+    QByteArray report;
+    QStringList messages;
+    bool failed = false;
+};
+
+// Cuts one source; returns the line to report, and adds what to warn of.
+QByteArray cutOne(const QString &path, const Options &options, bool resultOnStdout, QStringList &warnings)
 {
     QString target = options.output;
     if (target.isEmpty())
@@ -287,9 +313,9 @@ QByteArray cutOne(const QString &path, const Options &options, bool resultOnStdo
 
     const bool fromStandardInput = path == StandardStreamName;
     if (summary.replacedSequences > 0)
-        complain(QStringLiteral("%1: %2 invalid UTF-8 sequences replaced by U+FFFD")
-                     .arg(fromStandardInput ? QStringLiteral("(standard input)") : readableName(path))
-                     .arg(summary.replacedSequences));
+        warnings << QStringLiteral("%1: %2 invalid UTF-8 sequences replaced by U+FFFD")
+                        .arg(fromStandardInput ? QStringLiteral("(standard input)") : readableName(path))
+                        .arg(summary.replacedSequences);
     // The report names the files by their own bytes, for whatever reads it.
     return nativeName(QStringLiteral("%1: %2 records, %3 lines -> %4")
                           .arg(fromStandardInput ? QStringLiteral("(standard input)") : path)
@@ -298,8 +324,70 @@ QByteArray cutOne(const QString &path, const Options &options, bool resultOnStdo
                           .arg(target == StandardStreamName ? QStringLiteral("(standard output)") : target));
 }
 
-// Every source in turn: a failed one is reported and the rest still run. Every
-// message about one names it.
+// One FILE, whatever becomes of it: a failure is its own, and the next one still runs.
+// Every message about it names it.
+Outcome doOne(const QString &path, const Options &options, bool resultOnStdout)
+{
+    const QString name = path == StandardStreamName ? QStringLiteral("(standard input)") : readableName(path);
+    Outcome outcome;
+    try {
+        outcome.report = cutOne(path, options, resultOnStdout, outcome.messages) + '\n';
+        return outcome;
+    } catch (const FileError &e) {
+        outcome.messages << messageOf(e);
+    } catch (const Error &e) {
+        outcome.messages << QStringLiteral("%1: %2").arg(name, messageOf(e));
+    } catch (const std::bad_alloc &) {
+        outcome.messages << QStringLiteral("%1: %2").arg(name, qt_error_string(ENOMEM));
+    } catch (const std::system_error &e) { // a thread that could not start
+        outcome.messages << QStringLiteral("%1: %2").arg(name, QString::fromStdString(e.code().message()));
+    }
+    outcome.failed = true;
+    return outcome;
+}
+
+// Does the FILEs on `jobs` threads, this one among them, and hands each outcome to
+// `take` in the order of the FILEs, as soon as it and those before it are done.
+// Fewer threads where no more can start.
+void doAll(const Options &options, bool resultOnStdout, int jobs, const std::function<void(Outcome)> &take)
+{
+    const qsizetype count = options.files.size();
+    std::vector<std::optional<Outcome>> done(static_cast<std::size_t>(count));
+    std::mutex mutex;
+    std::condition_variable ready;
+    std::atomic<qsizetype> next{0};
+    const auto work = [&] {
+        for (qsizetype i; (i = next.fetch_add(1)) < count;) {
+            Outcome outcome = doOne(options.files[i], options, resultOnStdout);
+            const std::lock_guard lock(mutex);
+            done[size_t(i)] = std::move(outcome);
+            ready.notify_all();
+        }
+    };
+    std::vector<std::jthread> workers;
+    for (int j = 1; j < jobs && j < count; ++j) {
+        try {
+            workers.emplace_back(work);
+        } catch (const std::system_error &) {
+            break; // the threads that started do the rest
+        }
+    }
+    const bool helping = workers.empty();
+    for (qsizetype i = 0; i < count; ++i) {
+        if (helping) { // no other thread: this one does every FILE in turn
+            take(doOne(options.files[i], options, resultOnStdout));
+            continue;
+        }
+        std::unique_lock lock(mutex);
+        ready.wait(lock, [&] { return done[size_t(i)].has_value(); });
+        Outcome outcome = std::move(*done[size_t(i)]);
+        done[size_t(i)].reset();
+        lock.unlock();
+        take(std::move(outcome));
+    }
+}
+
+// Every source: a failed one is reported and the rest still run.
 int run(const Options &options)
 {
     // A result on standard output, under any name, sends the report to standard error.
@@ -307,35 +395,28 @@ int run(const Options &options)
         || (!options.output.isEmpty() && namesStandardOutput(options.output))
         || (options.output.isEmpty() && options.files.contains(StandardStreamName));
     const int reportTo = resultOnStdout ? STDERR_FILENO : STDOUT_FILENO;
+    // Standard input is read by one FILE only, in its turn.
+    const int jobs = options.files.contains(StandardStreamName) ? 1
+        : options.jobs > 0                                      ? options.jobs
+                                                                : std::max(1, int(std::thread::hardware_concurrency()));
 
     int status = ExitSuccess;
     bool reporting = !options.quiet;
-    for (const QString &path : options.files) {
-        const QString name = path == StandardStreamName ? QStringLiteral("(standard input)") : readableName(path);
-        try {
-            const QByteArray line = cutOne(path, options, resultOnStdout) + '\n';
-            if (!reporting)
-                continue;
-            if (const int error = writeAll(reportTo, line.constData(), line.size())) {
-                complain(messageOf(fileCreateError(StandardStreamName, qt_error_string(error))));
-                reporting = false;
-                status = ExitFailure;
-            }
-        } catch (const FileError &e) {
-            complain(messageOf(e));
+    doAll(options, resultOnStdout, jobs, [&](Outcome outcome) {
+        for (const QString &message : std::as_const(outcome.messages))
+            complain(message);
+        if (outcome.failed) {
             status = ExitFailure;
-        } catch (const Error &e) {
-            complain(QStringLiteral("%1: %2").arg(name, messageOf(e)));
-            status = ExitFailure;
-        } catch (const std::bad_alloc &) {
-            // As any failure of one FILE: the next one still runs.
-            complain(QStringLiteral("%1: %2").arg(name, qt_error_string(ENOMEM)));
-            status = ExitFailure;
-        } catch (const std::system_error &e) { // a thread that could not start
-            complain(QStringLiteral("%1: %2").arg(name, QString::fromStdString(e.code().message())));
+            return;
+        }
+        if (!reporting)
+            return;
+        if (const int error = writeAll(reportTo, outcome.report.constData(), outcome.report.size())) {
+            complain(messageOf(fileCreateError(StandardStreamName, qt_error_string(error))));
+            reporting = false;
             status = ExitFailure;
         }
-    }
+    });
     return status;
 }
 

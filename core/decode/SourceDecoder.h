@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string_view>
 
 // Reading a source stream as text, in bounded memory: the encoding rule applied to a
@@ -93,6 +94,13 @@ public:
     // The bytes read from the source so far, those kept included.
     std::int64_t position() const { return m_read; }
 
+    // Whether the source tells a size that one chunk holds.
+    bool fitsOneChunk() const
+    {
+        const std::int64_t size = m_source.size();
+        return size > 0 && size <= SourceChunkSize;
+    }
+
     // Back to the source's start.
     void rewind()
     {
@@ -115,10 +123,32 @@ struct NotUtf8
 {
 };
 
-// Decoded chunks are made on a second thread, a few ahead of the consumer.
-template <typename Consumer>
-void runPipe(std::ptrdiff_t capacity, ChunkPipe::Maker make, Consumer &consumer, Progress *progress)
+// The room of a chunk made on the calling thread, kept there for the next source:
+// taken, and given back when done.
+inline std::unique_ptr<char[]> &keptRoom()
 {
+    thread_local std::unique_ptr<char[]> room;
+    return room;
+}
+
+// Decoded chunks are made on a second thread, a few ahead of the consumer; for a
+// source that fits one chunk, on this thread, as a second would only cost its start
+// (a batch of small files).
+template <typename Consumer>
+void runPipe(std::ptrdiff_t capacity, ChunkPipe::Maker make, Consumer &consumer, Progress *progress, bool fitsOneChunk)
+{
+    if (fitsOneChunk) {
+        static_assert(3 * (SourceChunkSize + 4) >= 3 * (SourceChunkSize / 2 + 2));
+        Chunk chunk;
+        chunk.data = keptRoom() ? std::move(keptRoom())
+                                : std::make_unique_for_overwrite<char[]>(size_t(3 * (SourceChunkSize + 4)));
+        while (make(chunk)) {
+            consumer.feed(chunk.data.get(), chunk.data.get() + chunk.size);
+            reportProgress(progress, chunk.sourceEnd);
+        }
+        keptRoom() = std::move(chunk.data);
+        return;
+    }
     ChunkPipe pipe(capacity, std::move(make));
     while (Chunk *chunk = pipe.next()) {
         consumer.feed(chunk->data.get(), chunk->data.get() + chunk->size);
@@ -209,7 +239,7 @@ void streamUtf8(SourceReader &reader, Consumer &consumer, Progress *progress, On
             check(chunk);
             return true;
         },
-        consumer, progress);
+        consumer, progress, reader.fitsOneChunk());
 }
 
 template <typename Consumer>
@@ -228,7 +258,7 @@ void streamGb18030(SourceReader &reader, Consumer &consumer, Progress *progress)
             chunk.sourceEnd = reader.position();
             return true;
         },
-        consumer, progress);
+        consumer, progress, reader.fitsOneChunk());
 }
 
 // UTF-16 becomes UTF-8 here, on the reading thread. A pair always comes whole: the
@@ -258,7 +288,7 @@ void streamUtf16(SourceReader &reader, bool littleEndian, Consumer &consumer, Pr
             chunk.sourceEnd = reader.position();
             return true;
         },
-        consumer, progress);
+        consumer, progress, reader.fitsOneChunk());
 }
 
 } // namespace detail

@@ -373,15 +373,19 @@ TEST_F(Cli, FailuresKeepEarlierResultsAndGoOn)
 TEST_F(Cli, WantOfAThreadIsTheFilesOwnError)
 {
     QFile::setPermissions(dir.path(), QFileDevice::Permissions(0x7777));
-    const QString first = write(QStringLiteral("first.txt"), "abc");
-    const QString second = write(QStringLiteral("second.txt"), "def");
+    // Read beside the work only when larger than a slice of reading; a small one is
+    // read on the program's own thread.
+    const QString first = write(QStringLiteral("first.txt"), QByteArray(300'000, 'a'));
+    const QString second = write(QStringLiteral("second.txt"), QByteArray(300'000, 'b'));
+    const QString small = write(QStringLiteral("small.txt"), "abc");
     Child child = Child::asUser();
     child.prepare = [] {
         const rlimit one{1, 1};
         setrlimit(RLIMIT_NPROC, &one);
     };
-    const CliRun r = run({QStringLiteral("-q"), first, second}, {}, child);
+    const CliRun r = run({QStringLiteral("-q"), first, second, small}, {}, child);
     EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
+    EXPECT_EQ(read(resultFileName(small)), "abc\r\n");
     // (Under the sanitizers, their own runtime may say more.)
     for (const QString &file : {first, second}) {
         EXPECT_TRUE(r.err.contains(QStringLiteral("vellomar-cli: %1: Resource temporarily unavailable\n").arg(file)))
@@ -693,6 +697,36 @@ TEST_F(Cli, NothingButAFileIsWrittenAtAResultsName)
     EXPECT_EQ(r.err,
               QStringLiteral("vellomar-cli: Cannot create file \"%1\". Nobody reads from the pipe\n").arg(unread));
     EXPECT_EQ(run({QStringLiteral("-q"), QStringLiteral("-o"), QStringLiteral("/dev/null"), source}).exitCode, 0);
+}
+
+// Many FILEs are done at once (-j, by default as many as there are processors), yet
+// the reports and the messages come in the order of the FILEs, and the status is the
+// same, whatever the number of threads.
+TEST_F(Cli, ManyFilesAtOnceReportInTheirOrder)
+{
+    QStringList files;
+    for (int i = 0; i < 40; ++i) {
+        if (i == 7)
+            files << path(QStringLiteral("missing.txt"));
+        else if (i == 23)
+            files << write(QStringLiteral("bad.txt"), "\xEF\xBB\xBF\xC3\x28");
+        else
+            files << write(QStringLiteral("f%1.txt").arg(i), QByteArray(size_t(100 + 1000 * i), char('a' + i % 26)));
+    }
+    const CliRun one = run(QStringList{QStringLiteral("-j"), QStringLiteral("1")} + files);
+    EXPECT_EQ(one.exitCode, 1);
+    EXPECT_EQ(one.out.count('\n'), 38);
+    EXPECT_EQ(one.err.count(u'\n'), 2);
+    for (const QStringList &jobs : {QStringList{QStringLiteral("-j"), QStringLiteral("4")}, QStringList()}) {
+        for (const QString &file : files)
+            QFile::remove(resultFileName(file));
+        const CliRun many = run(jobs + files);
+        EXPECT_EQ(many.exitCode, one.exitCode);
+        EXPECT_EQ(many.out, one.out);
+        EXPECT_EQ(many.err, one.err);
+        EXPECT_EQ(read(resultFileName(files[39])).size(), 39100 + 2 * 3910);
+    }
+    EXPECT_EQ(run({QStringLiteral("-j"), QStringLiteral("0"), files[0]}).exitCode, 2);
 }
 
 // A reader of standard output that leaves (`| head -1`) ends no batch: every FILE
