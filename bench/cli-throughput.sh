@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Measures vellomar-cli against tr, fold, cat and iconv on generated 200 MB texts:
 # Chinese and ASCII in UTF-8, the Chinese text in GB18030 and in UTF-16LE with a mark;
-# and its counts other than the default (--count, --punctuation) against the default
-# on the Chinese text.
+# its counts other than the default (--count, --punctuation) against the default
+# on the Chinese text; and many small files at once, against cp and cat of the same
+# files.
 # Usage: bench/cli-throughput.sh [build-dir] [megabytes]
 # Needs a Release build (scripts/run makes one) with the benchmarks enabled, and
 # /usr/bin/time and bc (Debian packages "time" and "bc"). RUNS sets the rounds (5);
-# ONLY=counts makes only the tables of the counts.
+# ONLY=counts makes only the tables of the counts, ONLY=many only that of many files.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -121,6 +122,62 @@ tablesInFile() {
     rm -f "$out"
 }
 
+# Cuts `text` at line ends into `count` files of `from` to `to` bytes in `folder`.
+smallFiles() {
+    local text=$1 folder=$2 count=$3 from=$4 to=$5
+    mkdir -p "$folder"
+    LC_ALL=C awk -v n="$count" -v dir="$folder" -v from="$from" -v span=$((to - from)) '
+        BEGIN { srand(1); f = 0; size = 0; want = from + int(rand() * span) }
+        {
+            name = dir "/f" f ".txt"
+            print > name
+            size += length($0) + 1
+            if (size >= want) {
+                close(name); f++; size = 0; want = from + int(rand() * span)
+                if (f >= n) exit
+            }
+        }' "$text"
+}
+
+# Many small files in one command, against a copy of the same files to the same
+# disk (cp) and, in memory, against reading them all (cat). The ratio is the median
+# over the rounds of vellomar-cli's time over the other's in the same round.
+manyFiles() {
+    local disk=$work/many shm
+    smallFiles "$work/chinese.txt" "$disk" 2000 2000 20000
+    mkdir -p "$disk.copies"
+    shm=$(mktemp -d /dev/shm/vellomar-many.XXXXXX)
+    smallFiles "$work/chinese.txt" "$shm/files" 5000 2000 16000
+    printf '\n  %-44s %9s %9s %9s\n' "many files" "cli s" "other s" "cli ratio"
+    local name ours theirs r a b
+    for name in "2,000 of 2-20 KB on disk vs cp" "5,000 of 2-16 KB on tmpfs vs cat"; do
+        if [[ $name == *cp ]]; then
+            ours="'$cli' -q '$disk'/f*[0-9].txt" theirs="cp '$disk'/f*[0-9].txt '$disk.copies/'"
+        else
+            ours="'$cli' -q '$shm'/files/f*[0-9].txt" theirs="cat '$shm'/files/f*[0-9].txt >'$shm/cat.out'"
+        fi
+        rm -f "$work"/rounds.*
+        for ((r = 0; r < runs; r++)); do
+            /usr/bin/time -f '%e' -o "$work/time" bash -c "$ours"
+            a=$(<"$work/time")
+            /usr/bin/time -f '%e' -o "$work/time" bash -c "$theirs"
+            b=$(<"$work/time")
+            echo "$a" >>"$work/rounds.cli"
+            echo "$b" >>"$work/rounds.other"
+            echo "$a / $b" | bc -l >>"$work/rounds.ratio"
+        done
+        printf '  %-44s %9.3f %9.3f %8.2fx\n' "$name" "$(sort -g "$work/rounds.cli" | sed -n "$(((runs + 1) / 2))p")" \
+            "$(sort -g "$work/rounds.other" | sed -n "$(((runs + 1) / 2))p")" \
+            "$(sort -g "$work/rounds.ratio" | sed -n "$(((runs + 1) / 2))p")"
+    done
+    rm -rf "$shm" "$disk" "$disk.copies"
+}
+
+if [[ ${ONLY:-} == many ]]; then
+    manyFiles
+    exit 0
+fi
+
 echo "=== outputs in a file on disk ($work)"
 tablesInFile "$work/out.txt"
 if [[ -d /dev/shm ]]; then
@@ -134,6 +191,9 @@ echo
 echo "=== outputs through a pipe"
 target=- into="| wc -c >>'$work/piped'"
 tables
+echo
+echo "=== many files"
+manyFiles
 echo
 echo "The cli ratio is the median over the rounds of each command's time over"
 echo "vellomar-cli's in the same round: above 1 means vellomar-cli is faster. The"

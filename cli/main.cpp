@@ -30,6 +30,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -470,6 +471,10 @@ void standInForClosedStreams()
 
 int main(int argc, char *argv[])
 {
+    // The buffers of one FILE are freed and made again for the next: the memory stays
+    // with the program meanwhile rather than go back to the system and come again.
+    ::mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    ::mallopt(M_TRIM_THRESHOLD, 64 << 20);
     standInForClosedStreams();
     noteGivenDescriptors();
     removeTemporaryFilesOnSignals();

@@ -35,7 +35,7 @@ void DeviceSource::rewind()
 
 std::int64_t DeviceSource::size() const
 {
-    return m_device.size();
+    return m_size;
 }
 
 // Opened by the name's own bytes (NativeName.h), which Qt would read as UTF-8.

@@ -29,6 +29,7 @@ public:
         : m_device(device)
         , m_path(path)
         , m_start(startOf(device))
+        , m_size(device.size())
     {
     }
 
@@ -42,6 +43,7 @@ private:
     QIODevice &m_device;
     QString m_path;
     std::int64_t m_start; // where it stood when handed over, for a second reading
+    std::int64_t m_size;  // as it was then: asked once, not at every use
 };
 
 // Opens `path` for reading or throws "Cannot open file" with the full path and reason.

@@ -224,7 +224,8 @@ bool ReplacingFile::open()
     const mode_t mode = replacing ? 0600 : 0666;
 #ifdef O_TMPFILE
     // Naming the file later goes through /proc, so without it a temporary name is used.
-    if (::access("/proc/self/fd", X_OK) == 0) {
+    static const bool procShowsDescriptors = ::access("/proc/self/fd", X_OK) == 0;
+    if (procShowsDescriptors) {
         m_fd = ::openat(m_folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
         if (m_fd < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
             return fail(errno);
