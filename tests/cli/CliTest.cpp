@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QStringDecoder>
 #include <QTemporaryDir>
 
@@ -727,6 +728,30 @@ TEST_F(Cli, ManyFilesAtOnceReportInTheirOrder)
         EXPECT_EQ(read(resultFileName(files[39])).size(), 39100 + 2 * 3910);
     }
     EXPECT_EQ(run({QStringLiteral("-j"), QStringLiteral("0"), files[0]}).exitCode, 2);
+}
+
+// The README's recipe for many machines with GNU parallel, on this one alone (`-S :`
+// for the list of machines): every FILE gets its result, names with spaces too.
+TEST_F(Cli, ManyMachinesRecipe)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("parallel")).isEmpty())
+        GTEST_SKIP() << "GNU parallel is not installed";
+    QStringList files;
+    for (int i = 0; i < 12; ++i)
+        files << write(QStringLiteral("text %1.txt").arg(i), "一二三四五六七八\n");
+    write(QStringLiteral("old.txt处理后.txt"), "an earlier result, left alone");
+    QProcess shell;
+    shell.setWorkingDirectory(dir.path());
+    shell.start(QStringLiteral("/bin/bash"),
+                {QStringLiteral("-c"),
+                 QStringLiteral("find . -name '*.txt' ! -name '*处理后.txt' -print0 |"
+                                " parallel --will-cite -0 -S : --trc {}处理后.txt \"$0\" -q -j 1 -w 4 {}"),
+                 QStringLiteral(VELLOMAR_CLI)});
+    ASSERT_TRUE(shell.waitForFinished(60'000));
+    EXPECT_EQ(shell.exitCode(), 0) << shell.readAllStandardError().constData();
+    for (const QString &file : files)
+        EXPECT_EQ(read(resultFileName(file)), "一二三四\r\n五六七八\r\n") << file.toStdString();
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("old.txt处理后.txt处理后.txt"))));
 }
 
 // A reader of standard output that leaves (`| head -1`) ends no batch: every FILE
