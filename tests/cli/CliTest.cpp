@@ -712,7 +712,7 @@ TEST_F(Cli, ManyFilesAtOnceReportInTheirOrder)
         else if (i == 23)
             files << write(QStringLiteral("bad.txt"), "\xEF\xBB\xBF\xC3\x28");
         else
-            files << write(QStringLiteral("f%1.txt").arg(i), QByteArray(size_t(100 + 1000 * i), char('a' + i % 26)));
+            files << write(QStringLiteral("f%1.txt").arg(i), QByteArray(qsizetype(100 + 1000 * i), char('a' + i % 26)));
     }
     const CliRun one = run(QStringList{QStringLiteral("-j"), QStringLiteral("1")} + files);
     EXPECT_EQ(one.exitCode, 1);
