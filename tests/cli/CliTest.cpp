@@ -885,8 +885,10 @@ TEST_F(Cli, AResultPathNearTheLimitOnPaths)
             _exit(98);
     });
     for (const Child &child : {Child(), procHidden}) {
-        if (child.prepare && geteuid() != 0)
-            continue; // hiding /proc, where files without a name get theirs, needs root
+        // Hiding /proc, where files without a name get theirs, needs root, and a
+        // sanitizer's runtime cannot work without it.
+        if (child.prepare && (geteuid() != 0 || SanitizerOwnsMemory))
+            continue;
         QFile::remove(resultFileName(source));
         const CliRun r = run({QStringLiteral("-q"), QStringLiteral("-w"), QStringLiteral("2"), source}, {}, child);
         EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
