@@ -234,6 +234,15 @@ std::variant<Options, int> parseOptions(const QStringList &arguments)
     return options;
 }
 
+// Whether `file` is the file that standard output writes to.
+bool isStandardOutput(const struct stat &file)
+{
+    struct stat out
+    {
+    };
+    return ::fstat(STDOUT_FILENO, &out) == 0 && file.st_dev == out.st_dev && file.st_ino == out.st_ino;
+}
+
 // Whether `path` names the file that standard output writes to: /dev/stdout,
 // /dev/fd/1, or that file by its own name.
 bool namesStandardOutput(const QString &path)
@@ -241,11 +250,7 @@ bool namesStandardOutput(const QString &path)
     struct stat named
     {
     };
-    struct stat out
-    {
-    };
-    return ::stat(nativeName(path).constData(), &named) == 0 && ::fstat(STDOUT_FILENO, &out) == 0
-        && named.st_dev == out.st_dev && named.st_ino == out.st_ino;
+    return ::stat(nativeName(path).constData(), &named) == 0 && isStandardOutput(named);
 }
 
 // Whether the source at `path` ("-": standard input) is the regular file that
@@ -255,13 +260,9 @@ bool isStandardOutputFile(const QString &path)
     struct stat source
     {
     };
-    struct stat out
-    {
-    };
     const bool found = path == StandardStreamName ? ::fstat(STDIN_FILENO, &source) == 0
                                                   : ::stat(nativeName(path).constData(), &source) == 0;
-    return found && ::fstat(STDOUT_FILENO, &out) == 0 && S_ISREG(out.st_mode) && source.st_dev == out.st_dev
-        && source.st_ino == out.st_ino;
+    return found && S_ISREG(source.st_mode) && isStandardOutput(source);
 }
 
 std::unique_ptr<QIODevice> openSource(const QString &path, ReadAs readAs)

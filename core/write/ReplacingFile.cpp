@@ -177,12 +177,11 @@ QString followLinks(const QString &path, QString &error)
 
 bool ReplacingFile::open()
 {
-    // A relative name whose folder cannot be named would land elsewhere.
-    if (!m_target.startsWith(u'/')) {
-        if (const int error = currentFolderError()) {
-            m_error = messages::currentFolderUnnamed(qt_error_string(error));
-            return false;
-        }
+    // A relative name whose folder cannot be named would land elsewhere: it stays
+    // relative (absoluteName()), which is refused.
+    if (!absoluteName(m_target).startsWith(u'/')) {
+        m_error = messages::currentFolderUnnamed(qt_error_string(currentFolderError()));
+        return false;
     }
     m_final = followLinks(m_target, m_error);
     if (m_final.isEmpty())
