@@ -85,6 +85,13 @@ const std::pair<QString, CountBy> CountNames[] = {
     {QStringLiteral("columns"), CountBy::Columns},
 };
 
+const std::pair<QString, ParagraphMode> ParagraphNames[] = {
+    {QStringLiteral("join"), ParagraphMode::Join},
+    {QStringLiteral("lines"), ParagraphMode::Lines},
+    {QStringLiteral("blank"), ParagraphMode::Blank},
+    {QStringLiteral("indent"), ParagraphMode::Indent},
+};
+
 // The value of `name` in `names`, if it is one of them.
 template <typename Value, std::size_t N>
 const Value *lookUp(const std::pair<QString, Value> (&names)[N], const QString &name)
@@ -151,8 +158,23 @@ std::variant<Options, int> parseOptions(const QStringList &arguments)
     const QCommandLineOption lineEndOption(QStringLiteral("line-end"),
                                            QStringLiteral("End every result line with crlf (the default) or lf."),
                                            QStringLiteral("END"));
+    const QCommandLineOption paragraphsOption(
+        QStringLiteral("paragraphs"),
+        QStringLiteral("Which lines make a paragraph, each cut on its own: join (the default: the whole text "
+                       "is one), lines (every line that is not blank), blank (runs of lines that are not blank), "
+                       "or indent (the same, and a line that starts with a space, a tab or U+3000 starts one). "
+                       "A line is blank when it holds only spaces, tabs, other control characters and U+3000; "
+                       "outside join, each blank line is written as one empty line, where it stands."),
+        QStringLiteral("MODE"));
+    const QCommandLineOption indentOption(
+        QStringLiteral("indent"),
+        QStringLiteral("Start each paragraph with N U+3000 (0 to 8) in place of the spaces, tabs and U+3000 it "
+                       "starts with; they count toward its first line. Without it, a paragraph starts as it "
+                       "stands."),
+        QStringLiteral("N"));
     parser.addOptions({widthOption, outputOption, quietOption, jobsOption, encodingOption, countOption,
-                       ambiguousWideOption, punctuationOption, resultEncodingOption, lineEndOption});
+                       ambiguousWideOption, punctuationOption, paragraphsOption, indentOption, resultEncodingOption,
+                       lineEndOption});
     parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("Text files to re-divide."),
                                  QStringLiteral("FILE..."));
 
@@ -207,6 +229,19 @@ std::variant<Options, int> parseOptions(const QStringList &arguments)
     if (options.job.rule.ambiguousWide && options.job.rule.count != CountBy::Columns)
         return usageError(QStringLiteral("--ambiguous-wide needs --count columns"));
     options.job.rule.punctuation = parser.isSet(punctuationOption);
+    if (parser.isSet(paragraphsOption)) {
+        const ParagraphMode *mode = lookUp(ParagraphNames, parser.value(paragraphsOption));
+        if (!mode)
+            return usageError(QStringLiteral("unknown paragraph mode '%1'; use join, lines, blank or indent")
+                                  .arg(parser.value(paragraphsOption)));
+        options.job.rule.paragraphs = *mode;
+    }
+    if (parser.isSet(indentOption)) {
+        bool ok = false;
+        options.job.rule.indent = parser.value(indentOption).toInt(&ok);
+        if (!ok || options.job.rule.indent < 0 || options.job.rule.indent > MaxIndent)
+            return usageError(QStringLiteral("--indent needs a number from 0 to %1").arg(MaxIndent));
+    }
     if (parser.isSet(resultEncodingOption)) {
         const ResultEncoding *encoding = lookUp(ResultEncodingNames, parser.value(resultEncodingOption));
         if (!encoding)

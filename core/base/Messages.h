@@ -33,4 +33,10 @@ inline std::string graphemeRulesFailed(const char *reason)
     return std::string("Cannot find grapheme clusters: ") + reason;
 }
 
+// The blanks that start a line wait, past what memory keeps, in a temporary file.
+inline std::string cannotHoldBlanks(const char *reason)
+{
+    return std::string("Cannot keep the blanks at the start of a line in a temporary file: ") + reason;
+}
+
 } // namespace vellomar::messages

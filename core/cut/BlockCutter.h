@@ -61,19 +61,30 @@ public:
         }
     }
 
+    // Ends a paragraph: completes its last piece; the next text starts a new one.
+    template <CutOutput Out>
+    void endParagraph(Out &out)
+    {
+        if (m_state.filled > 0 && m_state.width > 0) {
+            writeLineEnd(out);
+            m_state.filled = 0;
+        }
+    }
+
+    // An empty line between two paragraphs.
+    template <CutOutput Out>
+    void emptyLine(Out &out)
+    {
+        assert(m_state.filled == 0);
+        writeLineEnd(out);
+    }
+
     // Ends the text: completes the last piece. Returns false when the text was
     // blank, in which case `out` must drop all it was given.
     template <CutOutput Out>
     bool finish(Out &out)
     {
-        if (m_state.filled > 0 && m_state.width > 0) {
-            char *o = out.reserve(2);
-            o[0] = '\r';
-            o[1] = '\n';
-            out.advance(o + 2);
-            ++m_state.pieces;
-            m_state.filled = 0;
-        }
+        endParagraph(out);
         return m_state.nonBlank;
     }
 
@@ -83,6 +94,16 @@ public:
     std::int64_t recordCount() const { return m_state.breaks + (m_state.lineOpen ? 1 : 0); }
 
 private:
+    template <CutOutput Out>
+    void writeLineEnd(Out &out)
+    {
+        char *o = out.reserve(2);
+        o[0] = '\r';
+        o[1] = '\n';
+        out.advance(o + 2);
+        ++m_state.pieces;
+    }
+
     CutState m_state;
     CutKernel m_kernel;
 };

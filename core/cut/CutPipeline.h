@@ -4,6 +4,7 @@
 #include "core/cut/CutOutput.h"
 #include "core/cut/CutRule.h"
 #include "core/cut/MeasuredCutter.h"
+#include "core/cut/Paragraphs.h"
 
 #include <cstdint>
 #include <optional>
@@ -18,7 +19,8 @@ struct CutSummary
 };
 
 // Source text in, result lines out: line breaks go, the rest is cut into pieces of
-// `width` by `rule` and written to `out`. A consumer for decodeSourceStream().
+// `width` by `rule` and written to `out`, the whole text as one run or, by the rule,
+// paragraph by paragraph. A consumer for decodeSource().
 template <CutOutput Out>
 class CutPipeline
 {
@@ -29,29 +31,48 @@ public:
     {
         if (!BlockCutter::cuts(rule))
             m_measured.emplace(width, rule);
+        if (rule.keepsParagraphs())
+            m_paragraphs.emplace(rule);
     }
 
     void feed(const char *p, const char *end)
+    {
+        if (m_paragraphs)
+            m_paragraphs->feed(p, end, *this);
+        else
+            text(p, end);
+    }
+
+    CutSummary finish()
+    {
+        if (m_paragraphs)
+            m_paragraphs->finish(*this);
+        const bool nonBlank = m_measured ? m_measured->finish(m_out) : m_cutter.finish(m_out);
+        if (!nonBlank)
+            m_out.discard();
+        CutSummary summary = m_measured ? CutSummary{m_measured->recordCount(), m_measured->pieceCount()}
+                                        : CutSummary{m_cutter.recordCount(), m_cutter.pieceCount()};
+        if (m_paragraphs)
+            summary.records = m_paragraphs->recordCount();
+        return summary;
+    }
+
+private:
+    friend class ParagraphSplitter; // hands over the paragraphs
+
+    void text(const char *p, const char *end)
     {
         if (m_measured)
             m_measured->feed(p, end, m_out);
         else
             m_cutter.feed(p, end, m_out);
     }
+    void endParagraph() { m_measured ? m_measured->endParagraph(m_out) : m_cutter.endParagraph(m_out); }
+    void emptyLine() { m_measured ? m_measured->emptyLine(m_out) : m_cutter.emptyLine(m_out); }
 
-    CutSummary finish()
-    {
-        const bool nonBlank = m_measured ? m_measured->finish(m_out) : m_cutter.finish(m_out);
-        if (!nonBlank)
-            m_out.discard();
-        if (m_measured)
-            return {m_measured->recordCount(), m_measured->pieceCount()};
-        return {m_cutter.recordCount(), m_cutter.pieceCount()};
-    }
-
-private:
     BlockCutter m_cutter;
     std::optional<MeasuredCutter> m_measured; // for the rules the block cutter does not follow
+    std::optional<ParagraphSplitter> m_paragraphs;
     Out &m_out;
 };
 

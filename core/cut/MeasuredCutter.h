@@ -58,10 +58,30 @@ public:
             out.textIsNotBlank();
     }
 
+    // Ends a paragraph: its last piece, with any opening marks at its end; the next
+    // text starts a new piece, which a closing mark may start.
+    template <CutOutput Out>
+    void endParagraph(Out &out)
+    {
+        handOver(out, end());
+    }
+
+    // An empty line between two paragraphs.
+    template <CutOutput Out>
+    void emptyLine(Out &out)
+    {
+        assert(m_text.empty() && m_pieceEndCount == 0);
+        char *o = out.reserve(2);
+        o[0] = '\r';
+        o[1] = '\n';
+        out.advance(o + 2);
+        ++m_pieces;
+    }
+
     template <CutOutput Out>
     bool finish(Out &out)
     {
-        handOver(out, end());
+        endParagraph(out);
         return m_nonBlank;
     }
 

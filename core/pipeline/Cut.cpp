@@ -68,6 +68,7 @@ std::ptrdiff_t cutSizeBound(std::span<const std::string_view> parts, const CutJo
     std::ptrdiff_t kept = 0;
     std::ptrdiff_t units = 0;
     std::ptrdiff_t shortPieces = 0;
+    std::ptrdiff_t allLineEnds = 0;
     for (const std::string_view part : parts) {
         std::ptrdiff_t lineEnds = 0;
         std::ptrdiff_t continuations = 0;
@@ -80,10 +81,21 @@ std::ptrdiff_t cutSizeBound(std::span<const std::string_view> parts, const CutJo
         }
         const auto size = std::ptrdiff_t(part.size());
         kept += size - lineEnds;
+        allLineEnds += lineEnds;
         units += size - lineEnds - continuations + pairs;
         shortPieces += pairs;
     }
-    const std::ptrdiff_t pieces = (units + shortPieces) / width + 1;
+    // Kept apart, each line may start a paragraph with its indent, and end a piece
+    // short or be an empty one.
+    std::ptrdiff_t paragraphEnds = 0;
+    if (job.rule.keepsParagraphs()) {
+        const std::ptrdiff_t lines = allLineEnds + 1;
+        const std::ptrdiff_t indent = std::max(job.rule.indent, 0);
+        kept += 3 * indent * lines;
+        units += indent * lines;
+        paragraphEnds = lines;
+    }
+    const std::ptrdiff_t pieces = (units + shortPieces) / width + 1 + paragraphEnds;
     return kept + 2 * pieces;
 }
 

@@ -220,6 +220,10 @@ TEST_F(Cli, UsageErrorsExitWithTwo)
         {{}, "no FILE given"},
         {{QStringLiteral("--count"), QStringLiteral("words"), source}, "unknown count 'words'"},
         {{QStringLiteral("--ambiguous-wide"), source}, "--ambiguous-wide needs --count columns"},
+        {{QStringLiteral("--paragraphs"), QStringLiteral("words"), source},
+         "unknown paragraph mode 'words'; use join, lines, blank or indent"},
+        {{QStringLiteral("--indent"), QStringLiteral("9"), source}, "--indent needs a number from 0 to 8"},
+        {{QStringLiteral("--indent=-1"), source}, "--indent needs a number from 0 to 8"},
         {{QStringLiteral("-w"), QStringLiteral("0"), source}, "分行字符数必须大于0"},
         {{QStringLiteral("-w-3"), source}, "分行字符数必须大于0"},
     };
@@ -342,6 +346,44 @@ TEST_F(Cli, CutRules)
         EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
         EXPECT_EQ(QString::fromUtf8(r.out), QString::fromUtf16(c.result)) << c.args.join(u' ').toStdString();
     }
+}
+
+// A hard-wrapped novel re-flowed: its paragraphs kept apart, from a file and streamed,
+// in any result form; the report counts the empty lines too.
+TEST_F(Cli, ParagraphsAreKeptApart)
+{
+    const QString source
+        = write(QStringLiteral("novel.txt"),
+                QString::fromUtf16(u"\u3000\u3000第一章很\r\n长的一段\r\n\r\n  “第二段”\r\n").toUtf8());
+    const struct
+    {
+        QStringList args;
+        const char16_t *result;
+    } cases[] = {
+        {{QStringLiteral("--paragraphs=blank")}, u"\u3000\u3000第一章很\r\n长的一段\r\n\r\n  “第二段\r\n”\r\n"},
+        {{QStringLiteral("--paragraphs"), QStringLiteral("INDENT"), QStringLiteral("--indent"), QStringLiteral("1")},
+         u"\u3000第一章很长\r\n的一段\r\n\r\n\u3000“第二段”\r\n"},
+        {{QStringLiteral("--paragraphs"), QStringLiteral("lines"), QStringLiteral("--line-end"), QStringLiteral("lf"),
+          QStringLiteral("-e"), QStringLiteral("utf-8")},
+         u"\u3000\u3000第一章很\n长的一段\n\n  “第二段\n”\n"},
+        {{QStringLiteral("--indent"), QStringLiteral("0")}, u"第一章很长的\r\n一段  “第\r\n二段”\r\n"},
+    };
+    for (const auto &c : cases) {
+        const CliRun r
+            = run(c.args + QStringList{QStringLiteral("-w6"), QStringLiteral("-o"), QStringLiteral("-"), source});
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_EQ(QString::fromUtf8(r.out), QString::fromUtf16(c.result)) << c.args.join(u' ').toStdString();
+    }
+    const CliRun report = run({QStringLiteral("-w6"), QStringLiteral("--paragraphs"), QStringLiteral("blank"),
+                               QStringLiteral("--result-encoding"), QStringLiteral("gb18030"), source});
+    EXPECT_EQ(QString::fromUtf8(report.out),
+              QStringLiteral("%1: 4 records, 5 lines -> %2\n").arg(source, resultFileName(source)));
+    QFile result(resultFileName(source));
+    ASSERT_TRUE(result.open(QIODevice::ReadOnly));
+    EXPECT_EQ(result.readAll(),
+              QByteArray("\xA1\xA1\xA1\xA1\xB5\xDA\xD2\xBB\xD5\xC2\xBA\xDC\r\n"
+                         "\xB3\xA4\xB5\xC4\xD2\xBB\xB6\xCE\r\n\r\n  \xA1\xB0\xB5\xDA\xB6\xFE\xB6\xCE\r\n"
+                         "\xA1\xB1\r\n"));
 }
 
 // Each failure gives its message, keeps an earlier result and lets the next FILE run.
