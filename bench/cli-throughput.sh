@@ -2,12 +2,13 @@
 # Measures vellomar-cli against tr, fold, cat and iconv on generated 200 MB texts:
 # Chinese and ASCII in UTF-8, the Chinese text in GB18030 and in UTF-16LE with a mark;
 # its counts other than the default (--count, --punctuation) against the default
-# on the Chinese text; and many small files at once, against cp and cat of the same
-# files.
+# on the Chinese text; the paragraph modes against join on a novel-shaped text; and
+# many small files at once, against cp and cat of the same files.
 # Usage: bench/cli-throughput.sh [build-dir] [megabytes]
 # Needs a Release build (scripts/run makes one) with the benchmarks enabled, and
 # /usr/bin/time and bc (Debian packages "time" and "bc"). RUNS sets the rounds (5);
-# ONLY=counts makes only the tables of the counts, ONLY=many only that of many files.
+# ONLY=counts makes only the tables of the counts, ONLY=paragraphs only those of the
+# paragraph modes, ONLY=many only that of many files.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -88,12 +89,31 @@ counts() {
     ratio_label="cli ratio"
 }
 
+# The paragraph modes, as times over join's, on a novel: paragraphs of 50 to 500
+# characters hard-wrapped at 30 and indented with two U+3000.
+paragraphs() {
+    local in=$work/novel.txt
+    [[ -f $in ]] || "$build/bench/vellomar-make-text" novel "$size" 3 >"$in"
+    ratio_label="x join"
+    report "$in" \
+        "--paragraphs join" "'$cli' -q -w 40 -o $target '$in' $into" \
+        "--paragraphs lines" "'$cli' -q -w 40 --paragraphs lines -o $target '$in' $into" \
+        "--paragraphs blank" "'$cli' -q -w 40 --paragraphs blank -o $target '$in' $into" \
+        "--paragraphs indent" "'$cli' -q -w 40 --paragraphs indent -o $target '$in' $into" \
+        "--paragraphs indent --indent 2" "'$cli' -q -w 40 --paragraphs indent --indent 2 -o $target '$in' $into"
+    ratio_label="cli ratio"
+}
+
 # Every table is made three times: with the outputs in a file on disk, where
 # allocating the new output and freeing the one it replaces weigh in, in a file in
 # memory (tmpfs), and through a pipe to a reader that counts the bytes.
 tables() {
-counts
+if [[ ${ONLY:-} != paragraphs ]]; then
+    counts
+fi
 [[ ${ONLY:-} == counts ]] && return
+paragraphs
+[[ ${ONLY:-} == paragraphs ]] && return
 for f in chinese ascii; do
     in=$work/$f.txt
     report "$in" \
@@ -191,10 +211,13 @@ echo
 echo "=== outputs through a pipe"
 target=- into="| wc -c >>'$work/piped'"
 tables
-echo
-echo "=== many files"
-manyFiles
+if [[ -z ${ONLY:-} ]]; then
+    echo
+    echo "=== many files"
+    manyFiles
+fi
 echo
 echo "The cli ratio is the median over the rounds of each command's time over"
 echo "vellomar-cli's in the same round: above 1 means vellomar-cli is faster. The"
-echo "x default of a count is the median of its time over the default's."
+echo "x default of a count is the median of its time over the default's, and the"
+echo "x join of a paragraph mode the median of its time over join's."

@@ -1,7 +1,8 @@
 // Writes a seeded pseudo-random text for the benchmarks:
-//   vellomar-make-text chinese|ascii <megabytes> <seed>  > file
+//   vellomar-make-text chinese|ascii|novel <megabytes> <seed>  > file
 // Chinese text is UTF-8 with CR LF lines of 10 to 80 characters and some punctuation;
-// ASCII text is words with CR LF lines.
+// ASCII text is words with CR LF lines; a novel is the Chinese text in paragraphs of
+// 50 to 500 characters, each indented with two U+3000 and hard-wrapped at 30.
 
 #include <cstdio>
 #include <cstdlib>
@@ -11,24 +12,34 @@
 
 int main(int argc, char *argv[])
 {
-    if (argc != 4 || (std::strcmp(argv[1], "chinese") != 0 && std::strcmp(argv[1], "ascii") != 0)) {
-        std::fprintf(stderr, "usage: vellomar-make-text chinese|ascii <megabytes> <seed>\n");
+    const std::string kind = argc == 4 ? argv[1] : "";
+    if (kind != "chinese" && kind != "ascii" && kind != "novel") {
+        std::fprintf(stderr, "usage: vellomar-make-text chinese|ascii|novel <megabytes> <seed>\n");
         return 2;
     }
-    const bool chinese = std::strcmp(argv[1], "chinese") == 0;
+    const bool chinese = kind != "ascii";
+    const bool novel = kind == "novel";
     const std::size_t target = std::strtoull(argv[2], nullptr, 10) * 1000 * 1000;
     std::mt19937 random(std::strtoul(argv[3], nullptr, 10));
     std::uniform_int_distribution<int> lineLength(10, 80);
     std::uniform_int_distribution<int> ideograph(0x4E00, 0x9FA5);
     std::uniform_int_distribution<int> letter('a', 'z');
     std::uniform_int_distribution<int> percent(0, 99);
+    std::uniform_int_distribution<int> paragraphLength(50, 500);
+    constexpr int NovelWrap = 30;
 
     std::string out;
     out.reserve(1 << 20);
     std::size_t written = 0;
     while (written < target) {
-        const int n = lineLength(random);
+        const int n = novel ? paragraphLength(random) + 2 : lineLength(random);
         for (int i = 0; i < n; ++i) {
+            if (novel && i > 0 && i % NovelWrap == 0)
+                out += "\r\n";
+            if (novel && i < 2) {
+                out += "\u3000";
+                continue;
+            }
             if (chinese) {
                 const int p = percent(random);
                 const char *punct = p < 5 ? "，" : p < 7 ? "。" : nullptr;

@@ -2,6 +2,7 @@
 
 #include "core/base/Platform.h"
 #include "core/cut/BlockKernel.h"
+#include "core/cut/LineStartKernel.h"
 
 namespace vellomar {
 
@@ -9,16 +10,17 @@ namespace vellomar {
 namespace detail {
 // Built with AVX2, BMI2 and POPCNT, in BlockCutterAvx2.cpp.
 void cutBlocksAvx2(CutState &state, const char *&from, const char *end, bool last, char *&out, const char *outEnd);
+LineStart scanLineStartsAvx2(const char *p, const char *end, LookAt look, std::int64_t &breaks);
 } // namespace detail
 #endif
 
 const CutKernels &cutKernels()
 {
     static constexpr CutKernels ByTier[]
-        = { {detail::cutBlocks<PortableKernel>, false},
+        = { {detail::cutBlocks<PortableKernel>, false, nullptr},
 #if defined(VELLOMAR_X86)
-            {detail::cutBlocks<detail::VectorKernel>, true},
-            {detail::cutBlocksAvx2, true},
+            {detail::cutBlocks<detail::VectorKernel>, true, detail::scanLineStarts},
+            {detail::cutBlocksAvx2, true, detail::scanLineStartsAvx2},
 #endif
           };
     return ofActiveTier(ByTier);

@@ -8,8 +8,9 @@ namespace vellomar {
 // chosen in one place.
 struct CutKernels
 {
-    CutKernel cutBlocks; // the block cutter's
-    bool sse2Search;     // line breaks and runs of ideographs looked for 16 or 64 bytes at a time
+    CutKernel cutBlocks;      // the block cutter's
+    bool sse2Search;          // line breaks and runs of ideographs looked for 16 or 64 bytes at a time
+    LineStartScan lineStarts; // the paragraph splitter's; none on the portable tier
 };
 
 const CutKernels &cutKernels();

@@ -25,4 +25,23 @@ using CutKernel
     = void (*)(CutState &state, const char *&from, const char *end, bool last, char *&out, const char *outEnd);
 inline constexpr std::ptrdiff_t CutRoom = std::ptrdiff_t(4) * 64;
 
+// Which lines a paragraph splitter looks at (Paragraphs.h).
+enum class LookAt {
+    NoLine,
+    EveryLine,
+    BlankStart, // a line that starts with a byte up to U+0020 or with E3, the lead of U+3000
+};
+
+struct LineStart
+{
+    const char *at;
+    bool found; // at the start of a line looked at; else where the scan stopped
+};
+
+// Passes whole blocks of 64 bytes of lines under way from `p` (inside a line, after
+// its first byte), adding their breaks to `breaks`, up to the start of the first line
+// looked at; or, finding none, up to where fewer than 64 bytes are left, handing back
+// a break that ends the last block. One for each vector tier.
+using LineStartScan = LineStart (*)(const char *p, const char *end, LookAt look, std::int64_t &breaks);
+
 } // namespace vellomar

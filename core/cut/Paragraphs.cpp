@@ -25,6 +25,38 @@ std::string indentOf(int count)
 
 } // namespace
 
+const char *ParagraphSplitter::passText(const char *p, const char *end)
+{
+    const bool join = m_rule.paragraphs == ParagraphMode::Join;
+    if (m_lineStarts) {
+        const LookAt look = join                        ? LookAt::NoLine
+            : m_rule.paragraphs == ParagraphMode::Lines ? LookAt::EveryLine
+                                                        : LookAt::BlankStart;
+        const LineStart scanned = m_lineStarts(p, end, look, m_breaks);
+        if (scanned.at != p)
+            m_lineOpen = true;
+        if (scanned.found) {
+            m_lineOpen = false;
+            m_state = State::LineStart;
+            return scanned.at;
+        }
+        p = scanned.at;
+    }
+    while (p != end) {
+        const char *brk = detail::findLineBreak(p, end, m_vector);
+        if (brk != p)
+            m_lineOpen = true;
+        if (brk == end)
+            break;
+        p = passBreak(brk, end);
+        if (!join && (p == end || looksAtLine(static_cast<unsigned char>(*p)))) {
+            m_state = State::LineStart;
+            return p;
+        }
+    }
+    return end;
+}
+
 ParagraphSplitter::ParagraphSplitter(const CutRule &rule)
     : m_rule(rule)
     , m_indent(indentOf(rule.indent))

@@ -108,6 +108,17 @@ private:
         return p;
     }
 
+    // Whether a line that starts with `b` may change the paragraph: outside Lines,
+    // one that starts with text continues it.
+    bool looksAtLine(unsigned char b) const
+    {
+        return m_rule.paragraphs == ParagraphMode::Lines || b <= BlankAtMost || b == 0xE3;
+    }
+    // Passes the text of a line under way and of the lines after it that
+    // looksAtLine() lets by, counting their breaks: up to the start of the next line
+    // it looks at, which it returns in the state LineStart, or to `end`.
+    const char *passText(const char *p, const char *end);
+
     template <typename Sink>
     void beginParagraph(Sink &sink)
     {
@@ -146,6 +157,7 @@ private:
     const CutRule m_rule;
     const std::string m_indent; // the U+3000 put before a paragraph
     const bool m_vector = cutKernels().sse2Search;
+    const LineStartScan m_lineStarts = cutKernels().lineStarts;
     State m_state = State::LineStart;
     bool m_paragraphOpen = false;
     bool m_startsParagraph = false; // of the line in Blanks, should it prove not blank
@@ -179,14 +191,7 @@ void ParagraphSplitter::feed(const char *p, const char *end, Sink &sink)
     };
     while (p != end) {
         if (m_state == State::Text) {
-            const char *brk = detail::findLineBreak(p, end, m_vector);
-            if (brk != p)
-                m_lineOpen = true;
-            if (brk == end)
-                break;
-            p = passBreak(brk, end);
-            if (!join)
-                m_state = State::LineStart;
+            p = passText(p, end);
             continue;
         }
         if (m_state == State::LineStart) {

@@ -278,7 +278,7 @@ TEST(Paragraphs, RandomTextsAreCutAsTheModelCutsThem)
     const auto below = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(random); };
     for (int round = 0; round < 4000; ++round) {
         std::string text;
-        const std::size_t length = below(40);
+        const std::size_t length = below(round % 2 == 0 ? 40 : 160);
         for (std::size_t i = 0; i < length; ++i)
             text += alphabet[below(std::size(alphabet))];
         CutRule r = rule(modes[below(4)], indents[below(4)], counts[below(4)], below(2) == 1);

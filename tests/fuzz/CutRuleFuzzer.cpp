@@ -1,5 +1,5 @@
-// The counts other than the default and the punctuation rule: the first byte picks
-// the width, the second the rule, the rest is a source file. Read in tiny chunks
+// The counts other than the default, the punctuation rule and the paragraph modes:
+// the first byte picks the width, the second the rule, the rest is a source file. Read in tiny chunks
 // as it streams and cut in memory as a whole, a source must give the same bytes;
 // and counting UTF-16 units or code points without the punctuation rule, the
 // measured cutter must cut as the block cutter does.
@@ -54,7 +54,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (size < 2)
         return 0;
     const int width = static_cast<std::int8_t>(data[0]) % 20; // from -19 to 19
-    const CutRule rule{static_cast<CountBy>(data[1] & 3), (data[1] & 4) != 0 && (data[1] & 3) == 3, (data[1] & 8) != 0};
+    constexpr int Indents[] = {KeepIndent, 0, 2, MaxIndent};
+    const CutRule rule{.count = static_cast<CountBy>(data[1] & 3),
+                       .ambiguousWide = (data[1] & 4) != 0 && (data[1] & 3) == 3,
+                       .punctuation = (data[1] & 8) != 0,
+                       .paragraphs = static_cast<ParagraphMode>((data[1] >> 4) & 3),
+                       .indent = Indents[data[1] >> 6]};
     const QByteArray source(reinterpret_cast<const char *>(data + 2), static_cast<qsizetype>(size - 2));
 
     QBuffer in;
