@@ -154,6 +154,9 @@ CutJob MainWindow::cutJob() const
     job.rule.count = CountBy(m_ui->countCombo->currentIndex());
     job.rule.ambiguousWide = job.rule.count == CountBy::Columns && m_ui->ambiguousWideCheck->isChecked();
     job.rule.punctuation = m_ui->punctuationCheck->isChecked();
+    // The modes in the order of the list: join, lines, blank, indent.
+    job.rule.paragraphs = ParagraphMode(qBound(0, m_ui->paragraphsCombo->currentIndex(), 3));
+    job.rule.indent = m_ui->indentCheck->isChecked() ? 2 : KeepIndent;
     static constexpr ResultEncoding Choices[]
         = {ResultEncoding::Utf8, ResultEncoding::Utf8WithMark, ResultEncoding::Gb18030, ResultEncoding::SameAsSource};
     job.form.encoding = Choices[qBound(0, m_ui->resultEncodingCombo->currentIndex(), 3)];

@@ -60,8 +60,9 @@ void applyFonts(QWidget &window, Ui::MainWindow &ui)
 }
 
 // The count, the punctuation rule and the result's encoding to the right of the
-// width, and the columns' option, shown only with that count, to the right of
-// Process. The controls of the group stay where they were.
+// width, the columns' option, shown only with that count, to the right of Process,
+// and the paragraphs' options on a row below. The controls of the group stay where
+// they were.
 void placeOptions(Ui::MainWindow &ui)
 {
     const std::initializer_list<QWidget *> row
@@ -86,13 +87,28 @@ void placeOptions(Ui::MainWindow &ui)
     ui.ambiguousWideCheck->setGeometry(process.right() + 1 + 4, process.center().y() - columns.height() / 2 + 1,
                                        columns.width(), columns.height());
     ui.ambiguousWideCheck->setVisible(false);
+    // The paragraphs' options on a row of their own below, in the middle of what is
+    // left of the group, lined up with the width's label, its box and the count.
+    const int paragraphsY = (widthRow.bottom() + ui.commandGroup->height() - 2) / 2;
+    const QRect widthLabel = ui.widthLabel->geometry();
+    const QSize label = ui.paragraphsLabel->sizeHint();
+    ui.paragraphsLabel->setGeometry(widthLabel.left(), paragraphsY - label.height() / 2 + 1, label.width(),
+                                    label.height());
+    const QSize modes = ui.paragraphsCombo->sizeHint();
+    ui.paragraphsCombo->setGeometry(widthRow.left(), paragraphsY - modes.height() / 2 + 1, modes.width(),
+                                    modes.height());
+    const QSize indent = ui.indentCheck->sizeHint();
+    ui.indentCheck->setGeometry(std::max(ui.countCombo->x(), ui.paragraphsCombo->geometry().right() + 1 + 4),
+                                paragraphsY - indent.height() / 2 + 1, indent.width(), indent.height());
     // Left to right, top to bottom.
     QWidget::setTabOrder(ui.processButton, ui.ambiguousWideCheck);
     QWidget::setTabOrder(ui.ambiguousWideCheck, ui.widthEdit);
     QWidget::setTabOrder(ui.widthEdit, ui.countCombo);
     QWidget::setTabOrder(ui.countCombo, ui.punctuationCheck);
     QWidget::setTabOrder(ui.punctuationCheck, ui.resultEncodingCombo);
-    QWidget::setTabOrder(ui.resultEncodingCombo, ui.textArea);
+    QWidget::setTabOrder(ui.resultEncodingCombo, ui.paragraphsCombo);
+    QWidget::setTabOrder(ui.paragraphsCombo, ui.indentCheck);
+    QWidget::setTabOrder(ui.indentCheck, ui.textArea);
 }
 
 } // namespace vellomar

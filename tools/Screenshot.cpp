@@ -1,5 +1,6 @@
 // Draws the window as a user sees it after loading and processing the sample text:
 //   vellomar-screenshot <sample.txt> <out.png> [--width N] [--columns] [--punctuation]
+//                       [--paragraphs N] [--indent]
 // the options set as a user would set them before Process.
 // Run with QT_QPA_PLATFORM=offscreen; the result file is written beside a copy of
 // the sample in a temporary folder.
@@ -40,6 +41,10 @@ int main(int argc, char *argv[])
             form.findChild<QComboBox *>(QStringLiteral("countCombo"))->setCurrentIndex(3);
         else if (args[i] == QStringLiteral("--punctuation"))
             form.findChild<QCheckBox *>(QStringLiteral("punctuationCheck"))->setChecked(true);
+        else if (args[i] == QStringLiteral("--paragraphs") && i + 1 < args.size()) // the mode's place in the list
+            form.findChild<QComboBox *>(QStringLiteral("paragraphsCombo"))->setCurrentIndex(args[++i].toInt());
+        else if (args[i] == QStringLiteral("--indent"))
+            form.findChild<QCheckBox *>(QStringLiteral("indentCheck"))->setChecked(true);
         else
             return 2;
     }

@@ -45,6 +45,9 @@ const ControlRow controls[] = {
     {"ambiguousWideCheck", "QCheckBox", "commandGroup", u"模糊全宽", false}, // with the count in columns only
     {"resultEncodingLabel", "QLabel", "commandGroup", u"结果编码", true},
     {"resultEncodingCombo", "QComboBox", "commandGroup", u"UTF-8", true},
+    {"paragraphsLabel", "QLabel", "commandGroup", u"段落", true},
+    {"paragraphsCombo", "QComboBox", "commandGroup", u"合并全文", true},
+    {"indentCheck", "QCheckBox", "commandGroup", u"段首空两格", true},
     {"textGroup", "QGroupBox", "mainPage", u"", true},
     {"textArea", "vellomar::TextArea", "textGroup", u"", true},
     {"aboutPage", "QWidget", "pages", nullptr, false},
@@ -159,6 +162,10 @@ TEST_F(WindowLayout, ControlsReadLeftToRightTopToBottom)
     EXPECT_LT(at("resultEncodingLabel").right(), at("resultEncodingCombo").left());
     EXPECT_LT(at("processButton").right(), at("ambiguousWideCheck").left());
     EXPECT_LT(at("pathEdit").bottom(), at("widthEdit").top());
+    EXPECT_LT(at("widthEdit").bottom(), at("paragraphsCombo").top());
+    EXPECT_LT(at("resultEncodingCombo").bottom(), at("indentCheck").top());
+    EXPECT_LT(at("paragraphsLabel").right(), at("paragraphsCombo").left());
+    EXPECT_LT(at("paragraphsCombo").right(), at("indentCheck").left());
     EXPECT_LT(at("commandGroup").bottom(), at("textGroup").top() + 1);
     EXPECT_LT(at("toolsButton").right(), at("updateButton").left());
     EXPECT_LT(at("updateButton").right(), at("exitButton").left());
@@ -168,12 +175,13 @@ TEST_F(WindowLayout, ControlsReadLeftToRightTopToBottom)
 
 TEST_F(WindowLayout, TabOrder)
 {
-    const QStringList expected
-        = {QStringLiteral("exitButton"),    QStringLiteral("versionEdit"),        QStringLiteral("updateButton"),
-           QStringLiteral("pages"),         QStringLiteral("pathEdit"),           QStringLiteral("browseButton"),
-           QStringLiteral("processButton"), QStringLiteral("ambiguousWideCheck"), QStringLiteral("widthEdit"),
-           QStringLiteral("countCombo"),    QStringLiteral("punctuationCheck"),   QStringLiteral("resultEncodingCombo"),
-           QStringLiteral("textArea"),      QStringLiteral("toolsButton")};
+    const QStringList expected = {
+        QStringLiteral("exitButton"),      QStringLiteral("versionEdit"),        QStringLiteral("updateButton"),
+        QStringLiteral("pages"),           QStringLiteral("pathEdit"),           QStringLiteral("browseButton"),
+        QStringLiteral("processButton"),   QStringLiteral("ambiguousWideCheck"), QStringLiteral("widthEdit"),
+        QStringLiteral("countCombo"),      QStringLiteral("punctuationCheck"),   QStringLiteral("resultEncodingCombo"),
+        QStringLiteral("paragraphsCombo"), QStringLiteral("indentCheck"),        QStringLiteral("textArea"),
+        QStringLiteral("toolsButton")};
     QStringList chain;
     QWidget *w = child(form, "exitButton");
     do {

@@ -203,7 +203,7 @@ TEST_F(BrowseProcess, TabMovesOnLikeAPlainTextBox)
     EXPECT_EQ(text(), QByteArray());
     textArea()->setFocus();
     QTest::keyClick(textArea(), Qt::Key_Backtab, Qt::ShiftModifier);
-    EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("resultEncodingCombo"));
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("indentCheck"));
     EXPECT_EQ(text(), QByteArray());
 }
 
@@ -350,20 +350,24 @@ TEST_F(BrowseProcess, ResultIsByteForByteTheCommandLines)
 }
 
 // The options give what the command line gives with the same options: every count,
-// the punctuation rule, the columns' option, every encoding of the result; the status
-// bar counts the lines written.
+// the punctuation rule, the columns' option, every encoding of the result, every
+// paragraph mode with and without the indent; the status bar counts the lines
+// written, empty ones included.
 TEST_F(BrowseProcess, OptionsGiveTheCommandLinesBytes)
 {
     const QString mixed
         = u(u"“中文”和English混排，（括号）里有ÄÖ与１２３。") + u(u"第二句！\r\n下一行😀👍🏽e\u0301…");
     QStringEncoder gb18030("GB18030");
+    const QString novel = u(u"\u3000\u3000第一段“中文”\r\n接着，一行\n\r\n  （第二段）😀\r\n\t\r\n第三段");
     const QByteArray sources[] = {
         mixed.toUtf8(),
         gb18030.encode(mixed),
         QByteArray("\xFF\xFE") + QByteArray(reinterpret_cast<const char *>(mixed.utf16()), mixed.size() * 2),
+        gb18030.encode(novel),
     };
     const char *counts[] = {"units", "chars", "graphemes", "columns"};
     const char *encodings[] = {"utf-8", "utf-8-bom", "gb18030", "same"};
+    const char *modes[] = {"join", "lines", "blank", "indent"};
     struct Case
     {
         int source;
@@ -371,6 +375,8 @@ TEST_F(BrowseProcess, OptionsGiveTheCommandLinesBytes)
         bool punctuation;
         bool ambiguousWide;
         int encoding;
+        int paragraphs = 0;
+        bool indent = false;
     };
     std::vector<Case> cases;
     for (int count = 0; count < 4; ++count)
@@ -380,15 +386,20 @@ TEST_F(BrowseProcess, OptionsGiveTheCommandLinesBytes)
     for (int source = 0; source < 3; ++source)
         for (int encoding = 1; encoding < 4; ++encoding)
             cases.push_back({source, 3, true, false, encoding});
+    for (int mode = 0; mode < 4; ++mode)
+        for (const bool indent : {false, true})
+            cases.push_back({3, mode % 2 == 0 ? 0 : 3, true, false, 3, mode, indent});
 
     auto *count = child<QComboBox>(window, "countCombo");
     auto *punctuation = child<QCheckBox>(window, "punctuationCheck");
     auto *ambiguousWide = child<QCheckBox>(window, "ambiguousWideCheck");
     auto *encoding = child<QComboBox>(window, "resultEncodingCombo");
+    auto *paragraphs = child<QComboBox>(window, "paragraphsCombo");
+    auto *indent = child<QCheckBox>(window, "indentCheck");
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(counts[c.count]) + (c.punctuation ? " punctuation" : "")
                      + (c.ambiguousWide ? " ambiguous-wide" : "") + " " + encodings[c.encoding] + " source "
-                     + std::to_string(c.source));
+                     + std::to_string(c.source) + " " + modes[c.paragraphs] + (c.indent ? " indent 2" : ""));
         const QString source = write(QStringLiteral("source.txt"), sources[c.source]);
         QStringList options
             = {QStringLiteral("-q"), QStringLiteral("-w6"), QStringLiteral("--count"), QLatin1String(counts[c.count])};
@@ -396,6 +407,9 @@ TEST_F(BrowseProcess, OptionsGiveTheCommandLinesBytes)
             options << QStringLiteral("--punctuation");
         if (c.ambiguousWide)
             options << QStringLiteral("--ambiguous-wide");
+        options << QStringLiteral("--paragraphs") << QLatin1String(modes[c.paragraphs]);
+        if (c.indent)
+            options << QStringLiteral("--indent=2");
         const auto runCli = [&](const QStringList &more) {
             QProcess cli;
             cli.start(QStringLiteral(VELLOMAR_CLI),
@@ -412,6 +426,8 @@ TEST_F(BrowseProcess, OptionsGiveTheCommandLinesBytes)
         punctuation->setChecked(c.punctuation);
         ambiguousWide->setChecked(c.ambiguousWide);
         encoding->setCurrentIndex(c.encoding);
+        paragraphs->setCurrentIndex(c.paragraphs);
+        indent->setChecked(c.indent);
         process(QStringLiteral("6"));
         EXPECT_EQ(read(source + u(u"处理后.txt")), written);
         EXPECT_EQ(text(), shown);
@@ -432,8 +448,12 @@ TEST_F(BrowseProcess, OptionsStartAtTheirDefaults)
     child<QComboBox>(window, "countCombo")->setCurrentIndex(3);
     EXPECT_TRUE(ambiguousWide->isVisible());
     EXPECT_FALSE(ambiguousWide->isChecked());
-    for (const char *name : {"countCombo", "punctuationCheck", "ambiguousWideCheck", "resultEncodingCombo"}) {
+    EXPECT_EQ(child<QComboBox>(window, "paragraphsCombo")->currentText(), u(u"合并全文"));
+    EXPECT_FALSE(child<QCheckBox>(window, "indentCheck")->isChecked());
+    for (const char *name : {"countCombo", "punctuationCheck", "ambiguousWideCheck", "resultEncodingCombo",
+                             "paragraphsCombo", "indentCheck"}) {
         EXPECT_FALSE(child(window, name)->toolTip().isEmpty()) << name;
+        EXPECT_FALSE(child(window, name)->accessibleName().isEmpty()) << name;
     }
 }
 
