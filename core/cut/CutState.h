@@ -28,7 +28,6 @@ inline constexpr std::ptrdiff_t CutRoom = std::ptrdiff_t(4) * 64;
 // Which lines a paragraph splitter looks at (Paragraphs.h).
 enum class LookAt {
     NoLine,
-    EveryLine,
     BlankStart, // a line that starts with a byte up to U+0020 or with E3, the lead of U+3000
 };
 

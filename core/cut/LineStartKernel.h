@@ -51,9 +51,7 @@ inline LineStart scanLineStarts(const char *p, const char *end, LookAt look, std
         const std::uint64_t lfOfCrLf = ((m.cr << 1) | afterCr) & m.breaks & ~m.cr;
         const std::uint64_t counted = m.breaks & ~lfOfCrLf;
         const std::uint64_t starts = ((m.breaks << 1) | afterBreak) & ~lfOfCrLf;
-        const std::uint64_t looked = look == LookAt::NoLine ? 0
-            : look == LookAt::EveryLine                     ? starts
-                                                            : starts & m.looked;
+        const std::uint64_t looked = look == LookAt::NoLine ? 0 : starts & m.looked;
         if (looked != 0) {
             const int at = std::countr_zero(looked);
             breaks += std::popcount(counted & ((std::uint64_t(1) << at) - 1));

@@ -28,11 +28,9 @@ std::string indentOf(int count)
 const char *ParagraphSplitter::passText(const char *p, const char *end)
 {
     const bool join = m_rule.paragraphs == ParagraphMode::Join;
-    if (m_lineStarts) {
-        const LookAt look = join                        ? LookAt::NoLine
-            : m_rule.paragraphs == ParagraphMode::Lines ? LookAt::EveryLine
-                                                        : LookAt::BlankStart;
-        const LineStart scanned = m_lineStarts(p, end, look, m_breaks);
+    // Lines looks at every line: the next break is all there is to find.
+    if (m_lineStarts && m_rule.paragraphs != ParagraphMode::Lines) {
+        const LineStart scanned = m_lineStarts(p, end, join ? LookAt::NoLine : LookAt::BlankStart, m_breaks);
         if (scanned.at != p)
             m_lineOpen = true;
         if (scanned.found) {

@@ -253,7 +253,9 @@ Cut modelCut(std::string_view text, int width, const CutRule &rule)
             continue;
         }
         anyText = true;
-        paragraph = starts ? line : paragraph + line;
+        if (starts)
+            paragraph.clear();
+        paragraph += line;
         open = true;
     }
     if (open)
