@@ -33,6 +33,23 @@ inline std::string graphemeRulesFailed(const char *reason)
     return std::string("Cannot find grapheme clusters: ") + reason;
 }
 
+// A browser's file that could not be read (moved, removed, or no longer allowed).
+inline std::string sourceUnreadable()
+{
+    return "无法读取文件";
+}
+
+inline std::string outOfMemory()
+{
+    return "内存不足";
+}
+
+// A build without ICU cuts by UTF-16 units and characters, without the punctuation rule.
+inline std::string ruleNeedsIcu()
+{
+    return "这一计数方式或标点避头尾在此版本中不可用";
+}
+
 // The blanks that start a line wait, past what memory keeps, in a temporary file.
 inline std::string cannotHoldBlanks(const char *reason)
 {

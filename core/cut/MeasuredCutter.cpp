@@ -169,6 +169,11 @@ MeasuredCutter::MeasuredCutter(int width, const CutRule &rule)
 
 MeasuredCutter::~MeasuredCutter() = default;
 
+bool MeasuredCutter::available()
+{
+    return true;
+}
+
 unsigned char MeasuredCutter::ruleInfoOf(unsigned char info, char32_t c) const
 {
     int weight = 1;
@@ -243,7 +248,7 @@ void MeasuredCutter::makePieceEndRoom()
     if (room <= m_pieceEndRoom)
         return;
     m_pieceEndRoom = std::max(room, 2 * m_pieceEndRoom);
-    auto ends = std::make_unique_for_overwrite<std::ptrdiff_t[]>(size_t(m_pieceEndRoom));
+    auto ends = makeForOverwrite<std::ptrdiff_t[]>(size_t(m_pieceEndRoom));
     std::copy_n(m_pieceEnds.get(), m_pieceEndCount, ends.get());
     m_pieceEnds = std::move(ends);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/base/Buffers.h"
 #include "core/base/Platform.h"
 #include "core/base/Utf8Bytes.h"
 #include "core/cut/CutKernels.h"
@@ -40,6 +41,9 @@ class MeasuredCutter
 public:
     MeasuredCutter(int width, const CutRule &rule);
     ~MeasuredCutter();
+    // Whether this build has it: it needs ICU, which a build may go without
+    // (MeasuredCutterWithoutIcu.cpp); there, making one throws.
+    static bool available();
     MeasuredCutter(const MeasuredCutter &) = delete;
     MeasuredCutter &operator=(const MeasuredCutter &) = delete;
 
@@ -194,7 +198,7 @@ private:
     const unsigned char m_marks; // the punctuation a cut looks at: all or none
     // What the rule sees of each character of the Basic Multilingual Plane: its
     // weight (WeightMask), StandsAlone, and the marks it looks at.
-    std::unique_ptr<unsigned char[]> m_ruleInfo = std::make_unique_for_overwrite<unsigned char[]>(0x10000);
+    std::unique_ptr<unsigned char[]> m_ruleInfo = makeForOverwrite<unsigned char[]>(0x10000);
     // Of every CJK Unified Ideograph, of one or two columns; 0 when they differ.
     unsigned char m_ideographInfo = 0;
     std::int64_t m_ideographsPerPiece = 1;

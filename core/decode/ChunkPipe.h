@@ -36,7 +36,7 @@ public:
         : m_make(std::move(make))
     {
         for (auto &chunk : m_chunks) {
-            chunk.data = std::make_unique_for_overwrite<char[]>(size_t(capacity));
+            chunk.data = makeForOverwrite<char[]>(size_t(capacity));
             m_free.push_back(&chunk);
         }
         m_thread = std::thread([this] { produce(); });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/base/Buffers.h"
 #include "core/base/ByteSource.h"
 #include "core/base/Messages.h"
 #include "core/base/Progress.h"
@@ -134,14 +135,20 @@ inline std::unique_ptr<char[]> &keptRoom()
 // Decoded chunks are made on a second thread, a few ahead of the consumer; for a
 // source that fits one chunk, on this thread, as a second would only cost its start
 // (a batch of small files).
+// A WebAssembly build without threads makes every chunk on this one.
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+inline constexpr bool DecodeAhead = false;
+#else
+inline constexpr bool DecodeAhead = true;
+#endif
+
 template <typename Consumer>
 void runPipe(std::ptrdiff_t capacity, ChunkPipe::Maker make, Consumer &consumer, Progress *progress, bool fitsOneChunk)
 {
-    if (fitsOneChunk) {
+    if (fitsOneChunk || !DecodeAhead) {
         static_assert(3 * (SourceChunkSize + 4) >= 3 * (SourceChunkSize / 2 + 2));
         Chunk chunk;
-        chunk.data = keptRoom() ? std::move(keptRoom())
-                                : std::make_unique_for_overwrite<char[]>(size_t(3 * (SourceChunkSize + 4)));
+        chunk.data = keptRoom() ? std::move(keptRoom()) : makeForOverwrite<char[]>(size_t(3 * (SourceChunkSize + 4)));
         while (make(chunk)) {
             consumer.feed(chunk.data.get(), chunk.data.get() + chunk.size);
             reportProgress(progress, chunk.sourceEnd);
@@ -178,7 +185,7 @@ class Utf8ChunkCheck
 {
 public:
     Utf8ChunkCheck(OnInvalidUtf8 onInvalid, Utf8Faults &faults, std::int64_t sourceSize)
-        : m_faulty(std::make_unique_for_overwrite<char[]>(size_t(SourceChunkSize + 4)))
+        : m_faulty(makeForOverwrite<char[]>(size_t(SourceChunkSize + 4)))
         , m_onInvalid(onInvalid)
         , m_faults(faults)
         , m_sourceSize(sourceSize)
@@ -245,7 +252,7 @@ void streamUtf8(SourceReader &reader, Consumer &consumer, Progress *progress, On
 template <typename Consumer>
 void streamGb18030(SourceReader &reader, Consumer &consumer, Progress *progress)
 {
-    const auto bytes = std::make_unique_for_overwrite<char[]>(size_t(SourceChunkSize + 4));
+    const auto bytes = makeForOverwrite<char[]>(size_t(SourceChunkSize + 4));
     bool last = false;
     runPipe(
         3 * (SourceChunkSize + 4),
@@ -267,7 +274,7 @@ void streamGb18030(SourceReader &reader, Consumer &consumer, Progress *progress)
 template <typename Consumer>
 void streamUtf16(SourceReader &reader, bool littleEndian, Consumer &consumer, Progress *progress)
 {
-    const auto bytes = std::make_unique_for_overwrite<char[]>(size_t(SourceChunkSize + 4));
+    const auto bytes = makeForOverwrite<char[]>(size_t(SourceChunkSize + 4));
     bool last = false;
     runPipe(
         3 * (SourceChunkSize / 2 + 2),

@@ -16,14 +16,14 @@ class ByteOutput
 public:
     explicit ByteOutput(std::ptrdiff_t expected)
         : m_room(std::max<std::ptrdiff_t>(expected, CutOutputMaxReserve))
-        , m_bytes(std::make_unique_for_overwrite<char[]>(size_t(m_room)))
+        , m_bytes(makeForOverwrite<char[]>(size_t(m_room)))
     {
     }
     char *reserve(std::ptrdiff_t size)
     {
         if (m_room - m_size < size) {
             m_room = std::max(2 * m_room, m_size + size);
-            auto larger = std::make_unique_for_overwrite<char[]>(size_t(m_room));
+            auto larger = makeForOverwrite<char[]>(size_t(m_room));
             std::memcpy(larger.get(), m_bytes.get(), size_t(m_size));
             m_bytes = std::move(larger);
         }
@@ -43,6 +43,11 @@ private:
 static_assert(CutOutput<ByteOutput>);
 
 } // namespace
+
+bool cutsByEveryRule()
+{
+    return MeasuredCutter::available();
+}
 
 CutText cutText(std::span<const std::string_view> parts, const CutJob &job, Progress *progress, TextEncoding readFrom)
 {

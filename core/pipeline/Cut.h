@@ -22,6 +22,10 @@
 
 namespace vellomar {
 
+// Whether this build cuts by every rule: one without ICU (a WebAssembly build) cuts
+// by UTF-16 units and characters, without the punctuation rule, and refuses the rest.
+bool cutsByEveryRule();
+
 // Cuts a source's bytes into `out`, in bounded memory whatever their size. With
 // ReadAs::Auto an unmarked source may be read twice (see decodeSource), so it must
 // be able to go back to its start; with an encoding given it is read once, as it

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/base/Buffers.h"
 #include "core/cut/CutOutput.h"
 #include "core/decode/Encoding.h"
 
@@ -62,7 +63,7 @@ public:
     {
         if (size > m_room) {
             m_room = std::max<std::ptrdiff_t>(size, CutterMaxReserve);
-            m_buffer = std::make_unique_for_overwrite<char[]>(size_t(m_room));
+            m_buffer = makeForOverwrite<char[]>(size_t(m_room));
         }
         return m_buffer.get();
     }

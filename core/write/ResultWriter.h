@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/base/Buffers.h"
 #include "core/write/ReplacingFile.h"
 
 #include <QString>
@@ -100,7 +101,7 @@ private:
     // Larger writes measured faster into a new file than 64 KiB; the buffer is left
     // unwritten when made, as zeroing its pages costs a short run's time.
     static constexpr qsizetype BufferSize = 1 << 18;
-    std::unique_ptr<char[]> m_buffer = std::make_unique_for_overwrite<char[]>(BufferSize);
+    std::unique_ptr<char[]> m_buffer = makeForOverwrite<char[]>(BufferSize);
     char *m_pos = m_buffer.get();              // where the next byte goes in m_buffer
     char *m_end = m_buffer.get() + BufferSize; // the end of m_buffer
     qint64 m_written = 0;                      // bytes handed to the file

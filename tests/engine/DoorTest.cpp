@@ -1,5 +1,6 @@
 // The door in standard C++ alone: this suite links the engine without Qt.
 
+#include "core/cut/MeasuredCutter.h"
 #include "core/pipeline/Cut.h"
 #include "core/pipeline/LoadText.h"
 #include "support/MemoryOutput.h"
@@ -14,6 +15,12 @@
 using namespace vellomar;
 
 namespace {
+
+// Whether this build cuts by `rule`: a build without ICU has no measured cutter.
+bool runsHere(const CutRule &rule)
+{
+    return BlockCutter::cuts(rule) || MeasuredCutter::available();
+}
 
 // A source in memory, handed out in reads of at most `slice` bytes.
 class MemorySource : public ByteSource
@@ -117,6 +124,8 @@ TEST(Door, ASourceReadInSlicesOrLoadedWholeGivesTheSameResult)
     };
     for (const std::string &source : Sources) {
         for (const CutJob &j : jobs) {
+            if (!runsHere(j.rule))
+                continue;
             const Cut whole = viaSource(source, j);
             EXPECT_EQ(viaSource(source, j, 1), whole) << testing::PrintToString(source);
             EXPECT_EQ(viaLoadedText(source, j), whole) << testing::PrintToString(source);
@@ -155,6 +164,8 @@ TEST(Door, AnUnmarkedSourceThatIsNotUtf8IsReadAgainFromItsStart)
 
 TEST(Door, ABlankTextGivesNothingInAnyFormAndAWidthBelowOneIsRefusedForAnyOther)
 {
+    if (!MeasuredCutter::available())
+        GTEST_SKIP() << "a build without ICU counts no columns or graphemes";
     for (const ResultEncoding encoding : {ResultEncoding::Utf8WithMark, ResultEncoding::Utf16LE}) {
         EXPECT_EQ(viaSource(" \t\r\n\r\n", job(3, CountBy::Units, false, encoding)), (Cut{"", 0}));
         EXPECT_EQ(viaLoadedText(" \t\r\n", job(0, CountBy::Columns, false, encoding)), (Cut{"", 0}));

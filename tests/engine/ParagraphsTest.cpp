@@ -110,6 +110,8 @@ TEST(Paragraphs, EachModeFindsItsParagraphs)
 
 TEST(Paragraphs, EachParagraphIsCutOnItsOwnInEveryCount)
 {
+    if (!MeasuredCutter::available())
+        GTEST_SKIP() << "a build without ICU counts no columns or graphemes";
     // The count starts afresh, a cluster never spans two paragraphs, and no mark
     // crosses a paragraph's end.
     const Case cases[] = {
@@ -285,6 +287,8 @@ TEST(Paragraphs, RandomTextsAreCutAsTheModelCutsThem)
             text += alphabet[below(std::size(alphabet))];
         CutRule r = rule(modes[below(4)], indents[below(4)], counts[below(4)], below(2) == 1);
         r.ambiguousWide = r.count == CountBy::Columns && below(2) == 1;
+        if (!BlockCutter::cuts(r) && !MeasuredCutter::available())
+            r = rule(r.paragraphs, r.indent, r.count == CountBy::Graphemes ? CountBy::Units : CountBy::Chars);
         const int width = 1 + int(below(12));
         std::vector<std::size_t> cuts;
         for (std::size_t i = below(4); i > 0; --i)

@@ -1,0 +1,223 @@
+// The page in Debian's Chromium, opened from disk as a user opens it: the saved
+// results equal vellomar-cli's byte for byte, both ways of saving, Cancel, the error
+// texts, and not one request beyond the page's own files.
+// VELLOMAR_SITE: the built page (build/web); VELLOMAR_CLI: vellomar-cli.
+
+import assert from 'node:assert/strict';
+import {execFileSync} from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import {after, before, describe, it} from 'node:test';
+import {pathToFileURL} from 'node:url';
+import puppeteer from 'puppeteer-core';
+
+const site = process.env.VELLOMAR_SITE;
+const cli = process.env.VELLOMAR_CLI;
+const work = fs.mkdtempSync(path.join(os.tmpdir(), 'vellomar-web-'));
+
+let browser;
+let page;
+const requests = [];
+
+before(async () => {
+    browser = await puppeteer.launch({
+        executablePath: process.env.VELLOMAR_CHROMIUM || '/usr/bin/chromium',
+        headless: true,
+        args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+               '--disable-component-update', '--disable-sync'],
+    });
+    page = await browser.newPage();
+    page.on('request', (request) => requests.push(request.url()));
+    await page.goto(pathToFileURL(path.join(site, 'index.html')).href);
+    await page.waitForFunction(() => document.getElementById('process') && !document.getElementById('process').disabled);
+});
+
+after(async () => {
+    await browser?.close();
+    fs.rmSync(work, {recursive: true, force: true});
+});
+
+function write(name, bytes) {
+    const file = path.join(work, name);
+    fs.writeFileSync(file, bytes);
+    return file;
+}
+
+function cliResult(file, args) {
+    return execFileSync(cli, ['-q', ...args, '-o', '-', file], {maxBuffer: 1 << 30});
+}
+
+// The page's controls set as the CLI's options say.
+async function setOptions({width = '10', count = 0, encoding = 0, lineEnd = 0, paragraphs = 0, indent = false}) {
+    await page.evaluate((o) => {
+        const set = (id, value) => {
+            const control = document.getElementById(id);
+            if (control.type === 'checkbox')
+                control.checked = value;
+            else
+                control.value = String(value);
+            control.dispatchEvent(new Event('change'));
+        };
+        set('width', o.width);
+        set('count', o.count);
+        set('encoding', o.encoding);
+        set('lineEnd', o.lineEnd);
+        set('paragraphs', o.paragraphs);
+        set('indent', o.indent);
+    }, {width, count, encoding, lineEnd, paragraphs, indent});
+}
+
+async function processFiles(files) {
+    const input = await page.$('#files');
+    await input.uploadFile(...files);
+    await page.click('[aria-label="处理"]');
+    await page.waitForFunction(() => !document.getElementById('process').disabled);
+}
+
+// Saves through a stand-in for the browser's file-saving interface, which records
+// what is written; returns the bytes of each result.
+async function saveThroughPicker() {
+    const saved = await page.evaluate(async () => {
+        const files = [];
+        window.showSaveFilePicker = async ({suggestedName}) => ({
+            createWritable: async () => {
+                const parts = [];
+                return {
+                    write: async (blob) => parts.push(new Uint8Array(await blob.arrayBuffer())),
+                    close: async () => files.push({name: suggestedName, bytes: Array.from(parts.flatMap((p) => [...p]))}),
+                };
+            },
+        });
+        const save = document.querySelector('[aria-label="保存"]');
+        if (save.disabled)
+            return document.getElementById('message').textContent || 'nothing to save';
+        save.click();
+        while (files.length === 0)
+            await new Promise((resolve) => setTimeout(resolve, 20));
+        await new Promise((resolve) => setTimeout(resolve, 200));
+        return files;
+    });
+    assert.ok(Array.isArray(saved), saved);
+    return saved.map((file) => ({name: file.name, bytes: Buffer.from(file.bytes)}));
+}
+
+const sample = '“中文”和English混排，（括号）里有ÄÖ与１２３。第二句！\r\n下一行😀e\u0301…\r\n\r\n\u3000\u3000第二段 indented\r\n';
+const gb18030 = Buffer.concat([execFileSync('iconv', ['-f', 'utf-8', '-t', 'gb18030'], {input: sample}),
+                               Buffer.from([0xFE, 0x59])]); // a code that GB18030-2022 moved: U+9FB4
+const utf16le = Buffer.concat([Buffer.from([0xFF, 0xFE]), Buffer.from(sample, 'utf16le')]);
+const utf16be = Buffer.concat([Buffer.from([0xFE, 0xFF]), Buffer.from(sample, 'utf16le').swap16()]);
+
+describe('the page', () => {
+    it('has every control by its name, in Chinese, with nothing beyond its own files', async () => {
+        assert.equal(await page.evaluate(() => document.documentElement.lang), 'zh-CN');
+        for (const name of ['浏览', '分行字符数', '计数', '标点避头尾', '结果编码', '行尾', '段落', '段首空两格', '处理', '保存', '取消'])
+            assert.ok(await page.$(`[aria-label="${name}"]`), name);
+        assert.equal(await page.evaluate(() => document.activeElement.getAttribute('aria-label')), '浏览');
+    });
+
+    it('saves what vellomar-cli writes, from every source encoding and in every form', async () => {
+        const sources = {utf8: Buffer.from(sample), gb18030, utf16le, utf16be};
+        const encodings = ['utf-8', 'utf-8-bom', 'gb18030', 'utf-16le', undefined, 'same'];
+        const modes = ['join', 'lines', 'blank', 'indent'];
+        const cases = [];
+        for (const source of Object.keys(sources))
+            for (const encoding of [0, 1, 2, 3, 5])
+                cases.push({source, encoding, count: encoding % 2, lineEnd: encoding === 3 ? 1 : 0,
+                            paragraphs: encoding % 4, indent: encoding === 2});
+        for (const [i, c] of cases.entries()) {
+            // A file changed after it was chosen can no longer be read: each case has its own.
+            const file = write(`${c.source}-${i}.txt`, sources[c.source]);
+            const args = ['-w', '7', '--count', c.count ? 'chars' : 'units', '--result-encoding', encodings[c.encoding],
+                          '--line-end', c.lineEnd ? 'lf' : 'crlf', '--paragraphs', modes[c.paragraphs]];
+            if (c.indent)
+                args.push('--indent', '2');
+            await setOptions({width: '7', ...c});
+            await processFiles([file]);
+            const [saved] = await saveThroughPicker();
+            assert.equal(saved.name, `${c.source}-${i}.txt处理后.txt`);
+            assert.deepEqual(saved.bytes, cliResult(file, args), JSON.stringify(c));
+        }
+    });
+
+    it('makes one result for each of several files, and saves each as a download too', async () => {
+        const a = write('a.txt', '一二三四五六七八九十');
+        const b = write('b.txt', 'abcdefghij\r\nklm');
+        await setOptions({width: '4'});
+        await processFiles([a, b]);
+        const downloads = fs.mkdtempSync(path.join(work, 'downloads-'));
+        const session = await page.createCDPSession();
+        await session.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: downloads});
+        await page.evaluate(() => {
+            delete window.showSaveFilePicker;
+            document.querySelector('[aria-label="保存"]').click();
+        });
+        const names = ['a.txt处理后.txt', 'b.txt处理后.txt'];
+        for (let i = 0; i < 100 && !names.every((name) => fs.existsSync(path.join(downloads, name))); ++i)
+            await new Promise((resolve) => setTimeout(resolve, 50));
+        assert.deepEqual(fs.readFileSync(path.join(downloads, names[0])), cliResult(a, ['-w', '4']));
+        assert.deepEqual(fs.readFileSync(path.join(downloads, names[1])), cliResult(b, ['-w', '4']));
+    });
+
+    it('cuts a typed text as the window does, and reports as it does', async () => {
+        await page.evaluate(() => {
+            document.getElementById('files').value = '';
+            const text = document.getElementById('text');
+            text.value = '一二三四五\n六七八';
+            text.dispatchEvent(new Event('input'));
+        });
+        await setOptions({width: '3'});
+        await page.click('[aria-label="处理"]');
+        await page.waitForFunction(() => !document.getElementById('process').disabled);
+        const [saved] = await saveThroughPicker();
+        assert.equal(saved.name, '处理后.txt');
+        assert.equal(saved.bytes.toString(), '一二三\r\n四五六\r\n七八\r\n');
+        assert.equal(await page.$eval('#records', (e) => e.textContent), '总记录:2');
+        assert.equal(await page.$eval('#lines', (e) => e.textContent), '处理完成共:3');
+        assert.equal(await page.$eval('#result', (e) => e.textContent), '一二三\r\n四五六\r\n七八\r\n');
+    });
+
+    it('gives the messages of the window and of vellomar-cli', async () => {
+        await setOptions({width: '0'});
+        await page.click('[aria-label="处理"]');
+        await page.waitForFunction(() => !document.getElementById('process').disabled);
+        assert.equal(await page.$eval('#message', (e) => e.textContent), '分行字符数必须大于0');
+        const invalid = write('invalid.txt', Buffer.concat([Buffer.from('好'.repeat(3000)), Buffer.from([0xFF])]));
+        await setOptions({width: '10'});
+        await processFiles([invalid]);
+        assert.match(await page.$eval('#message', (e) => e.textContent), /1 个无效的 UTF-8 序列已读作 U\+FFFD/);
+    });
+
+    it('reads a file larger than one slice, a character split between two', async () => {
+        // 256 KiB slices: a three-byte character across the first boundary.
+        const text = Buffer.concat([Buffer.from('a'.repeat(262143)), Buffer.from('中文'.repeat(400000))]);
+        const file = write('large.txt', text);
+        await setOptions({width: '13', paragraphs: 2});
+        await processFiles([file]);
+        const [saved] = await saveThroughPicker();
+        assert.deepEqual(saved.bytes, cliResult(file, ['-w', '13', '--paragraphs', 'blank']));
+        assert.match(await page.$eval('#result', (e) => e.textContent), /…（中间还有 \d+ 行）…/);
+    });
+
+    it('stops at Cancel and keeps nothing half-made', async () => {
+        const big = write('big.txt', Buffer.from('一二三四五六七八九十\r\n'.repeat(4_000_000)));
+        await setOptions({width: '10'});
+        const input = await page.$('#files');
+        await input.uploadFile(big);
+        await page.click('[aria-label="处理"]');
+        await page.waitForFunction(() => !document.getElementById('progress').hidden);
+        await page.click('[aria-label="取消"]');
+        await page.waitForFunction(() => !document.getElementById('process').disabled);
+        assert.equal(await page.$eval('#message', (e) => e.textContent), '已取消');
+        assert.equal(await page.$eval('[aria-label="保存"]', (e) => e.disabled), true);
+        // The page works on after it.
+        await processFiles([write('after.txt', 'abc')]);
+        assert.equal(await page.$eval('#lines', (e) => e.textContent), '处理完成共:1');
+    });
+
+    it('made no request beyond its own files', () => {
+        const elsewhere = requests.filter((url) => !url.startsWith('file://') && !url.startsWith('blob:')
+                                                   && !url.startsWith('data:'));
+        assert.deepEqual(elsewhere, []);
+    });
+});

@@ -1,0 +1,225 @@
+// The engine's door for the page: the worker (web/worker.js) describes a job and
+// hands over a browser's file, read in slices as the engine asks, or a typed text; the
+// result goes back to it in chunks as it is made. Everything runs on the worker's
+// thread, so the calls into JavaScript are plain synchronous calls.
+
+#include "core/base/Buffers.h"
+#include "core/base/IntegerConversion.h"
+#include "core/pipeline/Cut.h"
+
+#include <emscripten/emscripten.h>
+
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+using namespace vellomar;
+
+namespace {
+
+// What worker.js puts on the module. Offsets and sizes go as doubles: files pass 4 GB.
+// clang-format off
+EM_JS(double, readSource, (double offset, char *to, double size), {
+    return Module.vellomarReadSource(offset, to, size);
+});
+EM_JS(void, writeResult, (const char *bytes, double size), {
+    Module.vellomarWriteResult(bytes, size);
+});
+EM_JS(void, discardResult, (), {
+    Module.vellomarDiscardResult();
+});
+EM_JS(void, reportRead, (double done, double total), {
+    Module.vellomarProgress(done, total);
+});
+// clang-format on
+
+// A browser's file (a File or Blob), read in slices as the engine asks.
+class BrowserFile : public ByteSource
+{
+public:
+    explicit BrowserFile(double size)
+        : m_size(std::int64_t(size))
+    {
+    }
+
+    std::size_t read(char *to, std::size_t size) override
+    {
+        const auto got = std::int64_t(readSource(double(m_at), to, double(size)));
+        if (got < 0)
+            throw Error(messages::sourceUnreadable());
+        m_at += got;
+        reportRead(double(m_at), double(m_size));
+        return std::size_t(got);
+    }
+    void rewind() override { m_at = 0; }
+    std::int64_t size() const override { return m_size; }
+
+private:
+    std::int64_t m_size;
+    std::int64_t m_at = 0;
+};
+
+// The result, handed to the worker in chunks of about 1 MiB.
+class ResultChunks
+{
+public:
+    char *reserve(std::ptrdiff_t size)
+    {
+        if (m_end - m_pos < size)
+            flush();
+        return m_pos;
+    }
+    void advance(char *end) { m_pos = end; }
+    void textIsNotBlank() { } // the worker keeps it all until the end
+    void discard()
+    {
+        m_pos = m_buffer.get();
+        discardResult();
+    }
+    void flush()
+    {
+        if (m_pos != m_buffer.get())
+            writeResult(m_buffer.get(), double(m_pos - m_buffer.get()));
+        m_pos = m_buffer.get();
+    }
+
+private:
+    static constexpr std::ptrdiff_t ChunkSize = std::ptrdiff_t(1) << 20;
+    std::unique_ptr<char[]> m_buffer = makeForOverwrite<char[]>(ChunkSize + CutOutputMaxReserve);
+    char *m_pos = m_buffer.get();
+    char *m_end = m_buffer.get() + ChunkSize + CutOutputMaxReserve;
+};
+
+static_assert(CutOutput<ResultChunks>);
+
+// What the last call found.
+struct Outcome
+{
+    CutSummary summary;
+    TextEncoding readFrom = TextEncoding::Utf8;
+    std::string error;
+} outcome;
+
+CutJob jobOf(int width, int count, int punctuation, int ambiguousWide, int paragraphs, int indent, int readAs,
+             int resultEncoding, int lineEnd)
+{
+    CutJob job;
+    job.width = width;
+    job.rule.count = CountBy(count);
+    job.rule.punctuation = punctuation != 0;
+    job.rule.ambiguousWide = ambiguousWide != 0;
+    job.rule.paragraphs = ParagraphMode(paragraphs);
+    job.rule.indent = indent;
+    job.readAs = ReadAs(readAs);
+    job.form = {ResultEncoding(resultEncoding), LineEnd(lineEnd)};
+    return job;
+}
+
+template <typename Work>
+int run(Work &&work)
+{
+    outcome = {};
+    try {
+        work();
+        return 0;
+    } catch (const Error &e) {
+        outcome.error = e.message();
+    } catch (const std::bad_alloc &) {
+        outcome.error = messages::outOfMemory();
+    }
+    return 1;
+}
+
+} // namespace
+
+extern "C" {
+
+// Cuts a file of `size` bytes; the enums are passed as their values (CutJob.h).
+// Returns 0, or 1 with the message in vellomar_error().
+EMSCRIPTEN_KEEPALIVE int vellomar_cut_file(double size, int width, int count, int punctuation, int ambiguousWide,
+                                           int paragraphs, int indent, int readAs, int resultEncoding, int lineEnd)
+{
+    return run([&] {
+        const CutJob job
+            = jobOf(width, count, punctuation, ambiguousWide, paragraphs, indent, readAs, resultEncoding, lineEnd);
+        BrowserFile file(size);
+        ResultChunks chunks;
+        // The source's encoding is known once it is judged: the result's form follows it.
+        struct Job
+        {
+            const CutJob &job;
+            ResultChunks &out;
+            std::optional<FormedWriter<ResultChunks>> formed;
+
+            CutPipeline<FormedWriter<ResultChunks>> make(TextEncoding read)
+            {
+                outcome.readFrom = read;
+                formed.emplace(out, job.form, read);
+                return {job.width, *formed, job.rule};
+            }
+            void restart() { out.discard(); }
+        } sourceJob{job, chunks, {}};
+        outcome.summary = decodeSource(file, sourceJob, nullptr, job.readAs);
+        chunks.flush();
+    });
+}
+
+// Cuts a text typed into the page, `size` bytes of UTF-8.
+EMSCRIPTEN_KEEPALIVE int vellomar_cut_text(const char *text, double size, int width, int count, int punctuation,
+                                           int ambiguousWide, int paragraphs, int indent, int resultEncoding,
+                                           int lineEnd)
+{
+    return run([&] {
+        const CutJob job = jobOf(width, count, punctuation, ambiguousWide, paragraphs, indent, int(ReadAs::Utf8),
+                                 resultEncoding, lineEnd);
+        const CutText cut = cutText(std::string_view(text, std::size_t(size)), job);
+        outcome.summary.pieces = cut.pieces;
+        if (!cut.bytes.empty())
+            writeResult(cut.bytes.data(), double(cut.bytes.size()));
+    });
+}
+
+// The width as the window reads it (leading blanks; $1F, x1F and 0x1F in hexadecimal),
+// or NaN with the message in vellomar_error().
+EMSCRIPTEN_KEEPALIVE double vellomar_parse_width(const char *text)
+{
+    double width = NAN;
+    run([&] { width = parseInteger(text); });
+    return width;
+}
+
+// Whether this build counts graphemes and columns and keeps the punctuation rule:
+// those need ICU.
+EMSCRIPTEN_KEEPALIVE int vellomar_measures()
+{
+    return cutsByEveryRule() ? 1 : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE double vellomar_records()
+{
+    return double(outcome.summary.records);
+}
+
+EMSCRIPTEN_KEEPALIVE double vellomar_lines()
+{
+    return double(outcome.summary.pieces);
+}
+
+EMSCRIPTEN_KEEPALIVE double vellomar_replaced()
+{
+    return double(outcome.summary.replacedSequences);
+}
+
+// The encoding the source was read in (TextEncoding's value).
+EMSCRIPTEN_KEEPALIVE int vellomar_read_from()
+{
+    return int(outcome.readFrom);
+}
+
+EMSCRIPTEN_KEEPALIVE const char *vellomar_error()
+{
+    return outcome.error.c_str();
+}
+
+} // extern "C"

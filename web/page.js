@@ -1,0 +1,209 @@
+// The page: describes a job from its controls, runs it in a worker (worker.js, the
+// engine inside), shows the result and saves it. Nothing leaves the machine.
+'use strict';
+
+const $ = (id) => document.getElementById(id);
+
+// The result's encoding and the text decoder that reads it back for showing; a
+// result in the source's own encoding (5) follows what the source was read as.
+const Decoders = {0: 'utf-8', 1: 'utf-8', 2: 'gb18030', 3: 'utf-16le'};
+const ReadFrom = ['utf-8', 'gb18030', 'utf-16le', 'utf-16be'];
+const ShownLines = 200;
+
+let worker = null;
+let waiting = null; // the job under way: {resolve, reject}
+let measures = true; // the engine counts graphemes and columns and keeps the punctuation rule
+let chosenFiles = [];
+let results = [];
+
+function startWorker() {
+    const url = URL.createObjectURL(new Blob(['(' + vellomarWorker.toString() + ')()'], {type: 'text/javascript'}));
+    worker = new Worker(url);
+    worker.onmessage = (event) => {
+        const message = event.data;
+        if (message.type === 'ready') {
+            URL.revokeObjectURL(url);
+            measures = message.measures;
+            showOptions();
+        } else if (message.type === 'progress') {
+            const bar = $('progress');
+            bar.hidden = false;
+            bar.value = message.total > 0 ? message.done / message.total : 0;
+        } else if (waiting) {
+            const done = waiting;
+            waiting = null;
+            done.resolve(message);
+        }
+    };
+    worker.onerror = (event) => {
+        if (waiting) {
+            const done = waiting;
+            waiting = null;
+            done.resolve({type: 'failed', message: event.message || '处理失败'});
+        }
+    };
+    worker.postMessage({type: 'hello'});
+}
+
+function run(job) {
+    return new Promise((resolve) => {
+        waiting = {resolve};
+        worker.postMessage(job);
+    });
+}
+
+function options() {
+    return {
+        width: $('width').value,
+        count: Number($('count').value),
+        punctuation: $('punctuation').checked ? 1 : 0,
+        ambiguousWide: $('count').value === '3' && $('ambiguous').checked ? 1 : 0,
+        paragraphs: Number($('paragraphs').value),
+        indent: $('indent').checked ? 2 : -1,
+        readAs: 0,
+        resultEncoding: Number($('encoding').value),
+        lineEnd: Number($('lineEnd').value),
+    };
+}
+
+// The options this build of the engine follows; the columns' option with its count.
+function showOptions() {
+    for (const option of $('count').options)
+        option.disabled = !measures && Number(option.value) >= 2;
+    $('punctuation').disabled = !measures;
+    if (!measures) {
+        $('punctuation').parentElement.title = '此版本暂不支持';
+        $('count').title = '此版本只按 UTF-16 单位或字符计数';
+    }
+    $('ambiguousRow').hidden = $('count').value !== '3';
+}
+
+function choose(files) {
+    chosenFiles = Array.from(files);
+    $('chosen').textContent = chosenFiles.length === 0 ? '' : chosenFiles.map((file) => file.name).join('、');
+}
+
+function lineCount(text) {
+    const breaks = text.match(/\r\n|\r|\n/g);
+    const count = breaks ? breaks.length : 0;
+    return count + (text.length > 0 && !/[\r\n]$/.test(text) ? 1 : 0);
+}
+
+// The text of a result for showing: the whole of a small one, else its first and
+// last lines with the number of lines between.
+function shownText(done) {
+    const label = done.resultEncoding === 5 ? ReadFrom[done.readFrom] : Decoders[done.resultEncoding];
+    if (done.tail.length === 0)
+        return new TextDecoder(label).decode(done.head);
+    const headText = new TextDecoder(label).decode(done.head);
+    const headLines = headText.split(/\r?\n/).slice(0, ShownLines);
+    let tail = done.tail;
+    if (label.startsWith('utf-16') && done.tailOffset % 2 === 1)
+        tail = tail.subarray(1);
+    const tailLines = new TextDecoder(label, {ignoreBOM: true}).decode(tail).split(/\r?\n/).slice(1);
+    if (tailLines.length > 0 && tailLines[tailLines.length - 1] === '')
+        tailLines.pop();
+    const lastLines = tailLines.slice(-ShownLines);
+    const between = done.lines - headLines.length - lastLines.length;
+    return headLines.join('\n') + `\n…（中间还有 ${between} 行）…\n` + lastLines.join('\n');
+}
+
+function setBusy(busy) {
+    $('process').disabled = busy;
+    $('cancel').disabled = !busy;
+    $('save').disabled = busy || results.length === 0;
+    $('progress').hidden = !busy;
+    $('progress').value = 0;
+}
+
+async function process() {
+    $('message').textContent = '';
+    results = [];
+    const sources = chosenFiles.length > 0 ? chosenFiles.map((file) => ({file, name: file.name + '处理后.txt'}))
+                                           : [{text: $('text').value, name: '处理后.txt'}];
+    setBusy(true);
+    const jobOptions = options();
+    const notes = [];
+    for (const source of sources) {
+        const done = await run({file: source.file, text: source.text, options: jobOptions});
+        if (done.type === 'cancelled')
+            return;
+        if (done.type !== 'done') {
+            notes.push(sources.length > 1 ? `${source.file.name}：${done.message}` : done.message);
+            continue;
+        }
+        done.resultEncoding = jobOptions.resultEncoding;
+        done.name = source.name;
+        if (source.text !== undefined)
+            done.records = lineCount(source.text);
+        if (done.replaced > 0)
+            notes.push(`${source.file ? source.file.name + '：' : ''}${done.replaced} 个无效的 UTF-8 序列已读作 U+FFFD`);
+        results.push(done);
+        $('result').textContent = shownText(done);
+        $('records').textContent = '总记录:' + done.records;
+        $('lines').textContent = '处理完成共:' + done.lines;
+    }
+    $('message').textContent = notes.join('\n');
+    setBusy(false);
+}
+
+function cancel() {
+    worker.terminate();
+    if (waiting) {
+        const done = waiting;
+        waiting = null;
+        done.resolve({type: 'cancelled'});
+    }
+    results = [];
+    startWorker();
+    setBusy(false);
+    $('message').textContent = '已取消';
+}
+
+// Each result through the browser's file-saving interface where it has one, else as
+// a download.
+async function save() {
+    for (const result of results) {
+        if (window.showSaveFilePicker) {
+            let handle;
+            try {
+                handle = await window.showSaveFilePicker({suggestedName: result.name});
+            } catch (error) {
+                return; // the user closed the dialog
+            }
+            const writable = await handle.createWritable();
+            await writable.write(result.result);
+            await writable.close();
+        } else {
+            const link = document.createElement('a');
+            link.href = URL.createObjectURL(result.result);
+            link.download = result.name;
+            document.body.append(link);
+            link.click();
+            link.remove();
+            setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+        }
+    }
+}
+
+$('browse').addEventListener('click', () => $('files').click());
+$('files').addEventListener('change', () => choose($('files').files));
+$('text').addEventListener('input', () => choose([]));
+$('count').addEventListener('change', showOptions);
+$('process').addEventListener('click', process);
+$('cancel').addEventListener('click', cancel);
+$('save').addEventListener('click', save);
+for (const type of ['dragenter', 'dragover'])
+    document.addEventListener(type, (event) => {
+        event.preventDefault();
+        $('drop').classList.add('over');
+    });
+document.addEventListener('dragleave', () => $('drop').classList.remove('over'));
+document.addEventListener('drop', (event) => {
+    event.preventDefault();
+    $('drop').classList.remove('over');
+    if (event.dataTransfer.files.length > 0)
+        choose(event.dataTransfer.files);
+});
+startWorker();
+$('browse').focus();

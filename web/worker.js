@@ -1,0 +1,110 @@
+// The page's worker: runs the engine (VellomarEngine, put before this in the same
+// function by BundleSite.cmake) on one job at a time. A file is read in slices as the
+// engine asks; the result comes back in chunks, kept as blobs, which the browser may
+// keep on disk; the page gets the whole result only when it is done. To cancel, the
+// page ends the worker: nothing half-made is kept anywhere.
+'use strict';
+
+// What the page shows of a result: the whole of a small one, else its start and end.
+const ShownWhole = 2 << 20;
+const ShownEnd = 64 << 10;
+
+const engineReady = VellomarEngine();
+
+function runJob(engine, job) {
+    const reader = new FileReaderSync();
+    let parts = [];
+    let size = 0;
+    let head = [];
+    let headSize = 0;
+    let tail = new Uint8Array(0);
+    let lastReport = 0;
+
+    engine.vellomarReadSource = (offset, to, wanted) => {
+        try {
+            const bytes = new Uint8Array(reader.readAsArrayBuffer(job.file.slice(offset, offset + wanted)));
+            engine.HEAPU8.set(bytes, to);
+            return bytes.length;
+        } catch (error) {
+            return -1;
+        }
+    };
+    engine.vellomarWriteResult = (from, count) => {
+        const bytes = engine.HEAPU8.slice(from, from + count);
+        parts.push(new Blob([bytes]));
+        size += count;
+        if (headSize < ShownWhole) {
+            const kept = bytes.subarray(0, ShownWhole - headSize);
+            head.push(kept);
+            headSize += kept.length;
+        }
+        const joined = new Uint8Array(Math.min(ShownEnd, tail.length + bytes.length));
+        const fromBytes = Math.min(bytes.length, joined.length);
+        joined.set(tail.subarray(tail.length - (joined.length - fromBytes)), 0);
+        joined.set(bytes.subarray(bytes.length - fromBytes), joined.length - fromBytes);
+        tail = joined;
+    };
+    engine.vellomarDiscardResult = () => {
+        parts = [];
+        size = 0;
+        head = [];
+        headSize = 0;
+        tail = new Uint8Array(0);
+    };
+    engine.vellomarProgress = (done, total) => {
+        const now = Date.now();
+        if (now - lastReport >= 100) {
+            lastReport = now;
+            postMessage({type: 'progress', done, total});
+        }
+    };
+
+    const o = job.options;
+    const widthText = new TextEncoder().encode(o.width + '\0');
+    const widthAt = engine._malloc(widthText.length);
+    engine.HEAPU8.set(widthText, widthAt);
+    const width = engine._vellomar_parse_width(widthAt);
+    engine._free(widthAt);
+    if (Number.isNaN(width))
+        return {type: 'failed', message: engine.UTF8ToString(engine._vellomar_error())};
+    let failed;
+    if (job.file) {
+        failed = engine._vellomar_cut_file(job.file.size, width, o.count, o.punctuation, o.ambiguousWide,
+                                           o.paragraphs, o.indent, o.readAs, o.resultEncoding, o.lineEnd);
+    } else {
+        const text = new TextEncoder().encode(job.text);
+        const at = engine._malloc(text.length + 1);
+        engine.HEAPU8.set(text, at);
+        failed = engine._vellomar_cut_text(at, text.length, width, o.count, o.punctuation, o.ambiguousWide,
+                                           o.paragraphs, o.indent, o.resultEncoding, o.lineEnd);
+        engine._free(at);
+    }
+    if (failed)
+        return {type: 'failed', message: engine.UTF8ToString(engine._vellomar_error())};
+    const shown = new Uint8Array(headSize);
+    let at = 0;
+    for (const piece of head) {
+        shown.set(piece, at);
+        at += piece.length;
+    }
+    return {
+        type: 'done',
+        result: new Blob(parts, {type: 'text/plain'}),
+        size,
+        head: shown,
+        tail: size > headSize ? tail : new Uint8Array(0),
+        tailOffset: size - tail.length,
+        records: engine._vellomar_records(),
+        lines: engine._vellomar_lines(),
+        replaced: engine._vellomar_replaced(),
+        readFrom: engine._vellomar_read_from(),
+    };
+}
+
+self.onmessage = async (event) => {
+    const engine = await engineReady;
+    if (event.data.type === 'hello')
+        postMessage({type: 'ready', measures: engine._vellomar_measures() === 1});
+    else
+        postMessage(runJob(engine, event.data));
+};
