@@ -326,12 +326,12 @@ inline void MeasuredCutter::placeRun(std::int64_t &filled, std::ptrdiff_t from, 
         std::int64_t cuts = 0;
         for (int j = 0; j < 4; ++j) {
             const std::int64_t i = fits + j * perPiece;
-            ends[j] = from + 3 * i;
+            ends[j] = from + std::ptrdiff_t(3 * i); // past the run when not counted: never read
             cuts += i < count ? 1 : 0;
         }
         std::int64_t i = fits + cuts * perPiece;
         for (; i < count; i += perPiece)
-            ends[cuts++] = from + 3 * i;
+            ends[cuts++] = from + std::ptrdiff_t(3 * i);
         m_pieceEndCount += cuts;
         filled = (count - (i - perPiece)) * weight;
         return;
@@ -344,7 +344,7 @@ inline void MeasuredCutter::placeRun(std::int64_t &filled, std::ptrdiff_t from, 
             ++i;
         if (i == count)
             break;
-        ends[cuts++] = from + 3 * i;
+        ends[cuts++] = from + std::ptrdiff_t(3 * i);
         lastCut = i;
     }
     m_pieceEndCount += cuts;

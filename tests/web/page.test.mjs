@@ -49,7 +49,8 @@ function cliResult(file, args) {
 }
 
 // The page's controls set as the CLI's options say.
-async function setOptions({width = '10', count = 0, encoding = 0, lineEnd = 0, paragraphs = 0, indent = false}) {
+async function setOptions({width = '10', count = 0, encoding = 0, lineEnd = 0, paragraphs = 0, indent = false,
+                           punctuation = false, ambiguous = false}) {
     await page.evaluate((o) => {
         const set = (id, value) => {
             const control = document.getElementById(id);
@@ -65,7 +66,9 @@ async function setOptions({width = '10', count = 0, encoding = 0, lineEnd = 0, p
         set('lineEnd', o.lineEnd);
         set('paragraphs', o.paragraphs);
         set('indent', o.indent);
-    }, {width, count, encoding, lineEnd, paragraphs, indent});
+        set('punctuation', o.punctuation);
+        set('ambiguous', o.ambiguous);
+    }, {width, count, encoding, lineEnd, paragraphs, indent, punctuation, ambiguous});
 }
 
 async function processFiles(files) {
@@ -114,24 +117,34 @@ describe('the page', () => {
         for (const name of ['浏览', '分行字符数', '计数', '标点避头尾', '结果编码', '行尾', '段落', '段首空两格', '处理', '保存', '取消'])
             assert.ok(await page.$(`[aria-label="${name}"]`), name);
         assert.equal(await page.evaluate(() => document.activeElement.getAttribute('aria-label')), '浏览');
+        // On a phone's screen, nothing goes past its width.
+        await page.setViewport({width: 390, height: 844});
+        assert.ok(await page.evaluate(() => document.documentElement.scrollWidth <= window.innerWidth));
+        await page.setViewport({width: 1000, height: 800});
     });
 
     it('saves what vellomar-cli writes, from every source encoding and in every form', async () => {
         const sources = {utf8: Buffer.from(sample), gb18030, utf16le, utf16be};
         const encodings = ['utf-8', 'utf-8-bom', 'gb18030', 'utf-16le', undefined, 'same'];
         const modes = ['join', 'lines', 'blank', 'indent'];
+        const counts = ['units', 'chars', 'graphemes', 'columns'];
         const cases = [];
         for (const source of Object.keys(sources))
             for (const encoding of [0, 1, 2, 3, 5])
-                cases.push({source, encoding, count: encoding % 2, lineEnd: encoding === 3 ? 1 : 0,
-                            paragraphs: encoding % 4, indent: encoding === 2});
+                cases.push({source, encoding, count: encoding % 4, lineEnd: encoding === 3 ? 1 : 0,
+                            paragraphs: encoding % 4, indent: encoding === 2, punctuation: encoding !== 1,
+                            ambiguous: encoding === 3});
         for (const [i, c] of cases.entries()) {
             // A file changed after it was chosen can no longer be read: each case has its own.
             const file = write(`${c.source}-${i}.txt`, sources[c.source]);
-            const args = ['-w', '7', '--count', c.count ? 'chars' : 'units', '--result-encoding', encodings[c.encoding],
+            const args = ['-w', '7', '--count', counts[c.count], '--result-encoding', encodings[c.encoding],
                           '--line-end', c.lineEnd ? 'lf' : 'crlf', '--paragraphs', modes[c.paragraphs]];
             if (c.indent)
                 args.push('--indent', '2');
+            if (c.punctuation)
+                args.push('--punctuation');
+            if (c.ambiguous)
+                args.push('--ambiguous-wide');
             await setOptions({width: '7', ...c});
             await processFiles([file]);
             const [saved] = await saveThroughPicker();
