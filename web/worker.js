@@ -8,6 +8,9 @@
 // What the page shows of a result: the whole of a small one, else its start and end.
 const ShownWhole = 2 << 20;
 const ShownEnd = 64 << 10;
+// The file is read, and the result kept, in pieces of this size: each read and each
+// blob is a call to the browser's own process, which costs more than the bytes.
+const PieceSize = 8 << 20;
 
 const engineReady = VellomarEngine();
 
@@ -20,21 +23,42 @@ function runJob(engine, job) {
     let tail = new Uint8Array(0);
     let lastReport = 0;
 
+    let piece = new Uint8Array(0); // of the file, from pieceOffset on
+    let pieceOffset = 0;
     engine.vellomarReadSource = (offset, to, wanted) => {
         try {
-            const bytes = new Uint8Array(reader.readAsArrayBuffer(job.file.slice(offset, offset + wanted)));
+            if (offset < pieceOffset || offset + wanted > pieceOffset + piece.length) {
+                pieceOffset = offset;
+                piece = new Uint8Array(reader.readAsArrayBuffer(
+                    job.file.slice(offset, offset + Math.max(wanted, PieceSize))));
+            }
+            const bytes = piece.subarray(offset - pieceOffset, offset - pieceOffset + wanted);
             engine.HEAPU8.set(bytes, to);
             return bytes.length;
         } catch (error) {
             return -1;
         }
     };
+    let pending = new Uint8Array(PieceSize); // of the result, not yet in a blob
+    let pendingSize = 0;
+    const keepPending = () => {
+        if (pendingSize > 0)
+            parts.push(new Blob([pending.subarray(0, pendingSize)]));
+        pending = new Uint8Array(PieceSize);
+        pendingSize = 0;
+    };
     engine.vellomarWriteResult = (from, count) => {
-        const bytes = engine.HEAPU8.slice(from, from + count);
-        parts.push(new Blob([bytes]));
+        const bytes = engine.HEAPU8.subarray(from, from + count);
+        if (pendingSize + count > PieceSize)
+            keepPending();
+        if (count > PieceSize)
+            parts.push(new Blob([bytes.slice()]));
+        else
+            pending.set(bytes, pendingSize);
+        pendingSize += count > PieceSize ? 0 : count;
         size += count;
         if (headSize < ShownWhole) {
-            const kept = bytes.subarray(0, ShownWhole - headSize);
+            const kept = bytes.slice(0, ShownWhole - headSize);
             head.push(kept);
             headSize += kept.length;
         }
@@ -46,6 +70,7 @@ function runJob(engine, job) {
     };
     engine.vellomarDiscardResult = () => {
         parts = [];
+        pendingSize = 0;
         size = 0;
         head = [];
         headSize = 0;
@@ -81,6 +106,7 @@ function runJob(engine, job) {
     }
     if (failed)
         return {type: 'failed', message: engine.UTF8ToString(engine._vellomar_error())};
+    keepPending();
     const shown = new Uint8Array(headSize);
     let at = 0;
     for (const piece of head) {

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# The page in headless Chromium against vellomar-cli on the same files, in the same
+# run: 100 MB of Chinese text in UTF-8, GB18030 and UTF-16LE, from the file chosen to
+# the result saved (a download into tmpfs), against the CLI writing to tmpfs. Medians.
+# Usage: bench/web.sh [megabytes] (100). Needs scripts/web and the native bench build
+# (bench/cli-throughput.sh makes it), and npm ci in tests/web.
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+size=${1:-100}
+runs=${RUNS:-3}
+build=$root/build/bench
+cli=$build/cli/vellomar-cli
+[[ -x $cli && -x $build/bench/vellomar-make-text ]] || { echo "build/bench first (bench/cli-throughput.sh)" >&2; exit 1; }
+[[ -f $root/build/web/index.html ]] || bash "$root/scripts/web"
+
+work=$(mktemp -d /dev/shm/vellomar-web.XXXXXX)
+trap 'rm -rf "$work"' EXIT
+"$build/bench/vellomar-make-text" chinese "$size" 1 >"$work/utf8.txt"
+iconv -f utf-8 -t gb18030 "$work/utf8.txt" >"$work/gb18030.txt"
+{ printf '\xff\xfe'; iconv -f utf-8 -t utf-16le "$work/utf8.txt"; } >"$work/utf16le.txt"
+mkdir -p "$work/saved"
+
+median() { sort -g | sed -n "$(((runs + 1) / 2))p"; }
+printf '%-14s %10s %10s %8s\n' source "cli s" "page s" ratio
+for f in utf8 gb18030 utf16le; do
+    for ((r = 0; r < runs; r++)); do
+        /usr/bin/time -f %e -o "$work/time" "$cli" -q -w 10 -o "$work/cli-out.txt" "$work/$f.txt"
+        cat "$work/time"
+    done | median >"$work/cli.s"
+    node "$root/bench/web.mjs" "$root/build/web" "$work/$f.txt" "$work/saved" "$runs" >"$work/page.s"
+    printf '%-14s %10.3f %10.3f %7.2fx\n' "$f" "$(<"$work/cli.s")" "$(<"$work/page.s")" \
+        "$(echo "$(<"$work/page.s") / $(<"$work/cli.s")" | bc -l)"
+done
