@@ -173,7 +173,10 @@ void BackgroundTask::showProgressDialog()
     m_dialog = new QProgressDialog(m_label, messages::cancel(), 0, ProgressSteps, m_window);
     m_dialog->setObjectName(QStringLiteral("progressDialog"));
     m_dialog->setWindowTitle(QCoreApplication::applicationName());
-    m_dialog->setWindowModality(Qt::WindowModal);
+    // Not modal: the input filter above already holds back the window's input, and a
+    // window that a modal dialog blocks never hears the window manager's close, which
+    // must cancel the work and end the program.
+    m_dialog->setWindowModality(Qt::NonModal);
     m_dialog->setMinimumDuration(0);
     m_dialog->setAutoClose(false);
     m_dialog->setAutoReset(false);

@@ -57,7 +57,9 @@ bool isMessageBoxOpen()
 
 QString errorBoxText(const QString &message)
 {
-    if (!message.isEmpty() && message.back() > u'.')
+    // A Chinese sentence's own end is an end too: no "。." (or "！." or "？.").
+    static const QString ChineseEnds = QStringLiteral("。！？．");
+    if (!message.isEmpty() && message.back() > u'.' && !ChineseEnds.contains(message.back()))
         return message + u'.';
     return message;
 }

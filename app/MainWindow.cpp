@@ -132,6 +132,10 @@ MainWindow::MainWindow(QWidget *parent)
             m_openRequests->openNext();
     });
 
+    // The order of Tab starts at Exit, as it always has; the focus, at Browse, so that
+    // Enter or Space right after the start does not end the program.
+    m_ui->browseButton->setFocus();
+
     setWindowTitle(programInfo::name + m_ui->versionEdit->text());
     m_ui->pages->setTabText(0, programInfo::name);
 
@@ -145,8 +149,8 @@ MainWindow::MainWindow(QWidget *parent)
 MainWindow::~MainWindow() = default;
 
 // The job that the controls describe. The result encodings in the order of the list:
-// UTF-8, UTF-8 with its mark, GB18030, the source's own (UTF-8 without a mark for a
-// text typed in or read as UTF-8).
+// UTF-8, UTF-8 with its mark, GB18030, UTF-16LE, the source's own (UTF-8 without a
+// mark for a text typed in or read as UTF-8).
 CutJob MainWindow::cutJob() const
 {
     CutJob job;
@@ -158,8 +162,10 @@ CutJob MainWindow::cutJob() const
     job.rule.paragraphs = ParagraphMode(qBound(0, m_ui->paragraphsCombo->currentIndex(), 3));
     job.rule.indent = m_ui->indentCheck->isChecked() ? 2 : KeepIndent;
     static constexpr ResultEncoding Choices[]
-        = {ResultEncoding::Utf8, ResultEncoding::Utf8WithMark, ResultEncoding::Gb18030, ResultEncoding::SameAsSource};
-    job.form.encoding = Choices[qBound(0, m_ui->resultEncodingCombo->currentIndex(), 3)];
+        = {ResultEncoding::Utf8, ResultEncoding::Utf8WithMark, ResultEncoding::Gb18030, ResultEncoding::Utf16LE,
+           ResultEncoding::SameAsSource};
+    job.form.encoding = Choices[qBound(0, m_ui->resultEncodingCombo->currentIndex(), 4)];
+    job.form.lineEnd = m_ui->lineEndCombo->currentIndex() == 1 ? LineEnd::Lf : LineEnd::CrLf;
     return job;
 }
 
@@ -202,6 +208,7 @@ void MainWindow::openFromElsewhere(const QString &path)
         showNormal();
     raise();
     activateWindow();
+    m_ui->textArea->setFocus(); // the file's text is what comes next
     m_openRequests->add(path);
 }
 

@@ -100,6 +100,14 @@ void placeOptions(Ui::MainWindow &ui)
     const QSize indent = ui.indentCheck->sizeHint();
     ui.indentCheck->setGeometry(std::max(ui.countCombo->x(), ui.paragraphsCombo->geometry().right() + 1 + 4),
                                 paragraphsY - indent.height() / 2 + 1, indent.width(), indent.height());
+    // The result's line ends under its encoding, their lists right-aligned.
+    const QSize lineEnds = ui.lineEndCombo->sizeHint();
+    const int lineEndsX = ui.resultEncodingCombo->geometry().right() + 1 - lineEnds.width();
+    ui.lineEndCombo->setGeometry(lineEndsX, paragraphsY - lineEnds.height() / 2 + 1, lineEnds.width(),
+                                 lineEnds.height());
+    const QSize lineEndLabel = ui.lineEndLabel->sizeHint();
+    ui.lineEndLabel->setGeometry(lineEndsX - 1 - lineEndLabel.width(), paragraphsY - lineEndLabel.height() / 2 + 1,
+                                 lineEndLabel.width(), lineEndLabel.height());
     // Left to right, top to bottom.
     QWidget::setTabOrder(ui.processButton, ui.ambiguousWideCheck);
     QWidget::setTabOrder(ui.ambiguousWideCheck, ui.widthEdit);
@@ -108,7 +116,12 @@ void placeOptions(Ui::MainWindow &ui)
     QWidget::setTabOrder(ui.punctuationCheck, ui.resultEncodingCombo);
     QWidget::setTabOrder(ui.resultEncodingCombo, ui.paragraphsCombo);
     QWidget::setTabOrder(ui.paragraphsCombo, ui.indentCheck);
-    QWidget::setTabOrder(ui.indentCheck, ui.textArea);
+    QWidget::setTabOrder(ui.indentCheck, ui.lineEndCombo);
+    QWidget::setTabOrder(ui.lineEndCombo, ui.textArea);
+    // The bottom row left to right, then round to Exit, where the order began.
+    QWidget::setTabOrder(ui.textArea, ui.toolsButton);
+    QWidget::setTabOrder(ui.toolsButton, ui.updateButton);
+    QWidget::setTabOrder(ui.updateButton, ui.exitButton);
 }
 
 } // namespace vellomar

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <string>
 
 namespace vellomar {
 
@@ -21,11 +22,33 @@ int digitValue(char u, int base)
     return value < base ? value : -1;
 }
 
+// The text with the full-width forms of ASCII (U+FF01 to U+FF5E, EF BC 81 to EF BD
+// 9E), which a Chinese input method types, as ASCII: "１０" is 10.
+std::string halfWidth(std::string_view text)
+{
+    std::string ascii;
+    ascii.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto b1 = i + 2 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
+        const auto b2 = i + 2 < text.size() ? static_cast<unsigned char>(text[i + 2]) : 0;
+        if (text[i] == '\xEF'
+            && ((b1 == 0xBC && b2 >= 0x81 && b2 <= 0xBF) || (b1 == 0xBD && b2 >= 0x80 && b2 <= 0x9E))) {
+            ascii += char(0x21 + (b1 - 0xBC) * 0x40 + b2 - 0x81);
+            i += 2;
+        } else {
+            ascii += text[i];
+        }
+    }
+    return ascii;
+}
+
 } // namespace
 
-int parseInteger(std::string_view text)
+int parseInteger(std::string_view original)
 {
-    const auto fail = [text]() -> Error { return Error(messages::notAnInteger(text)); };
+    const auto fail = [original]() -> Error { return Error(messages::notAnInteger(original)); };
+    const std::string ascii = halfWidth(original);
+    const std::string_view text = ascii;
 
     std::size_t i = 0;
     const std::size_t n = text.size();

@@ -26,7 +26,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ParseIntegerAccepts,
                                          IntCase{"0x10", 16}, IntCase{"0X1a", 26}, IntCase{"-$10", -16},
                                          IntCase{" -0x10", -16}, IntCase{"2147483647", 2147483647},
                                          IntCase{"-2147483648", -2147483647 - 1}, IntCase{"$7FFFFFFF", 2147483647},
-                                         IntCase{"0", 0}));
+                                         IntCase{"0", 0}, IntCase{"\uFF11\uFF10", 10}, IntCase{" \uFF0D\uFF15", -5},
+                                         IntCase{"\uFF04\uFF11\uFF26", 31}));
 
 class ParseIntegerRefuses : public testing::TestWithParam<const char *>
 {
@@ -44,6 +45,6 @@ TEST_P(ParseIntegerRefuses, WithTheMessage)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ParseIntegerRefuses,
-                         testing::Values("", "abc", "12 ", "\t12", "1 2", "+", "-", "$", "0x", "x", "1.5", "１２",
+                         testing::Values("", "abc", "12 ", "\t12", "1 2", "+", "-", "$", "0x", "x", "1.5", "１２ａ",
                                          "2147483648", "-2147483649", "$80000000", "99999999999999999999", "0x1G",
                                          "--1"));

@@ -21,6 +21,10 @@ TEST(ErrorBox, AddsAFullStopUnlessTheTextEndsAtOrBelowOne)
         EXPECT_EQ(vellomar::errorBoxText(QString::fromLatin1(c.message)), QString::fromLatin1(c.shown)) << c.message;
     EXPECT_EQ(vellomar::errorBoxText(QString::fromUtf16(u"分行字符数必须大于0")),
               QString::fromUtf16(u"分行字符数必须大于0."));
+    // A Chinese sentence's end takes no full stop after it, as the message of a lack
+    // of memory once had.
+    for (const char16_t *ended : {u"内存不足，容不下。", u"真的吗？", u"好！"})
+        EXPECT_EQ(vellomar::errorBoxText(QString::fromUtf16(ended)), QString::fromUtf16(ended));
 }
 
 TEST(ErrorBox, AHandlersErrorIsShownAndTheWindowCarriesOn)

@@ -48,6 +48,8 @@ const ControlRow controls[] = {
     {"paragraphsLabel", "QLabel", "commandGroup", u"段落", true},
     {"paragraphsCombo", "QComboBox", "commandGroup", u"合并全文", true},
     {"indentCheck", "QCheckBox", "commandGroup", u"段首空两格", true},
+    {"lineEndLabel", "QLabel", "commandGroup", u"行尾", true},
+    {"lineEndCombo", "QComboBox", "commandGroup", u"CR LF", true},
     {"textGroup", "QGroupBox", "mainPage", u"", true},
     {"textArea", "vellomar::TextArea", "textGroup", u"", true},
     {"aboutPage", "QWidget", "pages", nullptr, false},
@@ -166,6 +168,9 @@ TEST_F(WindowLayout, ControlsReadLeftToRightTopToBottom)
     EXPECT_LT(at("resultEncodingCombo").bottom(), at("indentCheck").top());
     EXPECT_LT(at("paragraphsLabel").right(), at("paragraphsCombo").left());
     EXPECT_LT(at("paragraphsCombo").right(), at("indentCheck").left());
+    EXPECT_LT(at("indentCheck").right(), at("lineEndLabel").left());
+    EXPECT_LT(at("lineEndLabel").right(), at("lineEndCombo").left());
+    EXPECT_LT(at("resultEncodingCombo").bottom(), at("lineEndCombo").top());
     EXPECT_LT(at("commandGroup").bottom(), at("textGroup").top() + 1);
     EXPECT_LT(at("toolsButton").right(), at("updateButton").left());
     EXPECT_LT(at("updateButton").right(), at("exitButton").left());
@@ -175,13 +180,14 @@ TEST_F(WindowLayout, ControlsReadLeftToRightTopToBottom)
 
 TEST_F(WindowLayout, TabOrder)
 {
+    // From Exit, as it always was; the bottom row left to right.
     const QStringList expected = {
-        QStringLiteral("exitButton"),      QStringLiteral("versionEdit"),        QStringLiteral("updateButton"),
-        QStringLiteral("pages"),           QStringLiteral("pathEdit"),           QStringLiteral("browseButton"),
-        QStringLiteral("processButton"),   QStringLiteral("ambiguousWideCheck"), QStringLiteral("widthEdit"),
-        QStringLiteral("countCombo"),      QStringLiteral("punctuationCheck"),   QStringLiteral("resultEncodingCombo"),
-        QStringLiteral("paragraphsCombo"), QStringLiteral("indentCheck"),        QStringLiteral("textArea"),
-        QStringLiteral("toolsButton")};
+        QStringLiteral("exitButton"),         QStringLiteral("versionEdit"),         QStringLiteral("pages"),
+        QStringLiteral("pathEdit"),           QStringLiteral("browseButton"),        QStringLiteral("processButton"),
+        QStringLiteral("ambiguousWideCheck"), QStringLiteral("widthEdit"),           QStringLiteral("countCombo"),
+        QStringLiteral("punctuationCheck"),   QStringLiteral("resultEncodingCombo"), QStringLiteral("paragraphsCombo"),
+        QStringLiteral("indentCheck"),        QStringLiteral("lineEndCombo"),        QStringLiteral("textArea"),
+        QStringLiteral("toolsButton"),        QStringLiteral("updateButton")};
     QStringList chain;
     QWidget *w = child(form, "exitButton");
     do {
@@ -190,6 +196,8 @@ TEST_F(WindowLayout, TabOrder)
         w = w->nextInFocusChain();
     } while (w != child(form, "exitButton"));
     EXPECT_EQ(chain, expected);
+    // The focus starts at Browse, not at Exit, where Enter or Space would end the program.
+    EXPECT_EQ(form.focusWidget(), child(form, "browseButton"));
 }
 
 TEST_F(WindowLayout, CaptionsEntryAndEmptyStatusBar)

@@ -203,7 +203,7 @@ TEST_F(BrowseProcess, TabMovesOnLikeAPlainTextBox)
     EXPECT_EQ(text(), QByteArray());
     textArea()->setFocus();
     QTest::keyClick(textArea(), Qt::Key_Backtab, Qt::ShiftModifier);
-    EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("indentCheck"));
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("lineEndCombo"));
     EXPECT_EQ(text(), QByteArray());
 }
 
@@ -366,7 +366,7 @@ TEST_F(BrowseProcess, OptionsGiveTheCommandLinesBytes)
         gb18030.encode(novel),
     };
     const char *counts[] = {"units", "chars", "graphemes", "columns"};
-    const char *encodings[] = {"utf-8", "utf-8-bom", "gb18030", "same"};
+    const char *encodings[] = {"utf-8", "utf-8-bom", "gb18030", "utf-16le", "same"};
     const char *modes[] = {"join", "lines", "blank", "indent"};
     struct Case
     {
@@ -377,6 +377,7 @@ TEST_F(BrowseProcess, OptionsGiveTheCommandLinesBytes)
         int encoding;
         int paragraphs = 0;
         bool indent = false;
+        bool lf = false;
     };
     std::vector<Case> cases;
     for (int count = 0; count < 4; ++count)
@@ -384,11 +385,11 @@ TEST_F(BrowseProcess, OptionsGiveTheCommandLinesBytes)
             cases.push_back({0, count, punctuation, false, 0});
     cases.push_back({0, 3, true, true, 0});
     for (int source = 0; source < 3; ++source)
-        for (int encoding = 1; encoding < 4; ++encoding)
-            cases.push_back({source, 3, true, false, encoding});
+        for (int encoding = 1; encoding < 5; ++encoding)
+            cases.push_back({source, 3, true, false, encoding, 0, false, encoding % 2 == 1});
     for (int mode = 0; mode < 4; ++mode)
         for (const bool indent : {false, true})
-            cases.push_back({3, mode % 2 == 0 ? 0 : 3, true, false, 3, mode, indent});
+            cases.push_back({3, mode % 2 == 0 ? 0 : 3, true, false, 4, mode, indent, indent});
 
     auto *count = child<QComboBox>(window, "countCombo");
     auto *punctuation = child<QCheckBox>(window, "punctuationCheck");
@@ -396,10 +397,12 @@ TEST_F(BrowseProcess, OptionsGiveTheCommandLinesBytes)
     auto *encoding = child<QComboBox>(window, "resultEncodingCombo");
     auto *paragraphs = child<QComboBox>(window, "paragraphsCombo");
     auto *indent = child<QCheckBox>(window, "indentCheck");
+    auto *lineEnd = child<QComboBox>(window, "lineEndCombo");
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(counts[c.count]) + (c.punctuation ? " punctuation" : "")
                      + (c.ambiguousWide ? " ambiguous-wide" : "") + " " + encodings[c.encoding] + " source "
-                     + std::to_string(c.source) + " " + modes[c.paragraphs] + (c.indent ? " indent 2" : ""));
+                     + std::to_string(c.source) + " " + modes[c.paragraphs] + (c.indent ? " indent 2" : "")
+                     + (c.lf ? " lf" : ""));
         const QString source = write(QStringLiteral("source.txt"), sources[c.source]);
         QStringList options
             = {QStringLiteral("-q"), QStringLiteral("-w6"), QStringLiteral("--count"), QLatin1String(counts[c.count])};
@@ -419,7 +422,8 @@ TEST_F(BrowseProcess, OptionsGiveTheCommandLinesBytes)
             return cli.readAllStandardOutput();
         };
         const QByteArray shown = runCli({});
-        const QByteArray written = runCli({QStringLiteral("--result-encoding"), QLatin1String(encodings[c.encoding])});
+        const QByteArray written = runCli({QStringLiteral("--result-encoding"), QLatin1String(encodings[c.encoding]),
+                                           QStringLiteral("--line-end"), QLatin1String(c.lf ? "lf" : "crlf")});
 
         browse(source);
         count->setCurrentIndex(c.count);
@@ -428,6 +432,7 @@ TEST_F(BrowseProcess, OptionsGiveTheCommandLinesBytes)
         encoding->setCurrentIndex(c.encoding);
         paragraphs->setCurrentIndex(c.paragraphs);
         indent->setChecked(c.indent);
+        lineEnd->setCurrentIndex(c.lf ? 1 : 0);
         process(QStringLiteral("6"));
         EXPECT_EQ(read(source + u(u"处理后.txt")), written);
         EXPECT_EQ(text(), shown);
@@ -451,7 +456,7 @@ TEST_F(BrowseProcess, OptionsStartAtTheirDefaults)
     EXPECT_EQ(child<QComboBox>(window, "paragraphsCombo")->currentText(), u(u"合并全文"));
     EXPECT_FALSE(child<QCheckBox>(window, "indentCheck")->isChecked());
     for (const char *name : {"countCombo", "punctuationCheck", "ambiguousWideCheck", "resultEncodingCombo",
-                             "paragraphsCombo", "indentCheck"}) {
+                             "paragraphsCombo", "indentCheck", "lineEndCombo"}) {
         EXPECT_FALSE(child(window, name)->toolTip().isEmpty()) << name;
         EXPECT_FALSE(child(window, name)->accessibleName().isEmpty()) << name;
     }
@@ -605,6 +610,7 @@ TEST_F(BrowseProcess, AFileHandedOverClosesAStaleBox)
     stale->open();
     QPointer<QMessageBox> box(stale);
     window.openFromElsewhere(write(QStringLiteral("b.txt"), "b"));
+    EXPECT_EQ(window.focusWidget(), textArea()); // a file given: its text is what comes next
     ASSERT_TRUE(QTest::qWaitFor([this] { return !window.isBusy(); }, 10000));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(box.isNull());
@@ -813,6 +819,33 @@ TEST_F(HeldWork, CancelAtEveryStopLeavesEverythingAsItWas)
     expectAsItWas("Process, by closing the window,", processStops - 1);
     textArea()->undo();
     EXPECT_EQ(text(), u(u"一二三\r\n四五\r\n").toUtf8());
+}
+
+// Closing the window while the progress dialog is up, as a window manager's close
+// does, cancels the work, writes nothing and closes the window: no modal dialog
+// stands in the way of the close.
+TEST_F(HeldWork, ClosingTheWindowDuringTheProgressDialogCancels)
+{
+    const QString source = write(QStringLiteral("source.txt"), "abcdef");
+    const QString result = write(u(u"source.txt处理后.txt"), "earlier result");
+    browse(source);
+    for (const char *button : {"processButton", "browseButton"}) {
+        SCOPED_TRACE(button);
+        window.show();
+        chosen = source;
+        clickAndHoldAt(button, 1);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                auto *dialog = window.findChild<QProgressDialog *>(QStringLiteral("progressDialog"));
+                return dialog && dialog->isVisible();
+            },
+            10000));
+        EXPECT_EQ(QGuiApplication::modalWindow(), nullptr);
+        window.close();
+        letGo();
+        EXPECT_FALSE(window.isVisible());
+        EXPECT_EQ(read(result), "earlier result");
+    }
 }
 
 class UrlCatcher : public QObject
