@@ -1,8 +1,14 @@
 // Times the page in headless Chromium from the file chosen to the result saved (as a
 // download, into OUT's folder), for bench/web.sh:
 //   node bench/web.mjs <site> <file> <out-folder> [runs]
-// Prints the median of the runs in seconds.
+// Prints the median of the runs in seconds, and, with VELLOMAR_MEMORY=1, the memory
+// of all the browser's processes (their proportional set sizes summed) at rest before the first run and
+// at its peak during the runs, in MiB. With VELLOMAR_HOSTED=1 the page is served
+// on localhost, where it writes its result to disk as it is made, rather than
+// opened from disk, where it keeps it in blobs.
+import {execFileSync} from 'node:child_process';
 import fs from 'node:fs';
+import http from 'node:http';
 import {createRequire} from 'node:module';
 import path from 'node:path';
 import {pathToFileURL} from 'node:url';
@@ -16,15 +22,65 @@ const browser = await puppeteer.launch({
     headless: true,
     args: ['--no-sandbox', '--disable-gpu', '--no-first-run', '--disable-background-networking'],
 });
+// The memory of the browser's processes, summed.
+function browserMemory() {
+    const root = browser.process().pid;
+    const table = execFileSync('ps', ['-e', '-o', 'pid=,ppid=,rss=']).toString().trim().split('\n')
+                      .map((line) => line.trim().split(/\s+/).map(Number));
+    const ours = new Set([root]);
+    for (let grew = true; grew;) {
+        grew = false;
+        for (const [pid, ppid] of table)
+            if (ours.has(ppid) && !ours.has(pid)) {
+                ours.add(pid);
+                grew = true;
+            }
+    }
+    // Proportional set sizes: memory shared between the processes counts once.
+    let kib = 0;
+    for (const pid of ours) {
+        try {
+            const rollup = fs.readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8');
+            kib += Number(/^Pss:\s+(\d+)/m.exec(rollup)?.[1] ?? 0);
+        } catch (error) {
+            // gone meanwhile
+        }
+    }
+    return kib / 1024;
+}
+let idle = 0;
+let peak = 0;
+let sampler = null;
+let server = null;
 const seconds = [];
 try {
     const page = await browser.newPage();
-    await page.goto(pathToFileURL(path.join(site, 'index.html')).href);
+    if (process.env.VELLOMAR_HOSTED) {
+        server = http.createServer((request, response) => {
+            const name = path.join(site, new URL(request.url, 'http://x').pathname);
+            if (!fs.existsSync(name)) {
+                response.writeHead(404).end();
+                return;
+            }
+            const types = {'.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css'};
+            response.writeHead(200, {'Content-Type': types[path.extname(name)] || 'text/plain'});
+            fs.createReadStream(name).pipe(response);
+        });
+        await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+        await page.goto(`http://127.0.0.1:${server.address().port}/index.html`);
+    } else {
+        await page.goto(pathToFileURL(path.join(site, 'index.html')).href);
+    }
     await page.waitForFunction(() => !document.getElementById('process').disabled);
     const session = await page.createCDPSession();
     await session.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: outFolder});
     await page.evaluate(() => delete window.showSaveFilePicker);
     const saved = path.join(outFolder, path.basename(file) + '处理后.txt');
+    if (process.env.VELLOMAR_MEMORY) {
+        await new Promise((resolve) => setTimeout(resolve, 1000));
+        idle = browserMemory();
+        sampler = setInterval(() => { peak = Math.max(peak, browserMemory()); }, 100);
+    }
     for (let run = 0; run < Number(runsText); ++run) {
         fs.rmSync(saved, {force: true});
         await (await page.$('#files')).uploadFile(file);
@@ -38,7 +94,11 @@ try {
         await page.evaluate(() => { document.getElementById('files').value = ''; });
     }
 } finally {
+    clearInterval(sampler);
     await browser.close();
+    server?.close();
 }
 seconds.sort((a, b) => a - b);
 console.log(seconds[Math.floor(seconds.length / 2)].toFixed(3));
+if (process.env.VELLOMAR_MEMORY)
+    console.log(`memory at rest ${idle.toFixed(0)} MiB, at its peak ${peak.toFixed(0)} MiB`);

@@ -3,7 +3,8 @@
 # run: 100 MB of Chinese text in UTF-8, GB18030 and UTF-16LE, from the file chosen to
 # the result saved (a download into tmpfs), against the CLI writing to tmpfs. Medians.
 # Usage: bench/web.sh [megabytes] (100). Needs scripts/web and the native bench build
-# (bench/cli-throughput.sh makes it), and npm ci in tests/web.
+# (bench/cli-throughput.sh makes it), and npm ci in tests/web. MEMORY=1 then measures
+# the browser's memory over a run on 1 GB, opened from disk and on a host.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 size=${1:-100}
@@ -31,3 +32,13 @@ for f in utf8 gb18030 utf16le; do
     printf '%-14s %10.3f %10.3f %7.2fx\n' "$f" "$(<"$work/cli.s")" "$(<"$work/page.s")" \
         "$(echo "$(<"$work/page.s") / $(<"$work/cli.s")" | bc -l)"
 done
+
+if [[ -n ${MEMORY:-} ]]; then
+    "$build/bench/vellomar-make-text" chinese 1000 5 >"$work/1g.txt"
+    rm -f "$work"/utf8.txt "$work"/gb18030.txt "$work"/utf16le.txt "$work"/saved/*
+    echo "1 GB, opened from disk: $(VELLOMAR_MEMORY=1 node "$root/bench/web.mjs" "$root/build/web" "$work/1g.txt" \
+        "$work/saved" 1 | tail -1)"
+    rm -f "$work"/saved/*
+    echo "1 GB, on a host: $(VELLOMAR_HOSTED=1 VELLOMAR_MEMORY=1 node "$root/bench/web.mjs" "$root/build/web" \
+        "$work/1g.txt" "$work/saved" 1 | tail -1)"
+fi

@@ -122,6 +122,7 @@ async function process() {
     const sources = chosenFiles.length > 0 ? chosenFiles.map((file) => ({file, name: file.name + '处理后.txt'}))
                                            : [{text: $('text').value, name: '处理后.txt'}];
     setBusy(true);
+    await run({type: 'clear'}); // the earlier results' files
     const jobOptions = options();
     const notes = [];
     for (const source of sources) {
@@ -139,6 +140,7 @@ async function process() {
         if (done.replaced > 0)
             notes.push(`${source.file ? source.file.name + '：' : ''}${done.replaced} 个无效的 UTF-8 序列已读作 U+FFFD`);
         results.push(done);
+        $('result').dataset.kept = done.kept; // on disk or in memory, for the tests
         $('result').textContent = shownText(done);
         $('records').textContent = '总记录:' + done.records;
         $('lines').textContent = '处理完成共:' + done.lines;

@@ -1,22 +1,106 @@
 // The page's worker: runs the engine (VellomarEngine, put before this in the same
 // function by BundleSite.cmake) on one job at a time. A file is read in slices as the
-// engine asks; the result comes back in chunks, kept as blobs, which the browser may
-// keep on disk; the page gets the whole result only when it is done. To cancel, the
-// page ends the worker: nothing half-made is kept anywhere.
+// engine asks; the result is written as it is made, to a file of the page's own
+// private storage on disk where the browser gives one (a page on a host), or else
+// kept as blobs, which the browser may keep on disk; the page gets the whole result
+// only when it is done. To cancel, the page ends the worker: nothing half-made is
+// shown or saved.
 'use strict';
 
 // What the page shows of a result: the whole of a small one, else its start and end.
 const ShownWhole = 2 << 20;
 const ShownEnd = 64 << 10;
-// The file is read, and the result kept, in pieces of this size: each read and each
-// blob is a call to the browser's own process, which costs more than the bytes.
+// The file is read, and a result in blobs kept, in pieces of this size: each read
+// and each blob is a call to the browser's own process, which costs more than the
+// bytes.
 const PieceSize = 8 << 20;
+// The results' files in the page's private storage, removed when the next run starts.
+const ResultPrefix = 'vellomar-result-';
+
+// A result written to disk as it is made: a file of the origin's private file system,
+// written through a synchronous handle, as the engine writes synchronously.
+async function diskStore() {
+    const folder = await navigator.storage.getDirectory();
+    const handle = await folder.getFileHandle(`${ResultPrefix}${Date.now()}-${Math.random()}`, {create: true});
+    const access = await handle.createSyncAccessHandle();
+    let size = 0;
+    return {
+        kept: 'disk',
+        append(bytes) {
+            access.write(bytes, {at: size});
+            size += bytes.length;
+        },
+        clear() {
+            access.truncate(0);
+            size = 0;
+        },
+        async finish() {
+            access.flush();
+            access.close();
+            return handle.getFile();
+        },
+    };
+}
+
+// A result kept as blobs, where the page has no private storage (opened from disk).
+function blobStore() {
+    let parts = [];
+    let pending = new Uint8Array(PieceSize);
+    let pendingSize = 0;
+    const keepPending = () => {
+        if (pendingSize > 0)
+            parts.push(new Blob([pending.subarray(0, pendingSize)]));
+        pending = new Uint8Array(PieceSize);
+        pendingSize = 0;
+    };
+    return {
+        kept: 'memory',
+        append(bytes) {
+            if (pendingSize + bytes.length > PieceSize)
+                keepPending();
+            if (bytes.length > PieceSize) {
+                parts.push(new Blob([bytes.slice()]));
+                return;
+            }
+            pending.set(bytes, pendingSize);
+            pendingSize += bytes.length;
+        },
+        clear() {
+            parts = [];
+            pendingSize = 0;
+        },
+        async finish() {
+            keepPending();
+            return new Blob(parts, {type: 'text/plain'});
+        },
+    };
+}
+
+async function openStore() {
+    try {
+        return await diskStore();
+    } catch (error) {
+        return blobStore(); // no private storage here
+    }
+}
+
+// Removes the results of earlier runs from the private storage.
+async function clearStore() {
+    try {
+        const folder = await navigator.storage.getDirectory();
+        for await (const name of folder.keys())
+            if (name.startsWith(ResultPrefix))
+                await folder.removeEntry(name).catch(() => {});
+    } catch (error) {
+        // no private storage here
+    }
+}
 
 const engineReady = VellomarEngine();
 
-function runJob(engine, job) {
+async function runJob(engine, job) {
     const reader = new FileReaderSync();
-    let parts = [];
+    const store = await openStore();
     let size = 0;
     let head = [];
     let headSize = 0;
@@ -39,23 +123,9 @@ function runJob(engine, job) {
             return -1;
         }
     };
-    let pending = new Uint8Array(PieceSize); // of the result, not yet in a blob
-    let pendingSize = 0;
-    const keepPending = () => {
-        if (pendingSize > 0)
-            parts.push(new Blob([pending.subarray(0, pendingSize)]));
-        pending = new Uint8Array(PieceSize);
-        pendingSize = 0;
-    };
     engine.vellomarWriteResult = (from, count) => {
         const bytes = engine.HEAPU8.subarray(from, from + count);
-        if (pendingSize + count > PieceSize)
-            keepPending();
-        if (count > PieceSize)
-            parts.push(new Blob([bytes.slice()]));
-        else
-            pending.set(bytes, pendingSize);
-        pendingSize += count > PieceSize ? 0 : count;
+        store.append(bytes);
         size += count;
         if (headSize < ShownWhole) {
             const kept = bytes.slice(0, ShownWhole - headSize);
@@ -69,8 +139,7 @@ function runJob(engine, job) {
         tail = joined;
     };
     engine.vellomarDiscardResult = () => {
-        parts = [];
-        pendingSize = 0;
+        store.clear();
         size = 0;
         head = [];
         headSize = 0;
@@ -106,7 +175,7 @@ function runJob(engine, job) {
     }
     if (failed)
         return {type: 'failed', message: engine.UTF8ToString(engine._vellomar_error())};
-    keepPending();
+    const result = await store.finish();
     const shown = new Uint8Array(headSize);
     let at = 0;
     for (const piece of head) {
@@ -115,7 +184,8 @@ function runJob(engine, job) {
     }
     return {
         type: 'done',
-        result: new Blob(parts, {type: 'text/plain'}),
+        result,
+        kept: store.kept,
         size,
         head: shown,
         tail: size > headSize ? tail : new Uint8Array(0),
@@ -129,8 +199,12 @@ function runJob(engine, job) {
 
 self.onmessage = async (event) => {
     const engine = await engineReady;
-    if (event.data.type === 'hello')
+    if (event.data.type === 'hello') {
         postMessage({type: 'ready', measures: engine._vellomar_measures() === 1});
-    else
-        postMessage(runJob(engine, event.data));
+    } else if (event.data.type === 'clear') {
+        await clearStore();
+        postMessage({type: 'cleared'});
+    } else {
+        postMessage(await runJob(engine, event.data));
+    }
 };

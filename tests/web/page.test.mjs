@@ -6,6 +6,7 @@
 import assert from 'node:assert/strict';
 import {execFileSync} from 'node:child_process';
 import fs from 'node:fs';
+import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import {after, before, describe, it} from 'node:test';
@@ -226,6 +227,48 @@ describe('the page', () => {
         // The page works on after it.
         await processFiles([write('after.txt', 'abc')]);
         assert.equal(await page.$eval('#lines', (e) => e.textContent), '处理完成共:1');
+    });
+
+    it('writes the result to disk as it is made when the page is on a host', async () => {
+        const server = http.createServer((request, response) => {
+            const name = path.join(site, decodeURIComponent(new URL(request.url, 'http://x').pathname));
+            if (!name.startsWith(site) || !fs.existsSync(name) || fs.statSync(name).isDirectory()) {
+                response.writeHead(404).end();
+                return;
+            }
+            const types = {'.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css'};
+            response.writeHead(200, {'Content-Type': types[path.extname(name)] || 'application/octet-stream'});
+            fs.createReadStream(name).pipe(response);
+        });
+        await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+        const hosted = await browser.newPage();
+        try {
+            await hosted.goto(`http://127.0.0.1:${server.address().port}/index.html`);
+            await hosted.waitForFunction(() => !document.getElementById('process').disabled);
+            const file = write('hosted.txt', Buffer.from('一二三四五六七八九十'.repeat(1000)));
+            await (await hosted.$('#files')).uploadFile(file);
+            await hosted.click('[aria-label="处理"]');
+            await hosted.waitForFunction(() => !document.getElementById('process').disabled);
+            assert.equal(await hosted.$eval('#result', (e) => e.dataset.kept), 'disk');
+            const saved = await hosted.evaluate(async () => {
+                let bytes = null;
+                window.showSaveFilePicker = async () => ({
+                    createWritable: async () => ({
+                        write: async (blob) => { bytes = Array.from(new Uint8Array(await blob.arrayBuffer())); },
+                        close: async () => {},
+                    }),
+                });
+                document.querySelector('[aria-label="保存"]').click();
+                while (bytes === null)
+                    await new Promise((resolve) => setTimeout(resolve, 20));
+                return bytes;
+            });
+            assert.deepEqual(Buffer.from(saved), cliResult(file, []));
+        } finally {
+            await hosted.close();
+            server.close();
+        }
+        assert.equal(await page.$eval('#result', (e) => e.dataset.kept), 'memory'); // opened from disk
     });
 
     it('made no request beyond its own files', () => {
