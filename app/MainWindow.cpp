@@ -90,11 +90,15 @@ MainWindow::MainWindow(QWidget *parent)
     // Before the controls exist: changing the flags later would re-create the window
     // and lose the tab order.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+                   | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     m_ui->setupUi(this);
-    setFixedSize(506, 508);
+    resize(506, 508);
     applyFonts(*this, *m_ui);
     placeOptions(*m_ui);
+    // It starts at the size it always had, and may be made smaller (a screen of 1024
+    // pixels at twice the scale) or larger: the text area takes the room.
+    m_resizing = std::make_unique<WindowResizing>(*this, *m_ui);
+    setMinimumSize(m_resizing->minimumSize());
     m_ui->versionEdit->setVisible(false);
     m_ui->versionEdit->setText(programInfo::version);
     m_ui->updateSiteLabel->setText(programInfo::updateSiteHost);
@@ -109,12 +113,22 @@ MainWindow::MainWindow(QWidget *parent)
     m_recordCountPanel->setFixedWidth(200);
     m_lineCountPanel = new QLabel(m_ui->statusBar);
     m_lineCountPanel->setObjectName(QStringLiteral("lineCountPanel"));
-    auto *divider = new QFrame(m_ui->statusBar);
-    divider->setObjectName(QStringLiteral("statusDivider"));
-    divider->setFixedWidth(1);
+    m_lineCountPanel->setFixedWidth(150);
+    m_resultPathPanel = new QLabel(m_ui->statusBar);
+    m_resultPathPanel->setObjectName(QStringLiteral("resultPathPanel"));
+    m_resultPathPanel->setMinimumWidth(0);
+    m_resultPathPanel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred); // the path is elided
+    const auto addDivider = [this] {
+        auto *divider = new QFrame(m_ui->statusBar);
+        divider->setObjectName(QStringLiteral("statusDivider"));
+        divider->setFixedWidth(1);
+        m_ui->statusBar->addWidget(divider);
+    };
     m_ui->statusBar->addWidget(m_recordCountPanel);
-    m_ui->statusBar->addWidget(divider);
-    m_ui->statusBar->addWidget(m_lineCountPanel, 1);
+    addDivider();
+    m_ui->statusBar->addWidget(m_lineCountPanel);
+    addDivider();
+    m_ui->statusBar->addWidget(m_resultPathPanel, 1);
 
     connect(m_ui->exitButton, &QPushButton::clicked, this, &QWidget::close);
     connect(m_ui->updateButton, &QPushButton::clicked, this,
@@ -172,6 +186,23 @@ CutJob MainWindow::cutJob() const
 void MainWindow::setFileChooser(FileChooser chooser)
 {
     m_chooseFile = std::move(chooser);
+}
+
+// The result's path in the status bar, elided in its middle to fit, whole in its
+// tooltip; nothing when no result was written.
+void MainWindow::showResultPath(const QString &path)
+{
+    m_resultPath = path;
+    const QString text = path.isEmpty() ? QString() : messages::writtenTo(path);
+    m_resultPathPanel->setText(
+        m_resultPathPanel->fontMetrics().elidedText(text, Qt::ElideMiddle, m_resultPathPanel->width()));
+    m_resultPathPanel->setToolTip(path);
+    m_resultPathPanel->setAccessibleName(text);
+}
+
+QString MainWindow::resultPathText() const
+{
+    return m_resultPath;
 }
 
 QString MainWindow::recordCountText() const
@@ -235,6 +266,14 @@ QString MainWindow::droppedFile(const QMimeData *data)
         return {};
     // The name's own bytes, from the address's escapes: toLocalFile() reads them as UTF-8.
     return nameFromNative(QByteArray::fromPercentEncoding(urls[0].path(QUrl::FullyEncoded).toLatin1()));
+}
+
+void MainWindow::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (m_resizing)
+        m_resizing->apply(size());
+    showResultPath(m_resultPath); // elided anew for the panel's width
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)
@@ -342,7 +381,7 @@ void MainWindow::process()
                 throw tooLargeResult(std::int64_t(shown.before.size() + shown.after.size()));
             }
         },
-        [this, outcome] {
+        [this, outcome, resultPath] {
             if (outcome->result) {
                 try {
                     outcome->result->commit();
@@ -352,6 +391,7 @@ void MainWindow::process()
             }
             m_ui->textArea->showReplacement(*outcome->document);
             m_lineCountPanel->setText(messages::lineCount(outcome->pieces));
+            showResultPath(outcome->writeError ? QString() : readableName(QFileInfo(resultPath).absoluteFilePath()));
             if (outcome->writeError)
                 throw errorOf(*outcome->writeError);
         });

@@ -15,6 +15,7 @@ namespace vellomar {
 
 class BackgroundTask;
 class OpenRequests;
+class WindowResizing;
 
 namespace Ui {
 class MainWindow;
@@ -37,6 +38,8 @@ public:
 
     QString recordCountText() const;
     QString lineCountText() const;
+    // The full path of the last result written, as the status bar's tooltip has it.
+    QString resultPathText() const;
     const QString &sourcePath() const { return m_sourcePath; }
     // True while Browse or Process works, or a file waits to be opened.
     bool isBusy() const;
@@ -52,11 +55,13 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
 
 private:
+    void showResultPath(const QString &path);
     void browse();
     void process();
     CutJob cutJob() const;
@@ -65,6 +70,9 @@ private:
     std::unique_ptr<Ui::MainWindow> m_ui;
     QLabel *m_recordCountPanel;
     QLabel *m_lineCountPanel;
+    QLabel *m_resultPathPanel; // where the last result was written
+    QString m_resultPath;
+    std::unique_ptr<WindowResizing> m_resizing;
     FileChooser m_chooseFile;
     BackgroundTask *m_task;
     OpenRequests *m_openRequests;

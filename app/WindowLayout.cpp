@@ -124,4 +124,39 @@ void placeOptions(Ui::MainWindow &ui)
     QWidget::setTabOrder(ui.updateButton, ui.exitButton);
 }
 
+WindowResizing::WindowResizing(QWidget &window, Ui::MainWindow &ui)
+    : m_start(window.size())
+    , m_textAreaHeight(ui.textArea->height())
+{
+    const auto follow = [this](QWidget *widget, bool widens, bool deepens, bool movesRight, bool movesDown) {
+        m_followers.push_back({widget, widget->geometry(), widens, deepens, movesRight, movesDown});
+    };
+    follow(ui.pages, true, true, false, false);
+    follow(ui.commandGroup, true, false, false, false);
+    follow(ui.textGroup, true, true, false, false);
+    follow(ui.textArea, true, true, false, false);
+    for (QWidget *bottom : {static_cast<QWidget *>(ui.toolsButton), static_cast<QWidget *>(ui.updateButton),
+                            static_cast<QWidget *>(ui.exitButton)})
+        follow(bottom, false, false, true, true);
+    follow(ui.versionEdit, false, false, false, true);
+    follow(ui.statusBar, true, false, false, true);
+}
+
+void WindowResizing::apply(QSize size)
+{
+    const QSize grown = size - m_start;
+    for (const Follower &f : m_followers) {
+        QRect r = f.start;
+        r.setSize(r.size() + QSize(f.widens ? grown.width() : 0, f.deepens ? grown.height() : 0));
+        r.translate(f.movesRight ? grown.width() : 0, f.movesDown ? grown.height() : 0);
+        f.widget->setGeometry(r);
+    }
+}
+
+QSize WindowResizing::minimumSize() const
+{
+    constexpr int TextAreaLeast = 80;
+    return {m_start.width(), m_start.height() - std::max(0, m_textAreaHeight - TextAreaLeast)};
+}
+
 } // namespace vellomar

@@ -1,7 +1,11 @@
 #pragma once
 
 #include <QFont>
+#include <QRect>
+#include <QSize>
 #include <QString>
+
+#include <vector>
 
 class QWidget;
 
@@ -25,5 +29,29 @@ void applyFonts(QWidget &window, Ui::MainWindow &ui);
 // so that no caption is cut whatever the font; the Tab order runs left to right, top
 // to bottom.
 void placeOptions(Ui::MainWindow &ui);
+
+// How the controls follow the window's size, from the size it starts at: the text area
+// takes the room, the group above it and the pages widen with it, the bottom row
+// stays at the bottom right, the status bar at the bottom.
+class WindowResizing
+{
+public:
+    // Takes the controls where they stand now, at the start size.
+    WindowResizing(QWidget &window, Ui::MainWindow &ui);
+    void apply(QSize size);
+    // The smallest size that leaves the text area some rows.
+    QSize minimumSize() const;
+
+private:
+    struct Follower
+    {
+        QWidget *widget;
+        QRect start;
+        bool widens, deepens, movesRight, movesDown;
+    };
+    QSize m_start;
+    std::vector<Follower> m_followers;
+    int m_textAreaHeight = 0;
+};
 
 } // namespace vellomar

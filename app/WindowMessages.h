@@ -33,6 +33,11 @@ inline QString lineCount(std::int64_t lines)
 {
     return QStringLiteral("处理完成共:") + QString::number(lines);
 }
+// Where the result was written.
+inline QString writtenTo(const QString &path)
+{
+    return QStringLiteral("已写入 %1").arg(path);
+}
 
 // The progress dialog's label and its button.
 inline QString reading(const QString &fileName)

@@ -211,19 +211,39 @@ TEST_F(WindowLayout, CaptionsEntryAndEmptyStatusBar)
     EXPECT_EQ(form.recordCountText(), QString());
     EXPECT_EQ(form.lineCountText(), QString());
     EXPECT_EQ(child(form, "recordCountPanel")->width(), 200);
-    EXPECT_GT(child(form, "lineCountPanel")->width(), 250); // the rest of the bar, not 50
+    EXPECT_EQ(child(form, "lineCountPanel")->width(), 150);
+    EXPECT_GT(child(form, "resultPathPanel")->width(), 100); // the rest of the bar
+    EXPECT_EQ(form.resultPathText(), QString());
 }
 
-TEST_F(WindowLayout, FixedSizeCentredWithoutMaximise)
+// It starts at the size it always had, centred; it may be made smaller, down to a
+// text area of a few rows (a 1024-pixel screen at twice the scale), or larger: the text
+// area takes the room, the bottom row stays at the bottom right.
+TEST_F(WindowLayout, StartsAtItsSizeCentredAndTheTextAreaTakesTheRoom)
 {
     EXPECT_EQ(form.size(), QSize(506, 508));
-    EXPECT_EQ(form.minimumSize(), form.maximumSize());
-    EXPECT_FALSE(form.windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_LT(form.minimumHeight(), 508);
+    EXPECT_LE(form.minimumHeight() * 2, 1024 - 60); // with a title bar and a panel at twice the scale
     EXPECT_TRUE(form.windowFlags() & Qt::WindowMinimizeButtonHint);
     const QPoint centre = form.screen()->availableGeometry().center();
     // Placed before the platform draws its frame around it: off by the frame at most.
     const QSize frame = form.frameGeometry().size() - form.size();
     EXPECT_LE((form.frameGeometry().center() - centre).manhattanLength(), frame.width() + frame.height());
+
+    const auto at = [&](const char *name) { return child(form, name)->geometry(); };
+    const QRect textArea = at("textArea");
+    const QRect exit = at("exitButton");
+    const QRect width = at("widthEdit");
+    for (const QSize size : {QSize(800, 700), form.minimumSize(), QSize(506, 508)}) {
+        SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
+        form.resize(size);
+        const QSize grown = form.size() - QSize(506, 508);
+        EXPECT_EQ(at("textArea").size(), textArea.size() + grown);
+        EXPECT_EQ(at("exitButton"), exit.translated(grown.width(), grown.height()));
+        EXPECT_EQ(at("widthEdit"), width);
+        EXPECT_EQ(at("statusBar").bottom(), form.height() - 1);
+        EXPECT_GE(at("textArea").height(), 80);
+    }
 }
 
 TEST_F(WindowLayout, TextAreaAndFonts)

@@ -211,6 +211,8 @@ TEST_F(BrowseProcess, EmptyOrBlankTextGivesAnEmptyResult)
 {
     process(QStringLiteral("10"));
     EXPECT_EQ(window.lineCountText(), QStringLiteral("处理完成共:0"));
+    // Typed text goes to the current folder, and the status bar says so.
+    EXPECT_EQ(window.resultPathText(), QFileInfo(dir.filePath(u(u"处理后.txt"))).absoluteFilePath());
     EXPECT_EQ(read(dir.filePath(u(u"处理后.txt"))), QByteArray());
 
     textArea()->setText(QStringLiteral("  \t\r\n \r\n"));
@@ -231,6 +233,7 @@ TEST_F(BrowseProcess, UnwritableFolderReportsAfterTheTextAreaChanged)
               QStringLiteral("Cannot create file \"%1\". Permission denied.").arg(path + u(u"处理后.txt")));
     EXPECT_EQ(text(), "abcd\r\nef\r\n");
     EXPECT_EQ(window.lineCountText(), QStringLiteral("处理完成共:2"));
+    EXPECT_EQ(window.resultPathText(), QString()); // nothing was written
     QFile::setPermissions(dir.filePath(QStringLiteral("ro")), QFileDevice::Permissions(0x7700));
 }
 
@@ -435,6 +438,8 @@ TEST_F(BrowseProcess, OptionsGiveTheCommandLinesBytes)
         lineEnd->setCurrentIndex(c.lf ? 1 : 0);
         process(QStringLiteral("6"));
         EXPECT_EQ(read(source + u(u"处理后.txt")), written);
+        EXPECT_EQ(window.resultPathText(), QFileInfo(source + u(u"处理后.txt")).absoluteFilePath());
+        EXPECT_EQ(child(window, "resultPathPanel")->toolTip(), window.resultPathText());
         EXPECT_EQ(text(), shown);
         EXPECT_EQ(window.lineCountText(), QStringLiteral("处理完成共:%1").arg(shown.count("\r\n")));
     }
