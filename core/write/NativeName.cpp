@@ -187,7 +187,34 @@ QString recoverNativeName(const QString &path)
     return found;
 }
 
+namespace {
+QString readablePart(const QString &name);
+} // namespace
+
+// Each part of a path is read alone: a name in GBK sits among folders in UTF-8. A
+// part that is not UTF-8 as a whole and is GB18030 as a whole is shown as GB18030,
+// even where some of its bytes would make a UTF-8 letter (C4 BC of 文件).
 QString readableName(const QString &name)
+{
+    if (!holdsForeignBytes(name))
+        return readablePart(name);
+    QStringList parts = name.split(u'/');
+    for (QString &part : parts) {
+        if (!holdsForeignBytes(part)) {
+            part = readablePart(part);
+            continue;
+        }
+        QStringDecoder gb18030("GB18030");
+        const QString read = gb18030(nativeName(part));
+        part = !gb18030.hasError() && !read.contains(QChar::ReplacementCharacter) ? readablePart(read)
+                                                                                  : readablePart(part);
+    }
+    return parts.join(u'/');
+}
+
+namespace {
+
+QString readablePart(const QString &name)
 {
     QString readable;
     qsizetype i = 0;
@@ -208,5 +235,7 @@ QString readableName(const QString &name)
     }
     return readable;
 }
+
+} // namespace
 
 } // namespace vellomar

@@ -45,6 +45,9 @@ TEST(NativeName, MessagesShowForeignBytesReadably)
 {
     EXPECT_EQ(readableName(nameFromNative("/tmp/gbk\xD6\xD0.txt")), QString::fromUtf8("/tmp/gbk中.txt"));
     EXPECT_EQ(readableName(nameFromNative("out\xFF.txt")), QStringLiteral("out\\xFF.txt"));
+    // 测试文件.txt in GBK, whose C4 BC would read as a UTF-8 letter, in a folder named in UTF-8.
+    EXPECT_EQ(readableName(nameFromNative("/tmp/\xE6\xB5\x8B/\xB2\xE2\xCA\xD4\xCE\xC4\xBC\xFE.txt")),
+              QString::fromUtf8("/tmp/测/测试文件.txt"));
     EXPECT_EQ(readableName(QStringLiteral("plain")), QStringLiteral("plain"));
     EXPECT_EQ(readableName(QStringLiteral("a\nb\x1B[2J.txt")), QStringLiteral("a\\x0Ab\\x1B[2J.txt"));
 }
