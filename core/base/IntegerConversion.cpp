@@ -42,13 +42,10 @@ std::string halfWidth(std::string_view text)
     return ascii;
 }
 
-} // namespace
-
-int parseInteger(std::string_view original)
+// Reads `text`, in ASCII; a fault names `original`, as it was given.
+int parseAscii(std::string_view text, std::string_view original)
 {
     const auto fail = [original]() -> Error { return Error(messages::notAnInteger(original)); };
-    const std::string ascii = halfWidth(original);
-    const std::string_view text = ascii;
 
     std::size_t i = 0;
     const std::size_t n = text.size();
@@ -89,6 +86,13 @@ int parseInteger(std::string_view original)
     if (value > std::numeric_limits<int>::max())
         throw fail();
     return static_cast<int>(value);
+}
+
+} // namespace
+
+int parseInteger(std::string_view text)
+{
+    return parseAscii(halfWidth(text), text);
 }
 
 } // namespace vellomar

@@ -61,6 +61,9 @@ public:
         }
     }
 
+    // Makes each line break end the piece under way, as a paragraph's end does.
+    void setBreaksEndPieces(bool on) { m_state.breaksEndPieces = on; }
+
     // Ends a paragraph: completes its last piece; the next text starts a new one.
     template <CutOutput Out>
     void endParagraph(Out &out)

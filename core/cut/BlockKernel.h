@@ -86,8 +86,35 @@ struct BlockWork
             asciiBlock(s, size, breaks); // a lead at its end, whose character goes on in the next, counts one
             return;
         }
-        const std::uint64_t cuts = pairs == 0 ? cutsInBlock(starts) : cutsOneByOne(starts, pairs);
-        copyOut(s, size, cuts, breaks);
+        std::uint64_t lineEnds = 0;
+        const std::uint64_t cuts = state.breaksEndPieces && breaks != 0 ? cutsByLine(starts, pairs, breaks, lineEnds)
+            : pairs == 0                                                ? cutsInBlock(starts)
+                                                                        : cutsOneByOne(starts, pairs);
+        copyOut(s, size, cuts, breaks, lineEnds);
+    }
+
+    // With breaks that end pieces: the cuts of each stretch between two breaks, the
+    // count starting afresh after each; `lineEnds` gets the breaks that end a piece
+    // (not those of an empty one, as the LF of a CR LF).
+    std::uint64_t cutsByLine(std::uint64_t starts, std::uint64_t pairs, std::uint64_t breaks, std::uint64_t &lineEnds)
+    {
+        std::uint64_t cuts = 0;
+        std::uint64_t done = 0; // the bits of the stretches before
+        for (;;) {
+            const std::uint64_t brk = breaks & (~breaks + 1); // the next break, or none
+            const std::uint64_t stretch = (brk != 0 ? brk - 1 : ~std::uint64_t(0)) & ~done;
+            cuts |= (pairs & stretch) == 0 ? cutsInBlock(starts & stretch)
+                                           : cutsOneByOne(starts & stretch, pairs & stretch);
+            if (brk == 0)
+                return cuts;
+            if (state.filled > 0) {
+                lineEnds |= brk;
+                ++state.pieces;
+                state.filled = 0;
+            }
+            done |= brk | (brk - 1);
+            breaks &= breaks - 1;
+        }
     }
 
     // A block of characters that start in it, of one unit each, as plain ASCII text
@@ -120,6 +147,13 @@ struct BlockWork
             toGo -= to - from;
             if (breaks == 0)
                 break;
+            if (state.breaksEndPieces && toGo < width) { // it ends the piece under way
+                o[0] = '\r';
+                o[1] = '\n';
+                o += 2;
+                ++pieces;
+                toGo = width;
+            }
             from = to + 1; // the break is left out
             breaks &= breaks - 1;
         }
@@ -171,8 +205,9 @@ struct BlockWork
         return cuts;
     }
 
-    // Copies the block to `out` without its breaks, with CR LF before each cut.
-    void copyOut(const unsigned char *s, int size, std::uint64_t cuts, std::uint64_t breaks)
+    // Copies the block to `out` without its breaks, with CR LF before each cut and in
+    // place of each break of `lineEnds`.
+    void copyOut(const unsigned char *s, int size, std::uint64_t cuts, std::uint64_t breaks, std::uint64_t lineEnds)
     {
         // At most the block and a line end for each cut, and runs are copied past
         // their end: room for all that.
@@ -197,6 +232,11 @@ struct BlockWork
                 o += 2;
                 from = at;
             } else {
+                if ((lineEnds >> at) & 1) {
+                    o[0] = '\r';
+                    o[1] = '\n';
+                    o += 2;
+                }
                 from = at + 1; // a break: left out
             }
         }

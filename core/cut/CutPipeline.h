@@ -31,8 +31,14 @@ public:
     {
         if (!BlockCutter::cuts(rule))
             m_measured.emplace(width, rule);
-        if (rule.keepsParagraphs())
-            m_paragraphs.emplace(rule);
+        if (rule.keepsParagraphs()) {
+            // Each line a paragraph of its own, as they come: the block cutter ends
+            // the pieces at the breaks.
+            const bool cutterEndsLines
+                = !m_measured && rule.paragraphs == ParagraphMode::Lines && rule.indent == KeepIndent;
+            m_cutter.setBreaksEndPieces(cutterEndsLines);
+            m_paragraphs.emplace(rule, cutterEndsLines);
+        }
     }
 
     void feed(const char *p, const char *end)

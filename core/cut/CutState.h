@@ -16,6 +16,7 @@ struct CutState
     bool lineOpen = false;
     bool afterCr = false;
     bool nonBlank = false;
+    bool breaksEndPieces = false; // each line a paragraph of its own: a break ends the piece under way
 };
 
 // Cuts whole blocks of [*from, end), and the last bytes when `last`, writing from

@@ -27,9 +27,9 @@ std::string indentOf(int count)
 
 const char *ParagraphSplitter::passText(const char *p, const char *end)
 {
-    const bool join = m_rule.paragraphs == ParagraphMode::Join;
+    const bool join = m_mode == ParagraphMode::Join;
     // Lines looks at every line: the next break is all there is to find.
-    if (m_lineStarts && m_rule.paragraphs != ParagraphMode::Lines) {
+    if (m_lineStarts && m_mode != ParagraphMode::Lines) {
         const LineStart scanned = m_lineStarts(p, end, join ? LookAt::NoLine : LookAt::BlankStart, m_breaks);
         if (scanned.at != p)
             m_lineOpen = true;
@@ -55,8 +55,9 @@ const char *ParagraphSplitter::passText(const char *p, const char *end)
     return end;
 }
 
-ParagraphSplitter::ParagraphSplitter(const CutRule &rule)
+ParagraphSplitter::ParagraphSplitter(const CutRule &rule, bool cutterEndsLines)
     : m_rule(rule)
+    , m_mode(cutterEndsLines ? ParagraphMode::Blank : rule.paragraphs)
     , m_indent(indentOf(rule.indent))
 {
 }

@@ -35,7 +35,10 @@ namespace vellomar {
 class ParagraphSplitter
 {
 public:
-    explicit ParagraphSplitter(const CutRule &rule);
+    // With `cutterEndsLines`, in Lines without an indent, the cutter ends a piece at
+    // each break itself (BlockCutter::setBreaksEndPieces): the lines go to it in
+    // runs, as in Blank, and only blank lines are looked at here.
+    explicit ParagraphSplitter(const CutRule &rule, bool cutterEndsLines = false);
     ~ParagraphSplitter();
     ParagraphSplitter(const ParagraphSplitter &) = delete;
     ParagraphSplitter &operator=(const ParagraphSplitter &) = delete;
@@ -51,7 +54,7 @@ public:
     {
         if (m_state == State::Blanks) {
             dropHeld();
-            if (m_rule.paragraphs != ParagraphMode::Join)
+            if (m_mode != ParagraphMode::Join)
                 blankLine(sink);
         }
         m_state = State::LineStart;
@@ -81,7 +84,7 @@ private:
 
     bool startsParagraph(bool indented) const
     {
-        switch (m_rule.paragraphs) {
+        switch (m_mode) {
         case ParagraphMode::Lines:
             return true;
         case ParagraphMode::Indent:
@@ -110,10 +113,7 @@ private:
 
     // Whether a line that starts with `b` may change the paragraph: outside Lines,
     // one that starts with text continues it.
-    bool looksAtLine(unsigned char b) const
-    {
-        return m_rule.paragraphs == ParagraphMode::Lines || b <= BlankAtMost || b == 0xE3;
-    }
+    bool looksAtLine(unsigned char b) const { return m_mode == ParagraphMode::Lines || b <= BlankAtMost || b == 0xE3; }
     // Passes the text of a line under way and of the lines after it that
     // looksAtLine() lets by, counting their breaks: up to the start of the next line
     // it looks at, which it returns in the state LineStart, or to `end`.
@@ -155,6 +155,7 @@ private:
     };
 
     const CutRule m_rule;
+    const ParagraphMode m_mode; // how lines are looked at here
     const std::string m_indent; // the U+3000 put before a paragraph
     const bool m_vector = cutKernels().sse2Search;
     const LineStartScan m_lineStarts = cutKernels().lineStarts;
@@ -177,7 +178,7 @@ void ParagraphSplitter::feed(const char *p, const char *end, Sink &sink)
         if (*p == '\n')
             ++p;
     }
-    const bool join = m_rule.paragraphs == ParagraphMode::Join;
+    const bool join = m_mode == ParagraphMode::Join;
     // The paragraph's text from `run` on is not handed over yet: lines that continue
     // a paragraph go with it, breaks and all.
     const char *run = m_state == State::Text ? p : nullptr;
