@@ -12,8 +12,12 @@
 
 namespace {
 
-std::optional<int> model(const QString &text)
+std::optional<int> model(QString text)
 {
+    // The full-width forms of ASCII, as an input method types them, read as ASCII.
+    for (QChar &c : text)
+        if (c.unicode() >= 0xFF01 && c.unicode() <= 0xFF5E)
+            c = QChar(char16_t(c.unicode() - 0xFEE0));
     static const QRegularExpression form(QStringLiteral("^ *([+-]?)(?:([0-9]+)|(?:\\$|0[xX]|[xX])([0-9a-fA-F]+))\\z"));
     const QRegularExpressionMatch match = form.match(text);
     if (!match.hasMatch())
