@@ -157,6 +157,42 @@ TEST(Paragraphs, ALineOfManyBlanksIsKeptWholeOrDroppedWhole)
     EXPECT_EQ(stripped.bytes, S + "ab\r\n" + S + "\x01x\r\n");
 }
 
+Cut modelCut(std::string_view text, int width, const CutRule &rule);
+
+// A paragraph longer than a source's read slice (256 KiB), its lines hard-wrapped,
+// read from a source as a file is, in every mode.
+TEST(Paragraphs, AParagraphLongerThanAReadSlice)
+{
+    std::string text = S + S;
+    for (int line = 0; line < 12000; ++line)
+        text += "一二三四五六七八九十，" + std::string(line % 10000 == 9999 ? "\r\n\r\n" + S + S : "\n");
+    ASSERT_GT(text.size(), std::size_t(1) << 18);
+    for (const ParagraphMode mode : {Lines, Blank, Indent}) {
+        CutJob job;
+        job.width = 7;
+        job.rule = rule(mode, 1);
+        struct Source : ByteSource
+        {
+            std::string_view bytes;
+            std::size_t at = 0;
+            std::size_t read(char *to, std::size_t size) override
+            {
+                const std::size_t n = std::min(size, bytes.size() - at);
+                std::copy_n(bytes.data() + at, n, to);
+                at += n;
+                return n;
+            }
+            void rewind() override { at = 0; }
+            std::int64_t size() const override { return std::int64_t(bytes.size()); }
+        } source;
+        source.bytes = text;
+        MemoryOutput out;
+        const CutSummary summary = cutSource(source, job, out);
+        const Cut expected = modelCut(text, job.width, job.rule);
+        EXPECT_EQ((Cut{out.bytes, summary.pieces, summary.records}), expected) << int(mode);
+    }
+}
+
 // An independent model: the lines, the paragraphs they make, and each paragraph cut
 // as a whole text of its own.
 std::vector<std::string> linesOf(std::string_view text)
