@@ -164,8 +164,13 @@ Cut modelCut(std::string_view text, int width, const CutRule &rule);
 TEST(Paragraphs, AParagraphLongerThanAReadSlice)
 {
     std::string text = S + S;
-    for (int line = 0; line < 12000; ++line)
-        text += "一二三四五六七八九十，" + std::string(line % 10000 == 9999 ? "\r\n\r\n" + S + S : "\n");
+    for (int line = 0; line < 12000; ++line) {
+        text += "一二三四五六七八九十，";
+        if (line % 10000 == 9999)
+            (text += "\r\n\r\n") += S + S;
+        else
+            text += "\n";
+    }
     ASSERT_GT(text.size(), std::size_t(1) << 18);
     for (const ParagraphMode mode : {Lines, Blank, Indent}) {
         CutJob job;
