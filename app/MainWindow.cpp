@@ -146,6 +146,14 @@ MainWindow::MainWindow(QWidget *parent)
             m_openRequests->openNext();
     });
 
+    // Every control says what it is to a screen reader; buttons and check boxes by
+    // their captions, the boxes here.
+    m_ui->pathEdit->setAccessibleName(QStringLiteral("文件路径"));
+    m_ui->widthEdit->setAccessibleName(QStringLiteral("分行字符数"));
+    m_ui->textArea->setAccessibleName(QStringLiteral("文本"));
+    m_ui->versionEdit->setAccessibleName(QStringLiteral("版本"));
+    m_ui->pages->setAccessibleName(QStringLiteral("选项卡"));
+
     // The order of Tab starts at Exit, as it always has; the focus, at Browse, so that
     // Enter or Space right after the start does not end the program.
     m_ui->browseButton->setFocus();

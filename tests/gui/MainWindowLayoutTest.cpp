@@ -196,6 +196,13 @@ TEST_F(WindowLayout, TabOrder)
         w = w->nextInFocusChain();
     } while (w != child(form, "exitButton"));
     EXPECT_EQ(chain, expected);
+    // Each says what it is to a screen reader: by its caption, or by a name of its own.
+    for (const QString &name : expected) {
+        QWidget *control = child(form, name.toLatin1().constData());
+        const auto *button = qobject_cast<QAbstractButton *>(control);
+        EXPECT_TRUE(!control->accessibleName().isEmpty() || (button && !button->text().isEmpty()))
+            << name.toStdString();
+    }
     // The focus starts at Browse, not at Exit, where Enter or Space would end the program.
     EXPECT_EQ(form.focusWidget(), child(form, "browseButton"));
 }
