@@ -88,26 +88,18 @@ void placeOptions(Ui::MainWindow &ui)
                                        columns.width(), columns.height());
     ui.ambiguousWideCheck->setVisible(false);
     // The paragraphs' options on a row of their own below, in the middle of what is
-    // left of the group, lined up with the width's label, its box and the count.
+    // left of the group, lined up with the width's label, its box and the count; the
+    // result's line ends under its encoding, their lists right-aligned.
     const int paragraphsY = (widthRow.bottom() + ui.commandGroup->height() - 2) / 2;
-    const QRect widthLabel = ui.widthLabel->geometry();
-    const QSize label = ui.paragraphsLabel->sizeHint();
-    ui.paragraphsLabel->setGeometry(widthLabel.left(), paragraphsY - label.height() / 2 + 1, label.width(),
-                                    label.height());
-    const QSize modes = ui.paragraphsCombo->sizeHint();
-    ui.paragraphsCombo->setGeometry(widthRow.left(), paragraphsY - modes.height() / 2 + 1, modes.width(),
-                                    modes.height());
-    const QSize indent = ui.indentCheck->sizeHint();
-    ui.indentCheck->setGeometry(std::max(ui.countCombo->x(), ui.paragraphsCombo->geometry().right() + 1 + 4),
-                                paragraphsY - indent.height() / 2 + 1, indent.width(), indent.height());
-    // The result's line ends under its encoding, their lists right-aligned.
-    const QSize lineEnds = ui.lineEndCombo->sizeHint();
-    const int lineEndsX = ui.resultEncodingCombo->geometry().right() + 1 - lineEnds.width();
-    ui.lineEndCombo->setGeometry(lineEndsX, paragraphsY - lineEnds.height() / 2 + 1, lineEnds.width(),
-                                 lineEnds.height());
-    const QSize lineEndLabel = ui.lineEndLabel->sizeHint();
-    ui.lineEndLabel->setGeometry(lineEndsX - 1 - lineEndLabel.width(), paragraphsY - lineEndLabel.height() / 2 + 1,
-                                 lineEndLabel.width(), lineEndLabel.height());
+    const auto placeAt = [paragraphsY](QWidget *control, int left) {
+        const QSize size = control->sizeHint();
+        control->setGeometry(left, paragraphsY - size.height() / 2 + 1, size.width(), size.height());
+    };
+    placeAt(ui.paragraphsLabel, ui.widthLabel->x());
+    placeAt(ui.paragraphsCombo, widthRow.left());
+    placeAt(ui.indentCheck, std::max(ui.countCombo->x(), ui.paragraphsCombo->geometry().right() + 1 + 4));
+    placeAt(ui.lineEndCombo, ui.resultEncodingCombo->geometry().right() + 1 - ui.lineEndCombo->sizeHint().width());
+    placeAt(ui.lineEndLabel, ui.lineEndCombo->x() - 1 - ui.lineEndLabel->sizeHint().width());
     // Left to right, top to bottom.
     QWidget::setTabOrder(ui.processButton, ui.ambiguousWideCheck);
     QWidget::setTabOrder(ui.ambiguousWideCheck, ui.widthEdit);

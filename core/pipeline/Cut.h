@@ -30,23 +30,27 @@ bool cutsByEveryRule();
 // ReadAs::Auto an unmarked source may be read twice (see decodeSource), so it must
 // be able to go back to its start; with an encoding given it is read once, as it
 // streams. With a `progress`, reports the bytes read and stops with Cancelled when
-// asked to.
+// asked to. `readFrom`, when given, gets the encoding the source was read in.
 template <CutOutput Out>
-CutSummary cutSource(ByteSource &source, const CutJob &job, Out &out, Progress *progress = nullptr)
+CutSummary cutSource(ByteSource &source, const CutJob &job, Out &out, Progress *progress = nullptr,
+                     TextEncoding *readFrom = nullptr)
 {
     struct Job
     {
         const CutJob &job;
         Out &out;
+        TextEncoding *readFrom;
         std::optional<FormedWriter<Out>> formed;
 
         CutPipeline<FormedWriter<Out>> make(TextEncoding read)
         {
+            if (readFrom)
+                *readFrom = read;
             formed.emplace(out, job.form, read);
             return {job.width, *formed, job.rule};
         }
         void restart() { out.discard(); }
-    } sourceJob{job, out, {}};
+    } sourceJob{job, out, readFrom, {}};
     return decodeSource(source, sourceJob, progress, job.readAs);
 }
 

@@ -145,22 +145,7 @@ EMSCRIPTEN_KEEPALIVE int vellomar_cut_file(double size, int width, int count, in
             = jobOf(width, count, punctuation, ambiguousWide, paragraphs, indent, readAs, resultEncoding, lineEnd);
         BrowserFile file(size);
         ResultChunks chunks;
-        // The source's encoding is known once it is judged: the result's form follows it.
-        struct Job
-        {
-            const CutJob &job;
-            ResultChunks &out;
-            std::optional<FormedWriter<ResultChunks>> formed;
-
-            CutPipeline<FormedWriter<ResultChunks>> make(TextEncoding read)
-            {
-                outcome.readFrom = read;
-                formed.emplace(out, job.form, read);
-                return {job.width, *formed, job.rule};
-            }
-            void restart() { out.discard(); }
-        } sourceJob{job, chunks, {}};
-        outcome.summary = decodeSource(file, sourceJob, nullptr, job.readAs);
+        outcome.summary = cutSource(file, job, chunks, nullptr, &outcome.readFrom);
         chunks.flush();
     });
 }
