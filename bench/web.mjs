@@ -5,7 +5,8 @@
 // of all the browser's processes (their proportional set sizes summed) at rest before the first run and
 // at its peak during the runs, in MiB. With VELLOMAR_HOSTED=1 the page is served
 // on localhost, where it writes its result to disk as it is made, rather than
-// opened from disk, where it keeps it in blobs.
+// opened from disk, where it keeps it in blobs. VELLOMAR_ENGINE=portable runs the
+// engine built without SIMD128.
 import {execFileSync} from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
@@ -55,6 +56,10 @@ let server = null;
 const seconds = [];
 try {
     const page = await browser.newPage();
+    // The engine without SIMD128, as a browser that lacks it runs: the page asks
+    // WebAssembly.validate whether SIMD128 is there.
+    if (process.env.VELLOMAR_ENGINE === 'portable')
+        await page.evaluateOnNewDocument(() => { WebAssembly.validate = () => false; });
     if (process.env.VELLOMAR_HOSTED) {
         server = http.createServer((request, response) => {
             const name = path.join(site, new URL(request.url, 'http://x').pathname);

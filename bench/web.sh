@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The page in headless Chromium against vellomar-cli on the same files, in the same
 # run: 100 MB of Chinese text in UTF-8, GB18030 and UTF-16LE, from the file chosen to
-# the result saved (a download into tmpfs), against the CLI writing to tmpfs. Medians.
+# the result saved (a download into tmpfs), against the CLI writing to tmpfs, with the
+# engine built with SIMD128 and without. Medians.
 # Usage: bench/web.sh [megabytes] (100). Needs scripts/web and the native bench build
 # (bench/cli-throughput.sh makes it), and npm ci in tests/web. MEMORY=1 then measures
 # the browser's memory over a run on 1 GB, opened from disk and on a host.
@@ -22,15 +23,18 @@ iconv -f utf-8 -t gb18030 "$work/utf8.txt" >"$work/gb18030.txt"
 mkdir -p "$work/saved"
 
 median() { sort -g | sed -n "$(((runs + 1) / 2))p"; }
-printf '%-14s %10s %10s %8s\n' source "cli s" "page s" ratio
+printf '%-10s %-9s %8s %8s %8s\n' source engine "cli s" "page s" ratio
 for f in utf8 gb18030 utf16le; do
-    for ((r = 0; r < runs; r++)); do
-        /usr/bin/time -f %e -o "$work/time" "$cli" -q -w 10 -o "$work/cli-out.txt" "$work/$f.txt"
-        cat "$work/time"
-    done | median >"$work/cli.s"
-    node "$root/bench/web.mjs" "$root/build/web" "$work/$f.txt" "$work/saved" "$runs" >"$work/page.s"
-    printf '%-14s %10.3f %10.3f %7.2fx\n' "$f" "$(<"$work/cli.s")" "$(<"$work/page.s")" \
-        "$(echo "$(<"$work/page.s") / $(<"$work/cli.s")" | bc -l)"
+    for engine in simd128 portable; do
+        for ((r = 0; r < runs; r++)); do
+            /usr/bin/time -f %e -o "$work/time" "$cli" -q -w 10 -o "$work/cli-out.txt" "$work/$f.txt"
+            cat "$work/time"
+        done | median >"$work/cli.s"
+        VELLOMAR_ENGINE=$engine node "$root/bench/web.mjs" "$root/build/web" "$work/$f.txt" "$work/saved" "$runs" \
+            >"$work/page.s"
+        printf '%-10s %-9s %8.3f %8.3f %7.2fx\n' "$f" "$engine" "$(<"$work/cli.s")" "$(<"$work/page.s")" \
+            "$(echo "$(<"$work/page.s") / $(<"$work/cli.s")" | bc -l)"
+    done
 done
 
 if [[ -n ${MEMORY:-} ]]; then

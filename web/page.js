@@ -16,6 +16,24 @@ let measures = true; // the engine counts graphemes and columns and keeps the pu
 let chosenFiles = [];
 let results = [];
 
+// The engine built with SIMD128 where the browser runs it, else the one without:
+// a module with SIMD128 in it does not load at all in a browser that lacks it. The
+// test module is one function, i8x16.splat and i8x16.popcnt.
+const SimdProbe = new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0, 1, 5, 1, 96, 0, 1, 123, 3, 2, 1, 0, 10, 10, 1, 8, 0, 65,
+                                  0, 253, 15, 253, 98, 11]);
+const engineKind = WebAssembly.validate(SimdProbe) ? 'simd128' : 'portable';
+
+// Loads the worker of that engine (worker-<kind>.js, which defines vellomarWorker) as a
+// script, the one way a page opened from disk may load it, then starts it.
+function loadEngine() {
+    const script = document.createElement('script');
+    script.src = `worker-${engineKind}.js`;
+    script.onload = startWorker;
+    script.onerror = () => { $('message').textContent = '无法载入处理程序'; };
+    document.head.append(script);
+    document.body.dataset.engine = engineKind;
+}
+
 function startWorker() {
     const url = URL.createObjectURL(new Blob(['(' + vellomarWorker.toString() + ')()'], {type: 'text/javascript'}));
     worker = new Worker(url);
@@ -25,6 +43,7 @@ function startWorker() {
             URL.revokeObjectURL(url);
             measures = message.measures;
             showOptions();
+            $('process').disabled = waiting !== null;
         } else if (message.type === 'progress') {
             const bar = $('progress');
             bar.hidden = false;
@@ -207,5 +226,6 @@ document.addEventListener('drop', (event) => {
     if (event.dataTransfer.files.length > 0)
         choose(event.dataTransfer.files);
 });
-startWorker();
+$('process').disabled = true; // until the engine is ready
+loadEngine();
 $('browse').focus();

@@ -27,7 +27,9 @@ Tier bestTier()
     // includes the system's support for the wide registers.
     static const bool avx2
         = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
-    return avx2 ? Tier::Avx2 : Tier::Sse2;
+    return avx2 ? Tier::Avx2 : Tier::Vector128;
+#elif defined(VELLOMAR_WASM_SIMD)
+    return Tier::Vector128;
 #else
     return Tier::Portable;
 #endif
@@ -50,8 +52,12 @@ std::string_view tierName(Tier tier)
     switch (tier) {
     case Tier::Portable:
         return "portable";
-    case Tier::Sse2:
+    case Tier::Vector128:
+#if defined(VELLOMAR_WASM_SIMD)
+        return "simd128";
+#else
         return "sse2";
+#endif
     case Tier::Avx2:
         return "avx2";
     }
@@ -60,7 +66,7 @@ std::string_view tierName(Tier tier)
 
 std::optional<Tier> tierNamed(std::string_view name)
 {
-    for (const Tier tier : {Tier::Portable, Tier::Sse2, Tier::Avx2}) {
+    for (const Tier tier : {Tier::Portable, Tier::Vector128, Tier::Avx2}) {
         if (tierName(tier) == name)
             return tier;
     }

@@ -1,18 +1,27 @@
 #pragma once
 
 // The few vector operations that the block code needs, 32 bytes wide in a file built
-// with AVX2 and 16 bytes wide with the SSE2 of every x86-64 processor otherwise.
-// Each file that includes this gets its own copy (internal linkage), of its width.
+// with AVX2, 16 bytes wide with the SSE2 of every x86-64 processor otherwise and with
+// WebAssembly's SIMD128. Each file that includes this gets its own copy (internal
+// linkage), of its width.
+
+#include "core/base/Platform.h"
 
 #include <cstdint>
 
+#if defined(VELLOMAR_X86)
 #include <immintrin.h>
+#elif defined(VELLOMAR_WASM_SIMD)
+#include <wasm_simd128.h>
+#else
+#error "a build without vectors includes no vector code"
+#endif
 
 namespace vellomar::detail {
 
 namespace {
 
-#ifdef __AVX2__
+#if defined(__AVX2__)
 using Vector = __m256i;
 constexpr int Lanes = 32;
 inline Vector load(const unsigned char *s)
@@ -47,26 +56,7 @@ inline Vector either(Vector a, Vector b)
 {
     return _mm256_or_si256(a, b);
 }
-inline Vector butNot(Vector a, Vector b)
-{
-    return _mm256_andnot_si256(b, a);
-}
-inline Vector zero()
-{
-    return _mm256_setzero_si256();
-}
-// Each byte of `count` less each of `flags`: one more where a flag is set (0xFF).
-inline Vector countIn(Vector count, Vector flags)
-{
-    return _mm256_sub_epi8(count, flags);
-}
-inline std::uint64_t sumOfBytes(Vector counts)
-{
-    const __m256i sums = _mm256_sad_epu8(counts, _mm256_setzero_si256());
-    return std::uint64_t(_mm256_extract_epi64(sums, 0)) + std::uint64_t(_mm256_extract_epi64(sums, 1))
-        + std::uint64_t(_mm256_extract_epi64(sums, 2)) + std::uint64_t(_mm256_extract_epi64(sums, 3));
-}
-#else
+#elif defined(VELLOMAR_X86)
 using Vector = __m128i;
 constexpr int Lanes = 16;
 inline Vector load(const unsigned char *s)
@@ -101,22 +91,40 @@ inline Vector either(Vector a, Vector b)
 {
     return _mm_or_si128(a, b);
 }
-inline Vector butNot(Vector a, Vector b)
+#else
+using Vector = v128_t;
+constexpr int Lanes = 16;
+inline Vector load(const unsigned char *s)
 {
-    return _mm_andnot_si128(b, a);
+    return wasm_v128_load(s);
 }
-inline Vector zero()
+inline Vector splat(unsigned char b)
 {
-    return _mm_setzero_si128();
+    return wasm_u8x16_splat(b);
 }
-inline Vector countIn(Vector count, Vector flags)
+inline std::uint64_t bits(Vector flags)
 {
-    return _mm_sub_epi8(count, flags);
+    return wasm_i8x16_bitmask(flags);
 }
-inline std::uint64_t sumOfBytes(Vector counts)
+inline Vector equal(Vector a, Vector b)
 {
-    const __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
-    return std::uint64_t(_mm_cvtsi128_si64(sums)) + std::uint64_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
+    return wasm_i8x16_eq(a, b);
+}
+inline Vector both(Vector a, Vector b)
+{
+    return wasm_v128_and(a, b);
+}
+inline Vector atLeast(Vector x, Vector lo)
+{
+    return wasm_u8x16_ge(x, lo);
+}
+inline Vector atMost(Vector x, Vector hi)
+{
+    return wasm_u8x16_le(x, hi);
+}
+inline Vector either(Vector a, Vector b)
+{
+    return wasm_v128_or(a, b);
 }
 #endif
 

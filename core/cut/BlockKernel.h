@@ -1,7 +1,7 @@
 #pragma once
 
 // The cutter's work on blocks, built once for each tier of processor: included by
-// BlockCutter.cpp and BlockCutterAvx2.cpp only.
+// CutKernels.cpp and BlockCutterAvx2.cpp only.
 
 #include "core/base/Platform.h"
 #include "core/cut/ByteMasks.h"
@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <cstring>
 
-#ifdef VELLOMAR_X86
+#if defined(VELLOMAR_VECTORS)
 #include "core/base/VectorOps.h"
 #endif
 
@@ -21,8 +21,8 @@ namespace vellomar::detail {
 
 namespace {
 
-#ifdef VELLOMAR_X86
-// The block code with this file's vectors: SSE2, or AVX2 with BMI2.
+#if defined(VELLOMAR_VECTORS)
+// The block code with this file's vectors: SSE2 or SIMD128, or AVX2 with BMI2.
 struct VectorKernel
 {
     static ByteMasks classify(const unsigned char *s)

@@ -5,8 +5,7 @@
 #include <cstdint>
 
 // What the cutter needs to know of a block of 64 bytes. Found here in plain code, the
-// portable tier; with vectors in BlockKernel.h, the SSE2 and AVX2 tiers
-// (core/base/Platform.h).
+// portable tier; with vectors in BlockKernel.h, the others (core/base/Platform.h).
 
 namespace vellomar {
 

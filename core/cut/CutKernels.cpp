@@ -18,8 +18,10 @@ const CutKernels &cutKernels()
 {
     static constexpr CutKernels ByTier[]
         = { {detail::cutBlocks<PortableKernel>, false, nullptr},
-#if defined(VELLOMAR_X86)
+#if defined(VELLOMAR_VECTORS)
             {detail::cutBlocks<detail::VectorKernel>, true, detail::scanLineStarts},
+#endif
+#if defined(VELLOMAR_X86)
             {detail::cutBlocksAvx2, true, detail::scanLineStartsAvx2},
 #endif
           };

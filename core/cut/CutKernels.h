@@ -9,7 +9,7 @@ namespace vellomar {
 struct CutKernels
 {
     CutKernel cutBlocks;      // the block cutter's
-    bool sse2Search;          // line breaks and runs of ideographs looked for 16 or 64 bytes at a time
+    bool vectorSearch;        // line breaks and runs of ideographs looked for 16 or 64 bytes at a time
     LineStartScan lineStarts; // the paragraph splitter's; none on the portable tier
 };
 

@@ -8,26 +8,24 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(VELLOMAR_X86)
-#include <emmintrin.h>
+#if defined(VELLOMAR_VECTORS)
+#include "core/base/VectorOps.h"
 #endif
 
 namespace vellomar {
 
 namespace detail {
 
-// The first CR or LF in [p, end), or `end`; with SSE2 when `vector`.
+// The first CR or LF in [p, end), or `end`; with vectors when `vector`.
 inline const char *findLineBreak(const char *p, const char *end, [[maybe_unused]] bool vector)
 {
-#if defined(VELLOMAR_X86)
-    const __m128i lf = _mm_set1_epi8('\n');
-    const __m128i cr = _mm_set1_epi8('\r');
-    while (vector && end - p >= 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-        const int hits = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, lf), _mm_cmpeq_epi8(bytes, cr)));
-        if (hits)
-            return p + std::countr_zero(unsigned(hits));
-        p += 16;
+#if defined(VELLOMAR_VECTORS)
+    while (vector && end - p >= Lanes) {
+        const Vector bytes = load(reinterpret_cast<const unsigned char *>(p));
+        const std::uint64_t hits = bits(either(equal(bytes, splat('\n')), equal(bytes, splat('\r'))));
+        if (hits != 0)
+            return p + std::countr_zero(hits);
+        p += Lanes;
     }
 #endif
     // Eight bytes at a time: flag the bytes equal to CR or LF.
@@ -95,7 +93,7 @@ public:
     std::int64_t recordCount() const { return m_breaks + (m_lineOpen ? 1 : 0); }
 
 private:
-    bool m_vector = cutKernels().sse2Search;
+    bool m_vector = cutKernels().vectorSearch;
     std::int64_t m_breaks = 0;
     bool m_lineOpen = false;
     bool m_afterCR = false;

@@ -7,7 +7,7 @@
 #include "core/cut/CutRule.h"
 #include "core/cut/CutState.h"
 
-#if defined(VELLOMAR_X86)
+#if defined(VELLOMAR_VECTORS)
 #include "core/base/VectorOps.h"
 
 #include <bit>

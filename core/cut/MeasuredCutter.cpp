@@ -3,7 +3,7 @@
 #include "core/base/Messages.h"
 #include "core/cut/CharacterInfo.h"
 
-#if defined(VELLOMAR_X86)
+#if defined(VELLOMAR_VECTORS)
 #include "core/base/VectorOps.h"
 #endif
 
@@ -39,7 +39,7 @@ inline bool isIdeographLead(const unsigned char *s)
     return (s[0] >= 0xE5 && s[0] <= 0xE9) || (s[0] == 0xE4 && s[1] >= 0xB8);
 }
 
-// Finds where runs of ideographs in [begin, end) end. With SSE2, it looks at 64 bytes
+// Finds where runs of ideographs in [begin, end) end. With vectors, it looks at 64 bytes
 // at a time for the bytes that start other characters, and that one mask serves all
 // the runs that end among them: most end after a few characters, at a punctuation
 // mark.
@@ -48,7 +48,7 @@ class IdeographRuns
 public:
     IdeographRuns(const unsigned char *end, [[maybe_unused]] bool vector)
         : m_end(end)
-#if defined(VELLOMAR_X86)
+#if defined(VELLOMAR_VECTORS)
         , m_block(end)
         , m_vector(vector)
 #endif
@@ -58,7 +58,7 @@ public:
     // The first character of [p, end) that is not an ideograph; `p` starts one.
     const unsigned char *runEnd(const unsigned char *p)
     {
-#if defined(VELLOMAR_X86)
+#if defined(VELLOMAR_VECTORS)
         if (m_vector && p != m_end) {
             for (;;) {
                 if (p < m_block || p - m_block >= 64) {
@@ -82,7 +82,7 @@ public:
     }
 
 private:
-#if defined(VELLOMAR_X86)
+#if defined(VELLOMAR_VECTORS)
     // A bit for each byte that starts a character other than an ideograph.
     static std::uint64_t othersIn64(const unsigned char *p)
     {
@@ -99,7 +99,7 @@ private:
 #endif
 
     const unsigned char *m_end;
-#if defined(VELLOMAR_X86)
+#if defined(VELLOMAR_VECTORS)
     const unsigned char *m_block; // of the mask; `end` before the first
     std::uint64_t m_others = 0;
     bool m_vector;

@@ -202,7 +202,7 @@ private:
     // Of every CJK Unified Ideograph, of one or two columns; 0 when they differ.
     unsigned char m_ideographInfo = 0;
     std::int64_t m_ideographsPerPiece = 1;
-    bool m_vector = cutKernels().sse2Search;
+    bool m_vector = cutKernels().vectorSearch;
     std::unique_ptr<Segmenter> m_segmenter;
     LineScanner m_lines;
     bool m_nonBlank = false;

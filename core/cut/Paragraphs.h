@@ -157,7 +157,7 @@ private:
     const CutRule m_rule;
     const ParagraphMode m_mode; // how lines are looked at here
     const std::string m_indent; // the U+3000 put before a paragraph
-    const bool m_vector = cutKernels().sse2Search;
+    const bool m_vector = cutKernels().vectorSearch;
     const LineStartScan m_lineStarts = cutKernels().lineStarts;
     State m_state = State::LineStart;
     bool m_paragraphOpen = false;

@@ -9,8 +9,18 @@ namespace detail {
 char *utf16ToUtf8Portable(const char *bytes, std::ptrdiff_t count, bool littleEndian, char *out)
 {
     const auto *b = reinterpret_cast<const unsigned char *>(bytes);
-    return littleEndian ? convertUnits<true>(b, count, out) : convertUnits<false>(b, count, out);
+    return littleEndian ? convertUnits<true, false>(b, count, out) : convertUnits<false, false>(b, count, out);
 }
+
+#if defined(VELLOMAR_WASM_SIMD)
+// The SIMD128 tier, from Utf16Kernel.h. (x86-64's SSE2 has no byte shuffle: its tier
+// runs the portable code, its AVX2 tier is in Utf16Avx2.cpp.)
+char *utf16ToUtf8Vector128(const char *bytes, std::ptrdiff_t count, bool littleEndian, char *out)
+{
+    const auto *b = reinterpret_cast<const unsigned char *>(bytes);
+    return littleEndian ? convertUnits<true, true>(b, count, out) : convertUnits<false, true>(b, count, out);
+}
+#endif
 } // namespace detail
 
 // A converter of the general kind goes a unit at a time, after a byte-swapped copy

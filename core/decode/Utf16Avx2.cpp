@@ -13,7 +13,7 @@ namespace vellomar::detail {
 char *utf16ToUtf8Avx2(const char *bytes, std::ptrdiff_t count, bool littleEndian, char *out)
 {
     const auto *b = reinterpret_cast<const unsigned char *>(bytes);
-    return littleEndian ? convertUnits<true>(b, count, out) : convertUnits<false>(b, count, out);
+    return littleEndian ? convertUnits<true, true>(b, count, out) : convertUnits<false, true>(b, count, out);
 }
 
 } // namespace vellomar::detail

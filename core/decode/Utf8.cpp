@@ -2,8 +2,8 @@
 
 #include "core/base/Platform.h"
 #include "core/decode/DecodeKernels.h"
-#if defined(VELLOMAR_X86)
-#include "core/decode/Utf8Kernel.h" // the SSE2 tier
+#if defined(VELLOMAR_VECTORS)
+#include "core/decode/Utf8Kernel.h" // the tier of 16-byte vectors
 #endif
 
 #include <algorithm>
@@ -180,10 +180,10 @@ const char *validUtf8PrefixPortable(const char *p, const char *end, bool &invali
 
 } // namespace detail
 
-#if defined(VELLOMAR_X86)
+#if defined(VELLOMAR_VECTORS)
 namespace detail {
-// The SSE2 tier, from Utf8Kernel.h at this width.
-const char *validUtf8PrefixSse2(const char *p, const char *end, bool &invalid, std::int64_t &multiByte)
+// The tier of 16-byte vectors (SSE2, SIMD128), from Utf8Kernel.h at this width.
+const char *validUtf8PrefixVector128(const char *p, const char *end, bool &invalid, std::int64_t &multiByte)
 {
     return validUtf8PrefixVector(p, end, invalid, multiByte);
 }

@@ -1,7 +1,8 @@
 #pragma once
 
 // The UTF-8 check of the vector tiers, on blocks of 64 bytes by masks of the kinds of
-// bytes, built once for each width: included by Utf8.cpp (SSE2) and Utf8Avx2.cpp only.
+// bytes, built once for each width: included by Utf8.cpp (SSE2, SIMD128) and Utf8Avx2.cpp
+// only.
 // (A check by table lookups, as Keiser and Lemire's, needs a byte shuffle, which SSE2
 // lacks; with AVX2 it measured 24 GB/s against this one's 16 GB/s on Chinese text,
 // both far beyond what reading and cutting take, so one algorithm serves both.)

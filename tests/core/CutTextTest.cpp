@@ -1,7 +1,5 @@
 #include "core/base/Messages.h"
 #include "core/cut/BlockCutter.h"
-#include "core/cut/BlockKernel.h"
-#include "core/cut/ByteMasks.h"
 #include "core/cut/LineScanner.h"
 #include "core/write/ResultWriter.h"
 #include "support/Door.h"
@@ -225,22 +223,6 @@ TEST(BlockCutter, ZeroWidthFailsBeforeAnythingReachesTheOutput)
     const std::string text = " x";
     EXPECT_THROW(cutter.feed(text.data(), text.data() + text.size(), out), Error);
     EXPECT_TRUE(out.bytes.empty());
-}
-
-// The vector code finds the same kinds of bytes as the portable code, on every byte
-// value in every position.
-TEST(BlockCutter, VectorAndPortableCodeAgree)
-{
-#ifdef VELLOMAR_X86
-    unsigned char block[64];
-    for (int start = 0; start < 256; ++start) {
-        for (int i = 0; i < 64; ++i)
-            block[i] = static_cast<unsigned char>(start + i);
-        EXPECT_EQ(detail::VectorKernel::classify(block), classifyBytesPortable(block)) << start;
-    }
-#else
-    GTEST_SKIP() << "no vector code in this build";
-#endif
 }
 
 TEST(LineScanner, StretchBoundariesDoNotChangeTheLines)

@@ -24,16 +24,16 @@ TEST(Platform, TheEnvironmentOrUseTierChoosesATierTheMachineHas)
 
 TEST(Platform, TiersAreNamedAsTheEnvironmentNamesThem)
 {
-    for (const Tier tier : {Tier::Portable, Tier::Sse2, Tier::Avx2})
+    for (const Tier tier : {Tier::Portable, Tier::Vector128, Tier::Avx2})
         EXPECT_EQ(tierNamed(tierName(tier)), tier);
     EXPECT_EQ(tierNamed("AVX2"), std::nullopt);
     EXPECT_EQ(tierNamed(""), std::nullopt);
 }
 
-TEST(Platform, AnX86BuildHasTheVectorTiers)
+TEST(Platform, AVectorBuildHasTheVectorTiers)
 {
-#if defined(VELLOMAR_X86)
-    EXPECT_GE(bestTier(), Tier::Sse2);
+#if defined(VELLOMAR_VECTORS)
+    EXPECT_GE(bestTier(), Tier::Vector128);
 #else
     EXPECT_EQ(bestTier(), Tier::Portable);
 #endif

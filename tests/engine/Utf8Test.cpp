@@ -97,7 +97,7 @@ std::vector<std::string> faultyTexts()
 TEST(Utf8Check, EveryTiersCodeAgreesWithThePortableCode)
 {
     const Tier active = activeTier();
-    for (const Tier tier : {Tier::Sse2, Tier::Avx2}) {
+    for (const Tier tier : {Tier::Vector128, Tier::Avx2}) {
         if (tier > bestTier())
             continue;
         useTier(tier);

@@ -81,8 +81,8 @@ async function processFiles(files) {
 
 // Saves through a stand-in for the browser's file-saving interface, which records
 // what is written; returns the bytes of each result.
-async function saveThroughPicker() {
-    const saved = await page.evaluate(async () => {
+async function saveThroughPicker(from = page) {
+    const saved = await from.evaluate(async () => {
         const files = [];
         window.showSaveFilePicker = async ({suggestedName}) => ({
             createWritable: async () => {
@@ -250,25 +250,37 @@ describe('the page', () => {
             await hosted.click('[aria-label="处理"]');
             await hosted.waitForFunction(() => !document.getElementById('process').disabled);
             assert.equal(await hosted.$eval('#result', (e) => e.dataset.kept), 'disk');
-            const saved = await hosted.evaluate(async () => {
-                let bytes = null;
-                window.showSaveFilePicker = async () => ({
-                    createWritable: async () => ({
-                        write: async (blob) => { bytes = Array.from(new Uint8Array(await blob.arrayBuffer())); },
-                        close: async () => {},
-                    }),
-                });
-                document.querySelector('[aria-label="保存"]').click();
-                while (bytes === null)
-                    await new Promise((resolve) => setTimeout(resolve, 20));
-                return bytes;
-            });
-            assert.deepEqual(Buffer.from(saved), cliResult(file, []));
+            const [saved] = await saveThroughPicker(hosted);
+            assert.deepEqual(saved.bytes, cliResult(file, []));
         } finally {
             await hosted.close();
             server.close();
         }
         assert.equal(await page.$eval('#result', (e) => e.dataset.kept), 'memory'); // opened from disk
+    });
+
+    it('runs the engine built without SIMD128 where the browser lacks it, to the same bytes', async () => {
+        assert.equal(await page.evaluate(() => document.body.dataset.engine), 'simd128');
+        const older = await browser.newPage();
+        try {
+            await older.evaluateOnNewDocument(() => { WebAssembly.validate = () => false; });
+            await older.goto(pathToFileURL(path.join(site, 'index.html')).href);
+            await older.waitForFunction(() => !document.getElementById('process').disabled);
+            assert.equal(await older.evaluate(() => document.body.dataset.engine), 'portable');
+            const file = write('older.txt', Buffer.concat([utf16le, Buffer.from('中文'.repeat(5000), 'utf16le')]));
+            await (await older.$('#files')).uploadFile(file);
+            await older.evaluate(() => {
+                document.getElementById('width').value = '9';
+                document.getElementById('count').value = '2';
+                document.getElementById('punctuation').checked = true;
+            });
+            await older.click('[aria-label="处理"]');
+            await older.waitForFunction(() => !document.getElementById('process').disabled);
+            const [saved] = await saveThroughPicker(older);
+            assert.deepEqual(saved.bytes, cliResult(file, ['-w', '9', '--count', 'graphemes', '--punctuation']));
+        } finally {
+            await older.close();
+        }
     });
 
     it('made no request beyond its own files', () => {
