@@ -10,9 +10,8 @@
 // What the page shows of a result: the whole of a small one, else its start and end.
 const ShownWhole = 2 << 20;
 const ShownEnd = 64 << 10;
-// The file is read, and a result in blobs kept, in pieces of this size: each read
-// and each blob is a call to the browser's own process, which costs more than the
-// bytes.
+// The file is read in pieces of this size: each read is a call to the browser's own
+// process, which costs more than the bytes.
 const PieceSize = 8 << 20;
 // The results' files in the page's private storage, removed when the next run starts.
 const ResultPrefix = 'vellomar-result-';
@@ -42,35 +41,19 @@ async function diskStore() {
     };
 }
 
-// A result kept as blobs, where the page has no private storage (opened from disk).
+// A result kept as blobs, where the page has no private storage (opened from disk):
+// one for each chunk the engine hands over, of about 8 MiB.
 function blobStore() {
     let parts = [];
-    let pending = new Uint8Array(PieceSize);
-    let pendingSize = 0;
-    const keepPending = () => {
-        if (pendingSize > 0)
-            parts.push(new Blob([pending.subarray(0, pendingSize)]));
-        pending = new Uint8Array(PieceSize);
-        pendingSize = 0;
-    };
     return {
         kept: 'memory',
         append(bytes) {
-            if (pendingSize + bytes.length > PieceSize)
-                keepPending();
-            if (bytes.length > PieceSize) {
-                parts.push(new Blob([bytes.slice()]));
-                return;
-            }
-            pending.set(bytes, pendingSize);
-            pendingSize += bytes.length;
+            parts.push(new Blob([bytes]));
         },
         clear() {
             parts = [];
-            pendingSize = 0;
         },
         async finish() {
-            keepPending();
             return new Blob(parts, {type: 'text/plain'});
         },
     };

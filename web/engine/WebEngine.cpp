@@ -60,7 +60,8 @@ private:
     std::int64_t m_at = 0;
 };
 
-// The result, handed to the worker in chunks of about 1 MiB.
+// The result, handed to the worker in chunks of about 8 MiB: each is a call to the
+// browser's own process there, which costs more than the bytes.
 class ResultChunks
 {
 public:
@@ -85,7 +86,7 @@ public:
     }
 
 private:
-    static constexpr std::ptrdiff_t ChunkSize = std::ptrdiff_t(1) << 20;
+    static constexpr std::ptrdiff_t ChunkSize = std::ptrdiff_t(8) << 20;
     std::unique_ptr<char[]> m_buffer = makeForOverwrite<char[]>(ChunkSize + CutOutputMaxReserve);
     char *m_pos = m_buffer.get();
     char *m_end = m_buffer.get() + ChunkSize + CutOutputMaxReserve;
