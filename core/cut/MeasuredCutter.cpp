@@ -308,7 +308,7 @@ inline bool MeasuredCutter::placeAlone(std::int64_t &filled, bool &open, std::pt
 inline void MeasuredCutter::placeRun(std::int64_t &filled, std::ptrdiff_t from, std::ptrdiff_t to)
 {
     const int weight = m_ideographInfo & WeightMask;
-    const std::ptrdiff_t count = (to - from) / 3;
+    const std::int64_t count = (to - from) / 3; // 64-bit, as `filled`, where ptrdiff_t is 32 (WebAssembly)
     const auto *s = reinterpret_cast<const unsigned char *>(m_text.data()) + from;
     const auto isClosingMark = [&](std::int64_t i) { return (m_ruleInfo[decodeUtf8Of3(s + 3 * i)] & Closing) != 0; };
     // The piece under way takes `fits` of them.

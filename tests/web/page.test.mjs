@@ -1,21 +1,15 @@
 // The page in Debian's Chromium, opened from disk as a user opens it: the saved
 // results equal vellomar-cli's byte for byte, both ways of saving, Cancel, the error
 // texts, and not one request beyond the page's own files.
-// VELLOMAR_SITE: the built page (build/web); VELLOMAR_CLI: vellomar-cli.
 
 import assert from 'node:assert/strict';
-import {execFileSync} from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
-import os from 'node:os';
 import path from 'node:path';
 import {after, before, describe, it} from 'node:test';
-import {pathToFileURL} from 'node:url';
 import puppeteer from 'puppeteer-core';
 
-const site = process.env.VELLOMAR_SITE;
-const cli = process.env.VELLOMAR_CLI;
-const work = fs.mkdtempSync(path.join(os.tmpdir(), 'vellomar-web-'));
+import {cliResult, gb18030, pageUrl, sample, site, utf16be, utf16le, work, write} from './support.mjs';
 
 let browser;
 let page;
@@ -30,7 +24,7 @@ before(async () => {
     });
     page = await browser.newPage();
     page.on('request', (request) => requests.push(request.url()));
-    await page.goto(pathToFileURL(path.join(site, 'index.html')).href);
+    await page.goto(pageUrl);
     await page.waitForFunction(() => document.getElementById('process') && !document.getElementById('process').disabled);
 });
 
@@ -38,16 +32,6 @@ after(async () => {
     await browser?.close();
     fs.rmSync(work, {recursive: true, force: true});
 });
-
-function write(name, bytes) {
-    const file = path.join(work, name);
-    fs.writeFileSync(file, bytes);
-    return file;
-}
-
-function cliResult(file, args) {
-    return execFileSync(cli, ['-q', ...args, '-o', '-', file], {maxBuffer: 1 << 30});
-}
 
 // The page's controls set as the CLI's options say.
 async function setOptions({width = '10', count = 0, encoding = 0, lineEnd = 0, paragraphs = 0, indent = false,
@@ -106,12 +90,6 @@ async function saveThroughPicker(from = page) {
     return saved.map((file) => ({name: file.name, bytes: Buffer.from(file.bytes)}));
 }
 
-const sample = '“中文”和English混排，（括号）里有ÄÖ与１２３。第二句！\r\n下一行😀e\u0301…\r\n\r\n\u3000\u3000第二段 indented\r\n';
-const gb18030 = Buffer.concat([execFileSync('iconv', ['-f', 'utf-8', '-t', 'gb18030'], {input: sample}),
-                               Buffer.from([0xFE, 0x59])]); // a code that GB18030-2022 moved: U+9FB4
-const utf16le = Buffer.concat([Buffer.from([0xFF, 0xFE]), Buffer.from(sample, 'utf16le')]);
-const utf16be = Buffer.concat([Buffer.from([0xFE, 0xFF]), Buffer.from(sample, 'utf16le').swap16()]);
-
 describe('the page', () => {
     it('has every control by its name, in Chinese, with nothing beyond its own files', async () => {
         assert.equal(await page.evaluate(() => document.documentElement.lang), 'zh-CN');
@@ -121,6 +99,37 @@ describe('the page', () => {
         // On a phone's screen, nothing goes past its width.
         await page.setViewport({width: 390, height: 844});
         assert.ok(await page.evaluate(() => document.documentElement.scrollWidth <= window.innerWidth));
+        await page.setViewport({width: 1000, height: 800});
+    });
+
+    it('is used by keyboard alone, in reading order, and at 200 % zoom', async () => {
+        // 1280 × 800 at 200 %: half as many CSS pixels, twice as many device pixels each.
+        await page.setViewport({width: 640, height: 400, deviceScaleFactor: 2});
+        await page.reload();
+        await page.waitForFunction(() => !document.getElementById('process').disabled);
+        assert.ok(await page.evaluate(() => document.documentElement.scrollWidth <= window.innerWidth));
+        const order = [];
+        for (let i = 0; i < 11; ++i) {
+            order.push(await page.evaluate(() => document.activeElement.getAttribute('aria-label')));
+            await page.keyboard.press('Tab');
+        }
+        assert.deepEqual(order, ['浏览', '文本', '分行字符数', '计数', '标点避头尾', '结果编码', '行尾', '段落', '段首空两格',
+                                 '处理', '结果']);
+        // Every control lies within the page's width.
+        const outside = await page.evaluate(() => [...document.querySelectorAll('[aria-label]')]
+            .filter((e) => e.offsetParent !== null && e.getBoundingClientRect().right > window.innerWidth)
+            .map((e) => e.getAttribute('aria-label')));
+        assert.deepEqual(outside, []);
+        // Typed, then Tab to 处理 and Enter.
+        await page.focus('#text');
+        await page.keyboard.type('一二三四五六七');
+        for (let i = 0; i < 8; ++i)
+            await page.keyboard.press('Tab');
+        assert.equal(await page.evaluate(() => document.activeElement.getAttribute('aria-label')), '处理');
+        await page.keyboard.press('Enter');
+        await page.waitForFunction(() => document.getElementById('lines').textContent !== '');
+        assert.equal(await page.$eval('#result', (e) => e.textContent), '一二三四五六七\r\n');
+        await page.evaluate(() => { document.getElementById('text').value = ''; });
         await page.setViewport({width: 1000, height: 800});
     });
 
@@ -264,7 +273,7 @@ describe('the page', () => {
         const older = await browser.newPage();
         try {
             await older.evaluateOnNewDocument(() => { WebAssembly.validate = () => false; });
-            await older.goto(pathToFileURL(path.join(site, 'index.html')).href);
+            await older.goto(pageUrl);
             await older.waitForFunction(() => !document.getElementById('process').disabled);
             assert.equal(await older.evaluate(() => document.body.dataset.engine), 'portable');
             const file = write('older.txt', Buffer.concat([utf16le, Buffer.from('中文'.repeat(5000), 'utf16le')]));

@@ -1,0 +1,103 @@
+// The page in Debian's Firefox ESR, opened from disk, driven over WebDriver BiDi:
+// Firefox has no file-saving interface, so every result is saved as a download, and
+// must equal vellomar-cli's byte for byte; no error on the way (the page's
+// Content-Security-Policy included).
+
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import {after, before, describe, it} from 'node:test';
+import puppeteer from 'puppeteer-core';
+
+import {cliResult, gb18030, pageUrl, utf16be, work, write} from './support.mjs';
+
+const downloads = fs.mkdtempSync(path.join(work, 'downloads-'));
+const errors = [];
+let browser;
+let page;
+
+before(async () => {
+    browser = await puppeteer.launch({
+        browser: 'firefox',
+        executablePath: process.env.VELLOMAR_FIREFOX || '/usr/bin/firefox-esr',
+        headless: true,
+        extraPrefsFirefox: {
+            'browser.download.dir': downloads,
+            'browser.download.folderList': 2,
+            'browser.download.useDownloadDir': true,
+            'browser.download.always_ask_before_handling_new_types': false,
+        },
+    });
+    page = await browser.newPage();
+    page.on('pageerror', (error) => errors.push(error.message));
+    await page.goto(pageUrl);
+    await page.waitForFunction(() => !document.getElementById('process').disabled);
+});
+
+after(async () => {
+    await browser?.close();
+    fs.rmSync(work, {recursive: true, force: true});
+});
+
+// Processes `file` (or the typed text) with the width and the result encoding given,
+// saves it, and returns the downloaded bytes.
+async function processAndSave({file, width, encoding, name}) {
+    if (file)
+        await (await page.$('#files')).uploadFile(file);
+    await page.evaluate((w, e) => {
+        document.getElementById('width').value = w;
+        document.getElementById('encoding').value = e;
+    }, width, String(encoding));
+    await page.click('[aria-label="处理"]');
+    await page.waitForFunction(() => !document.getElementById('process').disabled);
+    const saved = path.join(downloads, name);
+    fs.rmSync(saved, {force: true});
+    await page.click('[aria-label="保存"]');
+    let size = -1;
+    // Complete once its size stops changing (Firefox writes a download beside it first).
+    for (let i = 0; i < 200; ++i) {
+        await new Promise((resolve) => setTimeout(resolve, 50));
+        const now = fs.existsSync(saved) ? fs.statSync(saved).size : -1;
+        if (now >= 0 && now === size)
+            break;
+        size = now;
+    }
+    return fs.readFileSync(saved);
+}
+
+describe('the page in Firefox', () => {
+    it('runs the engine with SIMD128 and has no file-saving interface', async () => {
+        assert.equal(await page.evaluate(() => document.body.dataset.engine), 'simd128');
+        assert.equal(await page.evaluate(() => typeof window.showSaveFilePicker), 'undefined');
+    });
+
+    it('saves as downloads what vellomar-cli writes', async () => {
+        const large = Buffer.concat([gb18030, Buffer.from('一二三，四五六。'.repeat(200000), 'utf8')]);
+        const cases = [
+            {name: 'gb18030.txt', bytes: gb18030, width: '7', encoding: 5, args: ['-w', '7', '--result-encoding', 'same']},
+            {name: 'utf16be.txt', bytes: utf16be, width: '5', encoding: 3, args: ['-w', '5', '--result-encoding', 'utf-16le']},
+            {name: 'large.txt', bytes: large, width: '12', encoding: 0, args: ['-w', '12']},
+        ];
+        for (const c of cases) {
+            const file = write(c.name, c.bytes);
+            const saved = await processAndSave({file, width: c.width, encoding: c.encoding, name: `${c.name}处理后.txt`});
+            assert.deepEqual(saved, cliResult(file, c.args), c.name);
+        }
+    });
+
+    it('cuts a typed text', async () => {
+        await page.evaluate(() => {
+            document.getElementById('files').value = '';
+            const text = document.getElementById('text');
+            text.value = '一二三四五\n六七八';
+            text.dispatchEvent(new Event('input'));
+        });
+        const saved = await processAndSave({width: '3', encoding: 0, name: '处理后.txt'});
+        assert.equal(saved.toString(), '一二三\r\n四五六\r\n七八\r\n');
+        assert.equal(await page.$eval('#lines', (e) => e.textContent), '处理完成共:3');
+    });
+
+    it('gave no error on the way', () => {
+        assert.deepEqual(errors, []);
+    });
+});
