@@ -56,11 +56,11 @@ async function setOptions({width = '10', count = 0, encoding = 0, lineEnd = 0, p
     }, {width, count, encoding, lineEnd, paragraphs, indent, punctuation, ambiguous});
 }
 
-async function processFiles(files) {
+async function processFiles(files, timeout = 30_000) {
     const input = await page.$('#files');
     await input.uploadFile(...files);
     await page.click('[aria-label="处理"]');
-    await page.waitForFunction(() => !document.getElementById('process').disabled);
+    await page.waitForFunction(() => !document.getElementById('process').disabled, {timeout});
 }
 
 // Saves through a stand-in for the browser's file-saving interface, which records
@@ -220,6 +220,30 @@ describe('the page', () => {
         const [saved] = await saveThroughPicker();
         assert.deepEqual(saved.bytes, cliResult(file, ['-w', '13', '--paragraphs', 'blank']));
         assert.match(await page.$eval('#result', (e) => e.textContent), /…（中间还有 \d+ 行）…/);
+    });
+
+    it('reads a file past 4 GB to its end, and counts its lines past 2^32', async () => {
+        // 4.4 GB of line breaks, then a line of text: the result is that line alone.
+        const file = path.join(work, 'past-4-gb.txt');
+        const breaks = Buffer.alloc(64 << 20, '\n');
+        const count = 66 * breaks.length; // 4,429,185,024
+        const out = fs.openSync(file, 'w');
+        try {
+            for (let i = 0; i < 66; ++i)
+                fs.writeSync(out, breaks);
+            fs.writeSync(out, Buffer.from('末尾有字'));
+        } finally {
+            fs.closeSync(out);
+        }
+        try {
+            await setOptions({width: '3'});
+            await processFiles([file], 300_000);
+            assert.equal(await page.$eval('#message', (e) => e.textContent), '');
+            assert.equal(await page.$eval('#records', (e) => e.textContent), `总记录:${count + 1}`);
+            assert.equal(await page.$eval('#result', (e) => e.textContent), '末尾有\r\n字\r\n');
+        } finally {
+            fs.rmSync(file, {force: true});
+        }
     });
 
     it('stops at Cancel and keeps nothing half-made', async () => {
