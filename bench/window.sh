@@ -8,7 +8,8 @@
 #     characters;
 #  3. 500 MB: Browse, Process and Undo, peak memory over the file's size, the longest
 #     stall of the GUI thread, a key at the end of the loaded text and of the result
-#     (press to idle), and Cancel at 10, 50, 95 and 100 % of the bar;
+#     (press to idle), Cancel at 10, 50, 95 and 100 % of the bar, and the longest
+#     time the bar stood still in Browse and in Process;
 #  4. Process of 100 MB by display columns with the punctuation rule, beside Process
 #     by the default count in the same run.
 # Each run is a fresh process; figures are medians of three, ratios are to the
@@ -98,6 +99,7 @@ for section in "${sections[@]}"; do
                 "$(ratio "$w" "$(mib "$f")")" "$st" "$k1" "$k2"
         done
         "${bench[@]}" --cancel "$f" 2>/dev/null | grep 'cancelled at'
+        "${bench[@]}" --progress "$f" 2>/dev/null | grep 'bar still'
         ;;
     4)
         f=$(text 100)

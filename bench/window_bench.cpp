@@ -15,6 +15,8 @@
 //   vellomar-window-bench --cancel <file>     Browse and Process cancelled as the bar
 //                                             reaches 10, 50, 95 and 100 %: says for
 //                                             each whether everything stayed as it was
+//   vellomar-window-bench --progress <file>   Browse and Process: the longest time the
+//                                             bar stood still meanwhile, and where
 // Each mode runs in a fresh process, so that both fill their text area for the first
 // time. Run it under a display server (xvfb-run) or QT_QPA_PLATFORM=offscreen.
 
@@ -43,6 +45,7 @@
 #include <cstdio>
 #include <functional>
 #include <sys/resource.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -162,6 +165,28 @@ const char *cancelledAt(vellomar::MainWindow &window, const char *button, double
     return kept ? "kept" : "CHANGED";
 }
 
+// Clicks `button` and waits; the longest time the bar's fraction did not change
+// meanwhile (seen every 10 ms), and the fraction it stood at.
+std::pair<qint64, double> longestStandstill(vellomar::MainWindow &window, const char *button)
+{
+    click(window, button);
+    QElapsedTimer since;
+    since.start();
+    double last = -1;
+    std::pair<qint64, double> longest{0, 0.0};
+    while (window.isBusy()) {
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+        const double now = window.backgroundTask().fraction();
+        if (now != last) {
+            last = now;
+            since.restart();
+        } else if (since.elapsed() > longest.first) {
+            longest = {since.elapsed(), now};
+        }
+    }
+    return longest;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -174,8 +199,8 @@ int main(int argc, char *argv[])
     const QString mode = args.size() == 3 ? args[1] : QString();
     if ((args.size() != 2 && args.size() != 3)
         || (args.size() == 3 && mode != QLatin1String("--baseline") && mode != QLatin1String("--cancel")
-            && mode != QLatin1String("--rules"))) {
-        std::fprintf(stderr, "usage: vellomar-window-bench [--baseline|--rules|--cancel] <file>\n");
+            && mode != QLatin1String("--rules") && mode != QLatin1String("--progress"))) {
+        std::fprintf(stderr, "usage: vellomar-window-bench [--baseline|--rules|--cancel|--progress] <file>\n");
         return 2;
     }
     const QString &input = args.back();
@@ -239,6 +264,15 @@ int main(int argc, char *argv[])
             std::printf("  %3.0f%%: browse %s, process %s", at * 100, browse, process);
         }
         std::printf("\n");
+        return 0;
+    }
+
+    if (mode == QLatin1String("--progress")) {
+        const auto browse = longestStandstill(window, "browseButton");
+        const auto process = longestStandstill(window, "processButton");
+        std::printf("%-18s bar still at most: browse %5lld ms at %3.0f%%  process %5lld ms at %3.0f%%\n",
+                    qPrintable(name), static_cast<long long>(browse.first), browse.second * 100,
+                    static_cast<long long>(process.first), process.second * 100);
         return 0;
     }
 

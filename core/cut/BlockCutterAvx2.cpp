@@ -20,5 +20,10 @@ LineStart scanLineStartsAvx2(const char *p, const char *end, LookAt look, std::i
     return scanLineStarts(p, end, look, breaks);
 }
 
+ByteKindCounts countByteKindsAvx2(const char *p, const char *end)
+{
+    return countByteKinds<VectorKernel>(p, end);
+}
+
 } // namespace vellomar::detail
 #endif

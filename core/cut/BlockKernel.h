@@ -257,6 +257,26 @@ struct BlockWork
     }
 };
 
+// The counts of the 64-byte blocks by the kernel's masks, the last bytes one by one.
+template <typename Kernel>
+ByteKindCounts countByteKinds(const char *p, const char *end)
+{
+    ByteKindCounts counts;
+    for (; end - p >= 64; p += 64) {
+        const ByteMasks m = Kernel::classify(reinterpret_cast<const unsigned char *>(p));
+        counts.lineEnds += std::popcount(m.cr | m.lf);
+        counts.continuations += std::popcount(m.continuation);
+        counts.fourByteLeads += std::popcount(m.fourByteLead);
+    }
+    for (; p != end; ++p) {
+        const auto byte = static_cast<unsigned char>(*p);
+        counts.lineEnds += byte == '\r' || byte == '\n' ? 1 : 0;
+        counts.continuations += (byte & 0xC0) == 0x80 ? 1 : 0;
+        counts.fourByteLeads += byte >= 0xF0 ? 1 : 0;
+    }
+    return counts;
+}
+
 template <typename Kernel>
 void cutBlocks(CutState &state, const char *&from, const char *end, bool last, char *&out, const char *outEnd)
 {

@@ -8,9 +8,10 @@ namespace vellomar {
 // chosen in one place.
 struct CutKernels
 {
-    CutKernel cutBlocks;      // the block cutter's
-    bool vectorSearch;        // line breaks and runs of ideographs looked for 16 or 64 bytes at a time
-    LineStartScan lineStarts; // the paragraph splitter's; none on the portable tier
+    CutKernel cutBlocks;          // the block cutter's
+    bool vectorSearch;            // line breaks and runs of ideographs looked for 16 or 64 bytes at a time
+    LineStartScan lineStarts;     // the paragraph splitter's; none on the portable tier
+    ByteKindCount countByteKinds; // for the room a result needs
 };
 
 const CutKernels &cutKernels();

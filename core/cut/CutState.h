@@ -26,6 +26,17 @@ using CutKernel
     = void (*)(CutState &state, const char *&from, const char *end, bool last, char *&out, const char *outEnd);
 inline constexpr std::ptrdiff_t CutRoom = std::ptrdiff_t(4) * 64;
 
+// The kinds of bytes in a stretch of UTF-8 that the room for its result is worked
+// out from: line ends (CR, LF), continuation bytes, and the leads of characters of two
+// UTF-16 units (F0 and above). One count for each tier of processor (BlockKernel.h).
+struct ByteKindCounts
+{
+    std::int64_t lineEnds = 0;
+    std::int64_t continuations = 0;
+    std::int64_t fourByteLeads = 0;
+};
+using ByteKindCount = ByteKindCounts (*)(const char *p, const char *end);
+
 // Which lines a paragraph splitter looks at (Paragraphs.h).
 enum class LookAt {
     NoLine,

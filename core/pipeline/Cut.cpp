@@ -1,6 +1,7 @@
 #include "core/pipeline/Cut.h"
 
 #include "core/base/Utf8Bytes.h"
+#include "core/cut/CutKernels.h"
 
 #include <algorithm>
 #include <cstring>
@@ -75,15 +76,10 @@ std::ptrdiff_t cutSizeBound(std::span<const std::string_view> parts, const CutJo
     std::ptrdiff_t shortPieces = 0;
     std::ptrdiff_t allLineEnds = 0;
     for (const std::string_view part : parts) {
-        std::ptrdiff_t lineEnds = 0;
-        std::ptrdiff_t continuations = 0;
-        std::ptrdiff_t pairs = 0;
-        for (const char c : part) {
-            const auto byte = static_cast<unsigned char>(c);
-            lineEnds += byte == '\r' || byte == '\n' ? 1 : 0;
-            continuations += (byte & 0xC0) == 0x80 ? 1 : 0;
-            pairs += byte >= 0xF0 ? 1 : 0;
-        }
+        const ByteKindCounts counts = cutKernels().countByteKinds(part.data(), part.data() + part.size());
+        const auto lineEnds = std::ptrdiff_t(counts.lineEnds);
+        const auto continuations = std::ptrdiff_t(counts.continuations);
+        const auto pairs = std::ptrdiff_t(counts.fourByteLeads);
         const auto size = std::ptrdiff_t(part.size());
         kept += size - lineEnds;
         allLineEnds += lineEnds;
