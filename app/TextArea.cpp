@@ -37,6 +37,7 @@ TextArea::TextArea(QWidget *parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setAutoIndent(false);
     setBraceMatching(NoBraceMatch);
+    turnOffLineCommands();
     QAccessible::installActivationObserver(this);
     setAssistiveToolListens(QAccessible::isActive());
     listenToChanges(QAccessible::isActive());
@@ -171,13 +172,34 @@ bool TextArea::canRedo() const
     return m_history.canRedo();
 }
 
+// The component's commands on its lines would act on a piece of a long line, and put
+// a real line end after it where they copy one (duplicate, transpose): a plain text
+// box has none of them.
+void TextArea::turnOffLineCommands()
+{
+    for (const QsciCommand::Command command :
+         {QsciCommand::LineCut, QsciCommand::LineDelete, QsciCommand::LineCopy, QsciCommand::LineTranspose,
+          QsciCommand::LineDuplicate, QsciCommand::SelectionDuplicate, QsciCommand::DeleteLineLeft,
+          QsciCommand::DeleteLineRight, QsciCommand::MoveSelectedLinesUp, QsciCommand::MoveSelectedLinesDown}) {
+        if (QsciCommand *bound = standardCommands()->find(command)) {
+            bound->setKey(0);
+            bound->setAlternateKey(0);
+        }
+    }
+}
+
+// Whether the byte at `position` is a display break: an LF not after a CR.
+bool TextArea::isDisplayBreak(long position) const
+{
+    return position >= 0 && SendScintilla(SCI_GETCHARAT, position) == '\n'
+        && (position == 0 || SendScintilla(SCI_GETCHARAT, position - 1) != '\r');
+}
+
 // Whether the caret stands, with nothing selected, at the end of a line that a
 // display break ends.
 bool TextArea::atDisplayBreak() const
 {
-    const long caret = SendScintilla(SCI_GETCURRENTPOS);
-    return SendScintilla(SCI_GETSELECTIONEMPTY) != 0 && SendScintilla(SCI_GETCHARAT, caret) == '\n'
-        && (caret == 0 || SendScintilla(SCI_GETCHARAT, caret - 1) != '\r');
+    return SendScintilla(SCI_GETSELECTIONEMPTY) != 0 && isDisplayBreak(SendScintilla(SCI_GETCURRENTPOS));
 }
 
 // The component's own keys for undo and redo would reach only its history.
@@ -193,6 +215,24 @@ void TextArea::keyPressEvent(QKeyEvent *event)
         SendScintilla(SCI_REPLACETARGET, 2UL, "\r\n");
         SendScintilla(SCI_GOTOPOS, static_cast<unsigned long>(caret + 2));
         return;
+    }
+    // Backspace at the start of a piece, and Delete at its end, reach the character
+    // beyond the display break: the break goes first (the two pieces are one again,
+    // of at most about twice the size), then the key does its work, in one undo step.
+    const bool back = event->key() == Qt::Key_Backspace;
+    if ((back || event->key() == Qt::Key_Delete) && !isReadOnly()
+        && (event->modifiers() & ~(Qt::ShiftModifier | Qt::ControlModifier | Qt::KeypadModifier)) == 0
+        && SendScintilla(SCI_GETSELECTIONEMPTY) != 0) {
+        const long caret = SendScintilla(SCI_GETCURRENTPOS);
+        const long breakAt = back ? caret - 1 : caret;
+        if (isDisplayBreak(breakAt)) {
+            SendScintilla(SCI_BEGINUNDOACTION);
+            SendScintilla(SCI_DELETERANGE, static_cast<unsigned long>(breakAt), 1L);
+            SendScintilla(SCI_GOTOPOS, static_cast<unsigned long>(breakAt));
+            QsciScintilla::keyPressEvent(event);
+            SendScintilla(SCI_ENDUNDOACTION);
+            return;
+        }
     }
     const int key = event->key()
         | int(event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
@@ -266,7 +306,44 @@ void TextArea::mousePressEvent(QMouseEvent *event)
         pasteFrom(QClipboard::Selection);
         return;
     }
+    const bool tripleClick = event->button() == Qt::LeftButton && m_sinceDoubleClick.isValid()
+        && m_sinceDoubleClick.elapsed() < QApplication::doubleClickInterval()
+        && (event->globalPosition().toPoint() - m_doubleClickAt).manhattanLength() < QApplication::startDragDistance();
+    m_sinceDoubleClick.invalidate();
     QsciScintilla::mousePressEvent(event);
+    if (tripleClick)
+        selectWholeLines();
+}
+
+void TextArea::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    QsciScintilla::mouseDoubleClickEvent(event);
+    if (event->button() == Qt::LeftButton) {
+        m_sinceDoubleClick.start();
+        m_doubleClickAt = event->globalPosition().toPoint();
+    }
+}
+
+// A triple click selects the component's line, a piece of a long one: the selection
+// grows to the whole lines of the text, their line end included as the component
+// includes it.
+void TextArea::selectWholeLines()
+{
+    const long start = SendScintilla(SCI_GETSELECTIONSTART);
+    const long end = SendScintilla(SCI_GETSELECTIONEND);
+    const long lines = SendScintilla(SCI_GETLINECOUNT);
+    long first = SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(start));
+    long last = SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(end));
+    if (last > first && SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(last)) == end)
+        --last; // the selection ends with the line end before
+    while (first > 0 && isDisplayBreak(SendScintilla(SCI_GETLINEENDPOSITION, static_cast<unsigned long>(first - 1))))
+        --first;
+    while (last + 1 < lines && isDisplayBreak(SendScintilla(SCI_GETLINEENDPOSITION, static_cast<unsigned long>(last))))
+        ++last;
+    const long from = SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(first));
+    const long to = last + 1 < lines ? SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(last + 1))
+                                     : SendScintilla(SCI_GETLENGTH);
+    SendScintilla(SCI_SETSEL, static_cast<unsigned long>(from), to);
 }
 
 QMimeData *TextArea::toMimeData(const QByteArray &text, bool rectangular) const

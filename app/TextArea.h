@@ -7,6 +7,8 @@
 #include <QAccessible>
 #include <QByteArrayView>
 #include <QClipboard>
+#include <QElapsedTimer>
+#include <QPoint>
 
 #include <memory>
 #include <vector>
@@ -18,8 +20,9 @@ class DocumentLoader;
 // The window's text area: a plain, editable multi-line text box. It keeps its text
 // as UTF-8, which the text engine reads in place. Lines end in CR LF, however they
 // were typed, pasted or loaded; every other character, U+2028 and U+2029 among them,
-// is text. A long line is shown in pieces (DisplayPieces). Enter and Shift+Enter type
-// CR LF; Tab and Shift+Tab move on to the next control.
+// is text. A long line is shown in pieces (DisplayPieces), which the keys that edit
+// act across as if they were not there. Enter and Shift+Enter type CR LF; Tab and
+// Shift+Tab move on to the next control.
 class TextArea : public QsciScintilla, private QAccessible::ActivationObserver
 {
     Q_OBJECT
@@ -65,6 +68,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override; // the middle button pastes the selection
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
     // A dropped file is left to the window, which loads it; dropped text is text.
     void dragEnterEvent(QDragEnterEvent *event) override;
     // Copy, cut and drag give the text without display breaks; pasted and dropped
@@ -79,12 +83,19 @@ private:
     void setUpDocument();
     void useNewDocument();
     bool atDisplayBreak() const;
+    bool isDisplayBreak(long position) const;
+    void turnOffLineCommands();
+    void selectWholeLines();
     void *document() const;
     void switchTo(void *document);
 
     // Where loaders come from: asking for one resets the asking view's layout.
     std::unique_ptr<QsciScintillaBase> m_loaderFactory;
     DocumentHistory m_history;
+    // A press soon after a double click, near it, is a triple click (as the component
+    // itself counts them).
+    QElapsedTimer m_sinceDoubleClick;
+    QPoint m_doubleClickAt;
 };
 
 } // namespace vellomar

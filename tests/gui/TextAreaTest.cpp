@@ -143,6 +143,82 @@ TEST_F(LongLines, EnterAtTheEndOfAPieceEndsTheLineThere)
     EXPECT_EQ(textArea()->utf8Text(), line + "\r\n");
 }
 
+// The text before `position` in the shown text, as the text itself (without breaks).
+qsizetype textOffset(const TextArea &area, long position)
+{
+    const TextArea::Parts parts = area.shownText();
+    const QByteArray shown = parts.before.toByteArray() + parts.after.toByteArray();
+    return DisplayPieces::removed(shown.first(position)).size();
+}
+
+// The keys that edit act across a display break as if it were not there: Backspace
+// at the start of a piece deletes the character before it, Delete at the end of one
+// the character after it, each in one undo step; the component's line commands,
+// which would act on a piece (and duplicate it with a real line end), are off.
+TEST_F(LongLines, KeysActAcrossDisplayBreaksOnTheTextItself)
+{
+    const QByteArray line = u(u"a中b文😀").repeated(1500).toUtf8();
+    browse(line);
+    const QByteArray text = line + "\r\n";
+    ASSERT_GT(shownLines(), 5);
+    textArea()->setFocus();
+    struct Key
+    {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        bool atStartOfPiece;
+    };
+    for (const Key key : {Key{Qt::Key_Backspace, Qt::NoModifier, true}, Key{Qt::Key_Delete, Qt::NoModifier, false},
+                          Key{Qt::Key_Backspace, Qt::ShiftModifier, true}}) {
+        // The start of the third piece, or the end of the second.
+        const long position = key.atStartOfPiece ? textArea()->SendScintilla(TextArea::SCI_POSITIONFROMLINE, 2UL)
+                                                 : textArea()->SendScintilla(TextArea::SCI_GETLINEENDPOSITION, 1UL);
+        textArea()->SendScintilla(TextArea::SCI_GOTOPOS, static_cast<unsigned long>(position));
+        const qsizetype at = textOffset(*textArea(), position);
+        QTest::keyClick(textArea(), key.key, key.modifiers);
+        const QByteArray now = textArea()->utf8Text();
+        // One character went, the one beside the break; the pieces stay within bounds.
+        const QString before = QString::fromUtf8(text.first(at));
+        const QString after = QString::fromUtf8(text.sliced(at));
+        const QString expected = key.atStartOfPiece
+            ? before.first(before.size() - (before.back().isLowSurrogate() ? 2 : 1)) + after
+            : before + after.sliced(after.front().isHighSurrogate() ? 2 : 1);
+        EXPECT_EQ(QString::fromUtf8(now), expected) << key.key;
+        for (long shown = 0; shown < shownLines(); ++shown)
+            EXPECT_LE(textArea()->SendScintilla(TextArea::SCI_LINELENGTH, shown), 2 * DisplayPieces::PieceBytes + 5);
+        textArea()->undo();
+        EXPECT_EQ(textArea()->utf8Text(), text) << key.key << ": one undo step";
+    }
+
+    textArea()->SendScintilla(
+        TextArea::SCI_GOTOPOS,
+        static_cast<unsigned long>(textArea()->SendScintilla(TextArea::SCI_POSITIONFROMLINE, 3UL) + 4));
+    for (const QKeySequence &keys :
+         {QKeySequence(QStringLiteral("Ctrl+D")), QKeySequence(QStringLiteral("Ctrl+T")),
+          QKeySequence(QStringLiteral("Ctrl+L")), QKeySequence(QStringLiteral("Ctrl+Shift+L")),
+          QKeySequence(QStringLiteral("Ctrl+Shift+T")), QKeySequence(QStringLiteral("Ctrl+Shift+Backspace")),
+          QKeySequence(QStringLiteral("Ctrl+Shift+Delete"))}) {
+        QTest::keySequence(textArea(), keys);
+        EXPECT_EQ(textArea()->utf8Text(), text) << keys.toString().toStdString();
+    }
+}
+
+// A triple click selects the whole line of the text, not the piece clicked in.
+TEST_F(LongLines, ATripleClickSelectsTheWholeLine)
+{
+    const QByteArray line = QByteArray("0123456789").repeated(400);
+    browse("first\r\n" + line + "\r\nlast");
+    const long inThirdPiece = textArea()->SendScintilla(TextArea::SCI_POSITIONFROMLINE, 3UL) + 5;
+    textArea()->SendScintilla(TextArea::SCI_GOTOPOS, static_cast<unsigned long>(inThirdPiece));
+    textArea()->ensureCursorVisible();
+    const QPoint shownAt(int(textArea()->SendScintilla(TextArea::SCI_POINTXFROMPOSITION, 0UL, inThirdPiece)),
+                         int(textArea()->SendScintilla(TextArea::SCI_POINTYFROMPOSITION, 0UL, inThirdPiece)) + 2);
+    QTest::mouseDClick(textArea()->viewport(), Qt::LeftButton, Qt::NoModifier, shownAt);
+    QTest::mouseClick(textArea()->viewport(), Qt::LeftButton, Qt::NoModifier, shownAt);
+    textArea()->copy();
+    EXPECT_EQ(QApplication::clipboard()->text().toUtf8(), line + "\r\n");
+}
+
 // A document for which the memory has no room fails as the text area's other work
 // does, with std::bad_alloc, which the window turns into its message.
 TEST_F(LongLines, ADocumentWithoutRoomIsRefused)
