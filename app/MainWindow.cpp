@@ -5,6 +5,7 @@
 #include "app/BackgroundTask.h"
 #include "app/DocumentLoader.h"
 #include "app/ErrorBox.h"
+#include "app/ForeignNamesList.h"
 #include "app/OpenRequests.h"
 #include "app/ResultAndDocument.h"
 #include "app/TextArea.h"
@@ -312,9 +313,12 @@ void MainWindow::browse()
         details->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
         details->header()->setSectionResizeMode(0, QHeaderView::Stretch);
     }
-    // Qt's dialog reads names as UTF-8: a name in another encoding comes back with
-    // U+FFFD, and is looked up by its bytes.
-    const QString path = recoverNativeName(m_chooseFile(dialog));
+    // Qt's dialog reads names as UTF-8: it leaves out the files whose names are in
+    // another encoding, which ForeignNamesList lists below its own; a name that comes
+    // back with U+FFFD (from a system dialog) is looked up by its bytes.
+    const auto *foreign = new ForeignNamesList(dialog);
+    const QString chosen = m_chooseFile(dialog);
+    const QString path = foreign->chosen().isEmpty() ? recoverNativeName(chosen) : foreign->chosen();
     if (!path.isEmpty())
         loadFile(path);
 }

@@ -24,6 +24,16 @@ inline QString notEnoughMemoryFor(const QString &fileName, qint64 bytes)
              QLocale::c().formattedDataSize(bytes, 1));
 }
 
+// The Browse dialog's list of the files that Qt's own list leaves out.
+inline QString foreignNames()
+{
+    return QStringLiteral("文件名为 GBK 等其他编码的文本文件");
+}
+inline QString openByDoubleClick()
+{
+    return QStringLiteral("双击或按回车键打开");
+}
+
 // The status bar's panels: after Browse, and after Process.
 inline QString recordCount(std::int64_t records)
 {

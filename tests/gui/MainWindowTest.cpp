@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPointer>
@@ -603,6 +604,47 @@ TEST_F(BrowseProcess, FileNamesThatAreNotUtf8PassThroughAsBytes)
     ASSERT_TRUE(QTest::qWaitFor([this] { return !lastBoxText().isEmpty(); }, 10000));
     EXPECT_EQ(lastBoxText(),
               QStringLiteral("Cannot open file \"%1/no\\xFF.txt\". No such file or directory.").arg(dir.path()));
+}
+
+// Qt's dialog leaves out a file named in GBK: the dialog lists it below its own list,
+// readably, and choosing it there loads it by its bytes. A folder without such names
+// shows no list.
+TEST_F(BrowseProcess, TheDialogListsFilesNamedInGbk)
+{
+    const QByteArray folder = dir.path().toUtf8();
+    ASSERT_TRUE(writeNativeFile(folder + "/\xB2\xE2\xCA\xD4\xCE\xC4\xBC\xFE.txt", "测试")); // 测试文件.txt
+    ASSERT_TRUE(writeNativeFile(folder + "/\xB6\xFE.TXT", "二"));                           // 二.TXT
+    ASSERT_TRUE(writeNativeFile(folder + "/\xC8\xFD.csv", "三"));                           // not a text file
+    write(QStringLiteral("utf8.txt"), "u");
+    QDir(dir.path()).mkdir(QStringLiteral("plain"));
+    write(QStringLiteral("plain/a.txt"), "a");
+    QStringList listed;
+    bool shownInPlain = true;
+    window.setFileChooser([&](QFileDialog &dialog) {
+        auto *list = dialog.findChild<QListWidget *>(QStringLiteral("foreignNamesList"));
+        if (!list)
+            return QString();
+        for (int i = 0; i < list->count(); ++i)
+            listed.append(list->item(i)->text());
+        EXPECT_FALSE(list->parentWidget()->isHidden());
+        EXPECT_EQ(list->accessibleName(), u(u"文件名为 GBK 等其他编码的文本文件"));
+        dialog.setDirectory(dir.filePath(QStringLiteral("plain")));
+        emit dialog.directoryEntered(dir.filePath(QStringLiteral("plain")));
+        shownInPlain = !list->parentWidget()->isHidden();
+        dialog.setDirectory(dir.path());
+        emit dialog.directoryEntered(dir.path());
+        if (list->count() == 2)
+            emit list->itemActivated(list->item(1));
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        return QString();
+    });
+    clickAndWait(window, "browseButton");
+    EXPECT_EQ(listed, (QStringList{u(u"二.TXT"), u(u"测试文件.txt")}));
+    EXPECT_FALSE(shownInPlain);
+    EXPECT_EQ(text(), "测试\r\n");
+    EXPECT_EQ(pathEdit()->text(), dir.path() + u(u"/测试文件.txt"));
+    process(QStringLiteral("1"));
+    EXPECT_EQ(readNativeFile(folder + "/\xB2\xE2\xCA\xD4\xCE\xC4\xBC\xFE.txt处理后.txt"), "测\r\n试\r\n");
 }
 
 // A file handed over while a message about an earlier one is still open: the stale
