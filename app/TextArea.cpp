@@ -2,7 +2,7 @@
 
 #include "app/DisplayPieces.h"
 #include "app/DocumentLoader.h"
-#include "app/PlainAccessible.h"
+#include "app/TextAreaAccessible.h"
 
 #include <Qsci/qscicommandset.h>
 
@@ -23,7 +23,7 @@ TextArea::TextArea(QWidget *parent)
     , m_loaderFactory(std::make_unique<QsciScintillaBase>())
     , m_history(*this, [this](void *document) { switchTo(document); })
 {
-    installPlainAccessible();
+    installTextAreaAccessible();
     useNewDocument();
     // Pasted text has its line ends made CR LF here, display breaks kept as they are.
     SendScintilla(SCI_SETPASTECONVERTENDINGS, 0UL);
@@ -39,7 +39,9 @@ TextArea::TextArea(QWidget *parent)
     setBraceMatching(NoBraceMatch);
     turnOffLineCommands();
     QAccessible::installActivationObserver(this);
-    setAssistiveToolListens(QAccessible::isActive());
+    connect(this, &QsciScintillaBase::SCN_MODIFIED, this,
+            [this](int position, int type, const char *text, int length) { noteChange(position, type, text, length); });
+    connect(this, &QsciScintillaBase::SCN_UPDATEUI, this, &TextArea::tellChanges);
     listenToChanges(QAccessible::isActive());
 }
 
@@ -82,23 +84,82 @@ void TextArea::switchTo(void *document)
 {
     SendScintilla(SCI_SETDOCPOINTER, 0UL, document);
     setUpDocument();
+    m_offsets.reset();
+    m_changes.clear();
+    if (m_listening) {
+        QAccessibleEvent changed(this, QAccessible::VisibleDataChanged);
+        QAccessible::updateAccessibility(&changed);
+    }
 }
 
-// Each change of the text is told to assistive tools with its whole text, copied and
-// converted: for a large text that costs more than the change itself. Nothing else
-// here listens to changes, so they are told only while such a tool listens.
+// Changes are seen only while an assistive tool listens, and only as notices before
+// each: QScintilla tells its own accessible of every change done, counting all the
+// text before it each time, which costs more than the change itself.
 void TextArea::listenToChanges(bool listen)
 {
-    SendScintilla(SCI_SETMODEVENTMASK, listen ? long(SC_MODEVENTMASKALL) : 0L);
+    SendScintilla(SCI_SETMODEVENTMASK, listen ? long(SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE) : 0L);
+    m_listening = listen;
+    m_offsets.reset(); // changes went by unseen
+    m_changes.clear();
 }
 
 void TextArea::accessibilityActiveChanged(bool active)
 {
-    setAssistiveToolListens(active);
     listenToChanges(active);
-    // The accessible made for the other state gives way (PlainAccessible.h).
-    if (QAccessibleInterface *made = QAccessible::queryAccessibleInterface(this))
-        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+}
+
+// A change about to be made: where it is and what it puts in or takes out, as
+// assistive tools count, worked out while the text is as it was.
+void TextArea::noteChange(int position, int type, const char *text, int length)
+{
+    const bool inserted = (type & SC_MOD_BEFOREINSERT) != 0;
+    if (!inserted && (type & SC_MOD_BEFOREDELETE) == 0)
+        return;
+    const int offset = int(m_offsets.offsetOf(position));
+    QString changed;
+    if (inserted && text)
+        changed = QString::fromUtf8(DisplayPieces::removed(QByteArrayView(text, length)));
+    else if (!inserted)
+        changed = textBetween(position, position + length);
+    m_offsets.beforeChange(position);
+    m_changes.push_back({inserted, offset, std::move(changed)});
+}
+
+// Once the component has made its changes and moved the caret.
+void TextArea::tellChanges()
+{
+    if (!m_listening)
+        return;
+    for (const Change &change : m_changes) {
+        if (change.inserted) {
+            QAccessibleTextInsertEvent event(this, change.offset, change.text);
+            QAccessible::updateAccessibility(&event);
+        } else {
+            QAccessibleTextRemoveEvent event(this, change.offset, change.text);
+            QAccessible::updateAccessibility(&event);
+        }
+    }
+    m_changes.clear();
+    const int caret = int(m_offsets.offsetOf(SendScintilla(SCI_GETCURRENTPOS)));
+    if (caret != m_toldCaret) {
+        m_toldCaret = caret;
+        QAccessibleTextCursorEvent event(this, caret);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+QString TextArea::textBetween(long from, long to) const
+{
+    if (to <= from)
+        return {};
+    QByteArray bytes(to - from + 1, Qt::Uninitialized);
+    SendScintilla(SCI_GETTEXTRANGE, from, to, bytes.data());
+    bytes.truncate(to - from);
+    // An LF here after a CR there is a line end of the text.
+    const bool afterCr = from > 0 && SendScintilla(SCI_GETCHARAT, static_cast<unsigned long>(from - 1)) == '\r';
+    const bool lineEndFirst = afterCr && bytes.startsWith('\n');
+    return QString::fromUtf8((lineEndFirst ? "\n" : "")
+                             + DisplayPieces::removed(QByteArrayView(bytes).sliced(lineEndFirst ? 1 : 0)));
 }
 
 void TextArea::setTextFont(const QFont &font)

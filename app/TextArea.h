@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/DocumentHistory.h"
+#include "app/TextOffsets.h"
 
 #include <Qsci/qsciscintilla.h>
 
@@ -63,6 +64,13 @@ public:
     bool canRedo() const;
     void paste() override;
 
+    // For assistive tools (TextAreaAccessible): where the text's characters are, the
+    // text between two positions without display breaks, and whether the byte at a
+    // position is a display break.
+    TextOffsets &textOffsets() { return m_offsets; }
+    QString textBetween(long from, long to) const;
+    bool isDisplayBreak(long position) const;
+
 protected:
     bool focusNextPrevChild(bool next) override;
     void keyPressEvent(QKeyEvent *event) override;
@@ -83,8 +91,9 @@ private:
     void setUpDocument();
     void useNewDocument();
     bool atDisplayBreak() const;
-    bool isDisplayBreak(long position) const;
     void turnOffLineCommands();
+    void noteChange(int position, int type, const char *text, int length);
+    void tellChanges();
     void selectWholeLines();
     void *document() const;
     void switchTo(void *document);
@@ -92,6 +101,17 @@ private:
     // Where loaders come from: asking for one resets the asking view's layout.
     std::unique_ptr<QsciScintillaBase> m_loaderFactory;
     DocumentHistory m_history;
+    TextOffsets m_offsets{*this};
+    // Changes seen, told to assistive tools once done, and the caret's offset told last.
+    struct Change
+    {
+        bool inserted;
+        int offset;
+        QString text;
+    };
+    std::vector<Change> m_changes;
+    int m_toldCaret = -1;
+    bool m_listening = false; // an assistive tool listens
     // A press soon after a double click, near it, is a triple click (as the component
     // itself counts them).
     QElapsedTimer m_sinceDoubleClick;

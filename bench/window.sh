@@ -11,7 +11,9 @@
 #     (press to idle), Cancel at 10, 50, 95 and 100 % of the bar, and the longest
 #     time the bar stood still in Browse and in Process;
 #  4. Process of 100 MB by display columns with the punctuation rule, beside Process
-#     by the default count in the same run.
+#     by the default count in the same run;
+#  5. a key at the end of 100 MB, loaded and processed, with the accessibility bus up
+#     (dbus-run-session, at-spi2-core), as a screen reader has it.
 # Each run is a fresh process; figures are medians of three, ratios are to the
 # baseline or the lined text of the same round.
 # Usage: bench/window.sh [build-dir] [sections 1 2 3...]
@@ -21,7 +23,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${1:-$root/build/bench-window}
 shift || true
 sections=("$@")
-[[ ${#sections[@]} -eq 0 ]] && sections=(1 2 3 4)
+[[ ${#sections[@]} -eq 0 ]] && sections=(1 2 3 4 5)
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELLOMAR_BUILD_TESTS=OFF >/dev/null
 cmake --build "$build" --target vellomar-window-bench vellomar-make-text >/dev/null
@@ -113,6 +115,19 @@ for section in "${sections[@]}"; do
         done
         D=$(median "${d[@]}") C=$(median "${c[@]}")
         printf '  median %5.2f  %5.2f (%4.2fx)\n' "$D" "$C" "$(ratio "$C" "$D")"
+        ;;
+    5)
+        f=$(text 100)
+        printf '\n100 MB with the accessibility bus up: key at the end ms (loaded, result)\n'
+        if ! command -v dbus-run-session >/dev/null || [[ ! -x /usr/libexec/at-spi-bus-launcher ]]; then
+            echo "  needs dbus-run-session and at-spi2-core"
+            continue
+        fi
+        for _ in 1 2 3; do
+            dbus-run-session -- bash -c 'dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus \
+                org.a11y.Bus.GetAddress >/dev/null && QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$@"' a11y "${bench[@]}" "$f" \
+                2>/dev/null | grep ' browse ' | sed -E 's/.*key +([0-9.]+) ms +([0-9.]+) ms +accessibility +([a-z]+).*/  \1 \2 (\3)/'
+        done
         ;;
     esac
 done

@@ -1,6 +1,8 @@
 // Times the window's commands on one source file, with the process's peak resident
 // memory:
 //   vellomar-window-bench <file>              Browse, Process and Undo, as clicked;
+//                                             (with QT_LINUX_ACCESSIBILITY_ALWAYS_ON
+//                                             set, once the accessibility bus is up)
 //                                             the longest time the GUI thread did not
 //                                             answer meanwhile; a key typed at the end
 //                                             of the loaded text and of the result,
@@ -26,6 +28,7 @@
 #include "core/pipeline/Cut.h"
 #include "core/pipeline/Files.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -289,6 +292,14 @@ int main(int argc, char *argv[])
         return 0;
     }
 
+    // With the accessibility bus (bench/window.sh runs it so), the timings are taken
+    // once Qt's bridge to it is up, as a screen reader would have it.
+    if (qEnvironmentVariableIsSet("QT_LINUX_ACCESSIBILITY_ALWAYS_ON")) {
+        QElapsedTimer waited;
+        waited.start();
+        while (!QAccessible::isActive() && waited.elapsed() < 10000)
+            QApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
     Heartbeat heartbeat;
     heartbeat.start();
     const double browse = seconds([&] { clickAndWait(window, "browseButton"); });
@@ -302,8 +313,8 @@ int main(int argc, char *argv[])
     const double undo = seconds([&] { textArea->undo(); });
     stall = std::max(stall, heartbeat.stop());
     std::printf("%-18s %6.1f MB  browse %6.2f s  process %6.2f s  undo %6.2f s  peak %5ld MiB  stall %5lld ms  "
-                "key %5.1f ms %5.1f ms\n",
+                "key %5.1f ms %5.1f ms  accessibility %s\n",
                 qPrintable(name), double(QFileInfo(source).size()) / 1e6, browse, process, undo, peakMiB(),
-                static_cast<long long>(stall), keyLoaded, keyResult);
+                static_cast<long long>(stall), keyLoaded, keyResult, QAccessible::isActive() ? "on" : "off");
     return 0;
 }

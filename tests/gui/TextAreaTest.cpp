@@ -219,6 +219,49 @@ TEST_F(LongLines, ATripleClickSelectsTheWholeLine)
     EXPECT_EQ(QApplication::clipboard()->text().toUtf8(), line + "\r\n");
 }
 
+// The same across thousands of rows, kept in chunks: rows taken out across chunks,
+// many put in at once, and undone.
+TEST_F(LongLines, AssistiveToolsCountRightAcrossThousandsOfRows)
+{
+    QByteArray lines;
+    for (int i = 0; i < 5000; ++i)
+        lines += QByteArray::number(i) + (i % 7 == 0 ? "中文😀" : "") + "\r\n";
+    browse(lines);
+    QAccessible::setActive(true);
+    QAccessibleTextInterface *text = QAccessible::queryAccessibleInterface(textArea())->textInterface();
+    ASSERT_NE(text, nullptr);
+    const auto holdsTheText = [&](const char *after) {
+        const QString whole = QString::fromUtf8(textArea()->utf8Text());
+        EXPECT_EQ(text->characterCount(), whole.size()) << after;
+        EXPECT_EQ(text->text(0, text->characterCount()), whole) << after;
+        for (const int offset : {0, 7, 9000, 20000, int(whole.size()) - 3}) {
+            if (offset >= whole.size())
+                continue;
+            int start = 0, end = 0;
+            const QString line = text->textAtOffset(offset, QAccessible::LineBoundary, &start, &end);
+            EXPECT_EQ(whole.mid(start, end - start), line) << after << " at " << offset;
+            EXPECT_TRUE(whole.mid(start).startsWith(line) && start <= offset && offset <= end) << after;
+        }
+    };
+    holdsTheText("loaded");
+    textArea()->setFocus();
+    text->setSelection(0, 100, 30000); // some 4,000 rows, across chunks
+    QTest::keyClick(textArea(), Qt::Key_Delete);
+    holdsTheText("deleted");
+    QApplication::clipboard()->setText(QString::fromUtf8(lines));
+    text->setCursorPosition(50);
+    QTest::keyClick(textArea(), Qt::Key_V, Qt::ControlModifier); // 5,000 rows in one
+    holdsTheText("pasted");
+    QTest::keyClicks(textArea(), QStringLiteral("ab"));
+    QTest::keyClick(textArea(), Qt::Key_Return);
+    holdsTheText("typed");
+    for (int i = 0; i < 5; ++i)
+        textArea()->undo();
+    holdsTheText("undone");
+    EXPECT_EQ(textArea()->utf8Text(), lines);
+    QAccessible::setActive(false);
+}
+
 // A document for which the memory has no room fails as the text area's other work
 // does, with std::bad_alloc, which the window turns into its message.
 TEST_F(LongLines, ADocumentWithoutRoomIsRefused)
@@ -229,21 +272,62 @@ TEST_F(LongLines, ADocumentWithoutRoomIsRefused)
     EXPECT_NE(textArea()->newDocument(16), nullptr); // and the next one is made
 }
 
-// QScintilla's accessible text box counts every character before the caret at each
-// update of the view, which makes a key at the end of a large text slow: it serves
-// only while an assistive tool listens.
-TEST_F(LongLines, TheComponentsAccessibleServesOnlyWhileAToolListens)
+// Assistive tools read the text itself: a line of 10,000 characters, shown in pieces,
+// is one line of 10,000 characters; offsets count UTF-16 units of the text, and stay
+// right as the text changes (typed, a line ended, pasted, deleted, undone).
+TEST_F(LongLines, AssistiveToolsReadTheTextItself)
 {
-    QAccessibleInterface *plain = QAccessible::queryAccessibleInterface(textArea());
-    ASSERT_NE(plain, nullptr);
-    EXPECT_EQ(plain->role(), QAccessible::EditableText);
-    EXPECT_EQ(plain->textInterface(), nullptr);
+    const QString line = u(u"中文ab").repeated(2500);
+    browse((u(u"第一行\r\n") + line + u(u"\r\n😀末行")).toUtf8());
     QAccessible::setActive(true);
-    QAccessibleInterface *full = QAccessible::queryAccessibleInterface(textArea());
-    ASSERT_NE(full, nullptr);
-    EXPECT_NE(full->textInterface(), nullptr);
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(textArea());
+    ASSERT_NE(accessible, nullptr);
+    QAccessibleTextInterface *text = accessible->textInterface();
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(accessible->text(QAccessible::Name), u(u"文本"));
+    const auto holdsTheText = [&] {
+        QString whole = QString::fromUtf8(textArea()->utf8Text());
+        EXPECT_EQ(text->characterCount(), whole.size());
+        EXPECT_EQ(text->text(0, text->characterCount()), whole);
+        return whole;
+    };
+    QString whole = holdsTheText();
+    int start = 0, end = 0;
+    for (const int offset : {6, 1000, 5004, 10004}) { // within the long line, across its pieces
+        EXPECT_EQ(text->textAtOffset(offset, QAccessible::LineBoundary, &start, &end), line + u(u"\r\n"));
+        EXPECT_EQ(start, 5);
+        EXPECT_EQ(end, 10007);
+        EXPECT_EQ(text->textAtOffset(offset, QAccessible::CharBoundary, &start, &end), whole.mid(offset, 1));
+        text->setCursorPosition(offset);
+        EXPECT_EQ(text->cursorPosition(), offset);
+    }
+    EXPECT_EQ(text->textAtOffset(10007, QAccessible::CharBoundary, &start, &end), u(u"😀"));
+    EXPECT_EQ(text->textAfterOffset(6, QAccessible::LineBoundary, &start, &end), u(u"😀末行\r\n"));
+    EXPECT_EQ(text->textBeforeOffset(6, QAccessible::LineBoundary, &start, &end), u(u"第一行\r\n"));
+
+    // Typed at the start of a piece, a line ended in the middle of one, a long text
+    // pasted, and all of it undone.
+    textArea()->setFocus();
+    const long pieceStart = textArea()->SendScintilla(TextArea::SCI_POSITIONFROMLINE, 4UL);
+    textArea()->SendScintilla(TextArea::SCI_GOTOPOS, static_cast<unsigned long>(pieceStart));
+    const int typedAt = text->cursorPosition();
+    QTest::keyClicks(textArea(), QStringLiteral("X"));
+    EXPECT_EQ(text->cursorPosition(), typedAt + 1);
+    EXPECT_EQ(holdsTheText().mid(typedAt, 1), u(u"X"));
+    text->setCursorPosition(3000);
+    QTest::keyClick(textArea(), Qt::Key_Return);
+    holdsTheText();
+    QApplication::clipboard()->setText(line.repeated(3));
+    QTest::keyClick(textArea(), Qt::Key_V, Qt::ControlModifier);
+    holdsTheText();
+    text->setSelection(0, 2, 20000);
+    QTest::keyClick(textArea(), Qt::Key_Delete);
+    holdsTheText();
+    for (int i = 0; i < 4; ++i)
+        textArea()->undo();
+    EXPECT_EQ(holdsTheText(), u(u"第一行\r\n") + line + u(u"\r\n😀末行\r\n"));
+
     QAccessible::setActive(false);
-    EXPECT_EQ(QAccessible::queryAccessibleInterface(textArea())->textInterface(), nullptr);
 }
 
 } // namespace
