@@ -222,11 +222,25 @@ describe('the page', () => {
         assert.match(await page.$eval('#result', (e) => e.textContent), /…（中间还有 \d+ 行）…/);
     });
 
-    it('reads a file past 4 GB to its end, and counts its lines past 2^32', async () => {
+    it('reads a file past 4 GB to its end, and counts its lines past 2^32', async (t) => {
         // 4.4 GB of line breaks, then a line of text: the result is that line alone.
-        const file = path.join(work, 'past-4-gb.txt');
+        // Written where there is room for it, in memory or on disk.
         const breaks = Buffer.alloc(64 << 20, '\n');
         const count = 66 * breaks.length; // 4,429,185,024
+        const room = (folder) => {
+            try {
+                const space = fs.statfsSync(folder);
+                return space.bavail * space.bsize;
+            } catch (error) {
+                return 0;
+            }
+        };
+        const folder = ['/dev/shm', work].find((f) => room(f) > count + (1 << 30));
+        if (!folder) {
+            t.skip('no room for a file of 4.4 GB');
+            return;
+        }
+        const file = path.join(folder === work ? work : fs.mkdtempSync(path.join(folder, 'vellomar-')), 'past-4-gb.txt');
         const out = fs.openSync(file, 'w');
         try {
             for (let i = 0; i < 66; ++i)
@@ -242,7 +256,7 @@ describe('the page', () => {
             assert.equal(await page.$eval('#records', (e) => e.textContent), `总记录:${count + 1}`);
             assert.equal(await page.$eval('#result', (e) => e.textContent), '末尾有\r\n字\r\n');
         } finally {
-            fs.rmSync(file, {force: true});
+            fs.rmSync(folder === work ? file : path.dirname(file), {recursive: true, force: true});
         }
     });
 
