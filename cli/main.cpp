@@ -300,19 +300,18 @@ bool isStandardOutputFile(const QString &path)
     return found && S_ISREG(source.st_mode) && isStandardOutput(source);
 }
 
-std::unique_ptr<QIODevice> openSource(const QString &path, ReadAs readAs)
+// Told the encoding, a source is read only once, as it streams; otherwise standard
+// input, a pipe or a device is copied first, to be read again.
+std::unique_ptr<ByteSource> openSourceOf(const QString &path, ReadAs readAs, std::unique_ptr<QIODevice> &device)
 {
+    const bool seekable = readAs == ReadAs::Auto;
+    if (path != StandardStreamName)
+        return openSource(path, seekable, device);
     auto file = std::make_unique<QFile>();
-    if (path == StandardStreamName) {
-        if (!file->open(stdin, QIODevice::ReadOnly))
-            throw fileOpenError(path, file->errorString());
-    } else {
-        openSourceFile(*file, path);
-    }
-    // Told the encoding, a source is read only once, as it streams.
-    if (readAs != ReadAs::Auto)
-        return file;
-    return makeSeekable(std::move(file), path);
+    if (!file->open(stdin, QIODevice::ReadOnly))
+        throw fileOpenError(path, file->errorString());
+    device = seekable ? makeSeekable(std::move(file), path) : std::move(file);
+    return std::make_unique<DeviceSource>(*device, path);
 }
 
 // What became of one FILE: the line to report, and the messages about it.
@@ -331,8 +330,8 @@ QByteArray cutOne(const QString &path, const Options &options, bool resultOnStdo
         target = path == StandardStreamName ? StandardStreamName : resultFileName(path);
     if (resultOnStdout && isStandardOutputFile(path))
         throw fileOpenError(path, messages::sourceIsTheResult());
-    const std::unique_ptr<QIODevice> device = openSource(path, options.job.readAs);
-    DeviceSource source(*device, path);
+    std::unique_ptr<QIODevice> device;
+    const std::unique_ptr<ByteSource> source = openSourceOf(path, options.job.readAs, device);
 
     // A batch leaves write-back to the system rather than wait on the disk for each
     // result; the replacement itself is atomic all the same. A stream waits for the
@@ -345,7 +344,7 @@ QByteArray cutOne(const QString &path, const Options &options, bool resultOnStdo
     const std::unique_ptr<ResultWriter> writer = target == StandardStreamName
         ? ResultWriter::toStandardOutput(delivery)
         : std::make_unique<ResultWriter>(target, ResultWriter::Sync::LeftToSystem, delivery, kind);
-    const CutSummary summary = cutSource(source, options.job, *writer);
+    const CutSummary summary = cutSource(*source, options.job, *writer);
     writer->commit();
 
     const bool fromStandardInput = path == StandardStreamName;

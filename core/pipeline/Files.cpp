@@ -38,8 +38,30 @@ std::int64_t DeviceSource::size() const
     return m_size;
 }
 
+FileSource::~FileSource()
+{
+    ::close(m_fd);
+}
+
+std::size_t FileSource::read(char *to, std::size_t size)
+{
+    for (;;) {
+        const ssize_t n = ::read(m_fd, to, size);
+        if (n >= 0)
+            return std::size_t(n);
+        if (errno != EINTR)
+            throw fileOpenError(m_path, qt_error_string(errno));
+    }
+}
+
+void FileSource::rewind()
+{
+    if (::lseek(m_fd, 0, SEEK_SET) != 0)
+        throw fileOpenError(m_path, qt_error_string(errno));
+}
+
 // Opened by the name's own bytes (NativeName.h), which Qt would read as UTF-8.
-void openSourceFile(QFile &file, const QString &path)
+std::unique_ptr<ByteSource> openSource(const QString &path, bool seekable, std::unique_ptr<QIODevice> &device)
 {
     if (path.isEmpty())
         throw fileOpenError(path, messages::emptyFileName());
@@ -53,10 +75,15 @@ void openSourceFile(QFile &file, const QString &path)
             ::close(fd);
         throw fileOpenError(path, qt_error_string(error));
     }
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    if (S_ISREG(info.st_mode))
+        return std::make_unique<FileSource>(fd, path, std::int64_t(info.st_size));
+    auto file = std::make_unique<QFile>();
+    if (!file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
-        throw fileOpenError(path, file.errorString());
+        throw fileOpenError(path, file->errorString());
     }
+    device = seekable ? makeSeekable(std::move(file), path) : std::move(file);
+    return std::make_unique<DeviceSource>(*device, path);
 }
 
 bool isStreamOrDevice(const QString &path)
@@ -93,10 +120,9 @@ LoadedText loadTextFile(const QString &path, Progress *progress)
 {
     if (isStreamOrDevice(path))
         throw fileOpenError(path, messages::notRegularSource());
-    QFile file;
-    openSourceFile(file, path);
-    DeviceSource source(file, path);
-    return loadText(source, progress);
+    std::unique_ptr<QIODevice> device;
+    const std::unique_ptr<ByteSource> source = openSource(path, true, device);
+    return loadText(*source, progress);
 }
 
 } // namespace vellomar

@@ -46,8 +46,36 @@ private:
     std::int64_t m_size;  // as it was then: asked once, not at every use
 };
 
-// Opens `path` for reading or throws "Cannot open file" with the full path and reason.
-void openSourceFile(QFile &file, const QString &path);
+// A regular file opened by openSource() as a source of the engine, read by its
+// descriptor, which it closes: in a batch of small files, half as many calls to the
+// system as through QFile, whose buffer also reads in slices of its own.
+class FileSource : public ByteSource
+{
+public:
+    FileSource(int fd, const QString &path, std::int64_t size)
+        : m_fd(fd)
+        , m_path(path)
+        , m_size(size)
+    {
+    }
+    ~FileSource() override;
+    FileSource(const FileSource &) = delete;
+    FileSource &operator=(const FileSource &) = delete;
+
+    std::size_t read(char *to, std::size_t size) override;
+    void rewind() override;
+    std::int64_t size() const override { return m_size; }
+
+private:
+    int m_fd;
+    QString m_path;
+    std::int64_t m_size; // as it was when opened
+};
+
+// The source at `path`: a regular file as a FileSource; any other (a pipe, a device)
+// through a QFile that `device` keeps, copied first (makeSeekable) when `seekable`.
+// Throws "Cannot open file" with the full path and reason.
+std::unique_ptr<ByteSource> openSource(const QString &path, bool seekable, std::unique_ptr<QIODevice> &device);
 
 // Whether `path` names a pipe, a device or a socket: a named pipe would hold the open
 // until someone writes to it, and a device such as /dev/zero never ends, so a whole

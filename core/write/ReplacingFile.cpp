@@ -54,6 +54,19 @@ int onFreshName(const QString &fileName, QString &name, Attempt attempt)
     return error;
 }
 
+// The process's own user and group, asked once: it never changes them.
+uid_t effectiveUser()
+{
+    static const uid_t user = ::geteuid();
+    return user;
+}
+
+gid_t effectiveGroup()
+{
+    static const gid_t group = ::getegid();
+    return group;
+}
+
 // Whether `entry`, the link or file at `path`, may be someone else's plant, as the
 // kernel's own guards (fs.protected_symlinks, fs.protected_regular) judge: it lies in
 // a sticky folder that everyone may write to, and belongs neither to the user nor to
@@ -61,13 +74,15 @@ int onFreshName(const QString &fileName, QString &name, Attempt attempt)
 // their choosing; a file so planted would keep its owner, who would read the result.
 bool plantedInSharedFolder(const QString &path, const struct stat &entry)
 {
+    if (entry.st_uid == effectiveUser())
+        return false;
     struct stat folderStat
     {
     };
     if (::stat(nativeName(folderOf(path)).constData(), &folderStat) != 0)
         return false; // the open that comes next reports it
     const bool shared = (folderStat.st_mode & S_ISVTX) != 0 && (folderStat.st_mode & S_IWOTH) != 0;
-    return shared && entry.st_uid != ::geteuid() && entry.st_uid != folderStat.st_uid;
+    return shared && entry.st_uid != folderStat.st_uid;
 }
 
 bool mayFollow(const QString &link)
@@ -134,7 +149,6 @@ ReplacingFile::ReplacingFile(const QString &target)
 
 ReplacingFile::~ReplacingFile()
 {
-    m_device.close();
     if (m_fd >= 0)
         ::close(m_fd);
     if (!m_committed && !m_tempName.isEmpty())
@@ -179,11 +193,12 @@ bool ReplacingFile::open()
 {
     // A relative name whose folder cannot be named would land elsewhere: it stays
     // relative (absoluteName()), which is refused.
-    if (!absoluteName(m_target).startsWith(u'/')) {
+    const QString absolute = absoluteName(m_target);
+    if (!absolute.startsWith(u'/')) {
         m_error = messages::currentFolderUnnamed(qt_error_string(currentFolderError()));
         return false;
     }
-    m_final = followLinks(m_target, m_error);
+    m_final = followLinks(absolute, m_error);
     if (m_final.isEmpty())
         return false;
     const QByteArray finalName = nativeName(m_final);
@@ -242,17 +257,13 @@ bool ReplacingFile::open()
     // The owner and the group carry over where the process may set them (root
     // re-making another user's result leaves it theirs), then the permission bits;
     // set-user-ID, set-group-ID and sticky never do.
-    if (replacing && (earlier.st_uid != ::geteuid() || earlier.st_gid != ::getegid())) {
+    if (replacing && (earlier.st_uid != effectiveUser() || earlier.st_gid != effectiveGroup())) {
         // Where it may not give the file away, the process may still set its group.
         if (::fchown(m_fd, earlier.st_uid, earlier.st_gid) != 0)
             static_cast<void>(::fchown(m_fd, uid_t(-1), earlier.st_gid));
     }
     if (replacing && ::fchmod(m_fd, earlier.st_mode & 0777) != 0)
         return fail(errno);
-    if (!m_device.open(m_fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::DontCloseHandle)) {
-        m_error = m_device.errorString();
-        return false;
-    }
     return true;
 }
 
@@ -276,7 +287,6 @@ bool ReplacingFile::syncToDisk()
 
 bool ReplacingFile::commit(Sync sync)
 {
-    m_device.close();
     if (sync == Sync::ToDisk && ::fdatasync(m_fd) != 0)
         return fail(errno);
     if (m_tempName.isEmpty()) {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QFile>
 #include <QString>
 
 namespace vellomar {
@@ -35,8 +34,8 @@ public:
 
     // False when the file cannot be made; errorString() gives the system's reason.
     bool open();
-    // Where the content is written, once open() has succeeded.
-    QFile &device() { return m_device; }
+    // The descriptor the content is written to, once open() has succeeded.
+    int handle() const { return m_fd; }
 
     enum class Sync { ToDisk, LeftToSystem };
     // Puts the content in the target's place. With Sync::ToDisk it is on the disk
@@ -66,7 +65,6 @@ private:
     int m_nameSlot = -1; // where removeTemporaryNames() finds it
     int m_fd = -1;
     bool m_committed = false;
-    QFile m_device;
     QString m_error;
 };
 

@@ -25,7 +25,7 @@ ResultWriter::ResultWriter(const QString &path, Sync sync, Delivery delivery, Ta
     m_replacing = std::make_unique<ReplacingFile>(path);
     if (!m_replacing->open())
         throw fileCreateError(path, m_replacing->errorString());
-    m_fd = m_replacing->device().handle();
+    m_fd = m_replacing->handle();
 }
 
 ResultWriter::~ResultWriter() = default;

@@ -3,6 +3,7 @@
 #include "core/base/Buffers.h"
 #include "core/write/ReplacingFile.h"
 
+#include <QFile>
 #include <QString>
 
 #include <cstring>
