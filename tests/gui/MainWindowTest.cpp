@@ -23,6 +23,7 @@
 #include <QSemaphore>
 #include <QStringEncoder>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -480,6 +481,23 @@ TEST_F(BrowseProcess, TextsTooLargeForTheMemoryAreRefused)
     const QString large = write(QStringLiteral("large.txt"), line.repeated((40 << 20) / line.size()));
 
     const auto limitMemoryTo = [](qint64 more) {
+        // Qt paints large areas with the threads of its global pool, started as
+        // needed: one that cannot start under the limit would leave the painting
+        // waiting for ever. Every one is started here, and kept.
+        QThreadPool *pool = QThreadPool::globalInstance();
+        pool->setExpiryTimeout(-1);
+        const int threads = pool->maxThreadCount();
+        QSemaphore started, go, done;
+        for (int i = 0; i < threads; ++i) {
+            pool->start([&] {
+                started.release();
+                go.acquire();
+                done.release();
+            });
+        }
+        started.acquire(threads);
+        go.release(threads);
+        done.acquire(threads);
         QFile status(QStringLiteral("/proc/self/status"));
         EXPECT_TRUE(status.open(QIODevice::ReadOnly));
         qint64 used = 0;
