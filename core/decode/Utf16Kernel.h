@@ -4,11 +4,11 @@
 // Utf16Avx2.cpp only. The vector form needs a byte shuffle: SSSE3 (the AVX2 tier on
 // x86-64, where the SSE2 tier has none) or WebAssembly's SIMD128.
 
+#include "core/base/Platform.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-
-#include "core/base/Platform.h"
 
 #if defined(VELLOMAR_X86) && defined(__SSSE3__)
 #include <immintrin.h>
