@@ -3,6 +3,7 @@
 #include "core/write/FileErrors.h"
 #include "core/write/NativeName.h"
 
+#include <QFile>
 #include <QRandomGenerator>
 
 #include <atomic>
@@ -65,6 +66,28 @@ gid_t effectiveGroup()
 {
     static const gid_t group = ::getegid();
     return group;
+}
+
+// The process's umask, which the programs never change, read once from /proc
+// (setting it to read it, as umask() does, would change it for a moment for every
+// thread); all bits where it cannot be read, so that the permissions are always set
+// after.
+mode_t processUmask()
+{
+    static const mode_t mask = [] {
+        QFile status(QStringLiteral("/proc/self/status"));
+        if (!status.open(QIODevice::ReadOnly))
+            return mode_t(0777);
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            if (line.startsWith("Umask:")) {
+                bool ok = false;
+                const uint value = line.mid(6).trimmed().toUInt(&ok, 8);
+                return ok ? mode_t(value & 0777) : mode_t(0777);
+            }
+        }
+        return mode_t(0777);
+    }();
+    return mask;
 }
 
 // Whether `entry`, the link or file at `path`, may be someone else's plant, as the
@@ -167,12 +190,25 @@ bool ReplacingFile::fail(int error)
 // By the name's own bytes (NativeName.h): Qt's QFileInfo would read them as UTF-8.
 QString followLinks(const QString &path, QString &error)
 {
+    struct stat last
+    {
+    };
+    int lastError = 0;
+    return followLinks(path, error, last, lastError);
+}
+
+QString followLinks(const QString &path, QString &error, struct stat &last, int &lastError)
+{
     QString name = absoluteName(path);
+    struct stat &info = last;
+    lastError = ENOENT;
     for (int hops = 0; hops < 40; ++hops) {
-        struct stat info
-        {
-        };
-        if (::lstat(nativeName(name).constData(), &info) != 0 || !S_ISLNK(info.st_mode))
+        if (::lstat(nativeName(name).constData(), &info) != 0) {
+            lastError = errno;
+            break;
+        }
+        lastError = 0;
+        if (!S_ISLNK(info.st_mode))
             break;
         if (!mayFollow(name)) {
             error = messages::otherUsersLink();
@@ -198,17 +234,21 @@ bool ReplacingFile::open()
         m_error = messages::currentFolderUnnamed(qt_error_string(currentFolderError()));
         return false;
     }
-    m_final = followLinks(absolute, m_error);
-    if (m_final.isEmpty())
-        return false;
-    const QByteArray finalName = nativeName(m_final);
-
+    // The last name looked at is the file itself, not a link: what lstat() said of
+    // it is what stat() would.
     struct stat earlier
     {
     };
-    const bool replacing = ::stat(finalName.constData(), &earlier) == 0;
-    if (!replacing && errno != ENOENT)
-        return fail(errno);
+    int lookedError = 0;
+    m_final = followLinks(absolute, m_error, earlier, lookedError);
+    if (m_final.isEmpty())
+        return false;
+    const QByteArray finalName = nativeName(m_final);
+    const bool replacing = lookedError == 0 && !S_ISLNK(earlier.st_mode);
+    if (lookedError == 0 && S_ISLNK(earlier.st_mode)) // more links than are followed
+        return fail(ELOOP);
+    if (!replacing && lookedError != ENOENT)
+        return fail(lookedError);
     if (replacing && S_ISDIR(earlier.st_mode))
         return fail(EISDIR);
     // A pipe, a device or a socket where a result file belongs is not written to:
@@ -234,15 +274,21 @@ bool ReplacingFile::open()
     m_folder = ::open(nativeName(folderOf(m_final)).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (m_folder < 0)
         return fail(errno);
-    // Until the earlier permissions are copied, only the owner may look in.
-    const mode_t mode = replacing ? 0600 : 0666;
+    // Until the earlier permissions are copied, only the owner may look in; a file
+    // made without a name can be looked in by nobody, and takes them at once, unless
+    // the umask would take some away.
+    mode_t mode = replacing ? 0600 : 0666;
+    bool modeCopied = false;
 #ifdef O_TMPFILE
     // Naming the file later goes through /proc, so without it a temporary name is used.
     static const bool procShowsDescriptors = ::access("/proc/self/fd", X_OK) == 0;
     if (procShowsDescriptors) {
-        m_fd = ::openat(m_folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+        const mode_t copied = earlier.st_mode & 0777;
+        modeCopied = replacing && (copied & processUmask()) == 0;
+        m_fd = ::openat(m_folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, modeCopied ? copied : mode);
         if (m_fd < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
             return fail(errno);
+        modeCopied = modeCopied && m_fd >= 0;
     }
 #endif
     if (m_fd < 0) {
@@ -262,7 +308,7 @@ bool ReplacingFile::open()
         if (::fchown(m_fd, earlier.st_uid, earlier.st_gid) != 0)
             static_cast<void>(::fchown(m_fd, uid_t(-1), earlier.st_gid));
     }
-    if (replacing && ::fchmod(m_fd, earlier.st_mode & 0777) != 0)
+    if (replacing && !modeCopied && ::fchmod(m_fd, earlier.st_mode & 0777) != 0)
         return fail(errno);
     return true;
 }

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <sys/stat.h>
+
 namespace vellomar {
 
 // Not QSaveFile: that always waits for the disk before the rename, and a batch of
@@ -23,6 +25,9 @@ namespace vellomar {
 // them; empty, with `error` set, where a link of another user in a shared folder is
 // on the way.
 QString followLinks(const QString &path, QString &error);
+// The same, with what lstat() said of the last name looked at (`last`), or the
+// system's error number for it (`lastError`, else 0).
+QString followLinks(const QString &path, QString &error, struct stat &last, int &lastError);
 
 class ReplacingFile
 {

@@ -107,6 +107,25 @@ TEST_F(ResultFile, ReplacesTheFileBehindALinkAndKeepsItsPermissions)
     }
 }
 
+// The earlier result's permission bits carry over whether the umask would keep them
+// (0640) or take some away (0666, 0777 against the usual 022).
+TEST_F(ResultFile, KeepsPermissionBitsTheUmaskWouldTakeAway)
+{
+    for (const mode_t mode : {mode_t(0640), mode_t(0666), mode_t(0777)}) {
+        writeLines(target, {QStringLiteral("old")});
+        ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), mode), 0);
+        ResultWriter writer(target, ResultWriter::Sync::LeftToSystem);
+        writer.write("new", 3);
+        writer.commit();
+        struct stat info
+        {
+        };
+        ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, mode) << std::oct << mode;
+        EXPECT_EQ(readFile(target), QByteArray("new"));
+    }
+}
+
 // Cases that need another user's files, made here as root.
 class ResultFileAsRoot : public ResultFile
 {
