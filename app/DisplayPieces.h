@@ -67,12 +67,14 @@ public:
         return shown;
     }
 
-    // `shown` without its display breaks: the text itself.
-    static QByteArray removed(QByteArrayView shown)
+    // `shown` without its display breaks: the text itself. `before` is the byte shown
+    // before it, when it is a part of the text: an LF first after a CR there is a line
+    // end.
+    static QByteArray removed(QByteArrayView shown, char before = 0)
     {
         QByteArray text;
         text.reserve(shown.size());
-        char last = 0;
+        char last = before;
         for (const char c : shown) {
             if (c != '\n' || last == '\r')
                 text.append(c);

@@ -118,7 +118,7 @@ void TextArea::noteChange(int position, int type, const char *text, int length)
     const int offset = int(m_offsets.offsetOf(position));
     QString changed;
     if (inserted && text)
-        changed = QString::fromUtf8(DisplayPieces::removed(QByteArrayView(text, length)));
+        changed = QString::fromUtf8(DisplayPieces::removed(QByteArrayView(text, length), byteBefore(position)));
     else if (!inserted)
         changed = textBetween(position, position + length);
     m_offsets.beforeChange(position);
@@ -155,11 +155,12 @@ QString TextArea::textBetween(long from, long to) const
     QByteArray bytes(to - from + 1, Qt::Uninitialized);
     SendScintilla(SCI_GETTEXTRANGE, from, to, bytes.data());
     bytes.truncate(to - from);
-    // An LF here after a CR there is a line end of the text.
-    const bool afterCr = from > 0 && SendScintilla(SCI_GETCHARAT, static_cast<unsigned long>(from - 1)) == '\r';
-    const bool lineEndFirst = afterCr && bytes.startsWith('\n');
-    return QString::fromUtf8((lineEndFirst ? "\n" : "")
-                             + DisplayPieces::removed(QByteArrayView(bytes).sliced(lineEndFirst ? 1 : 0)));
+    return QString::fromUtf8(DisplayPieces::removed(bytes, byteBefore(from)));
+}
+
+char TextArea::byteBefore(long position) const
+{
+    return position > 0 ? char(SendScintilla(SCI_GETCHARAT, static_cast<unsigned long>(position - 1))) : '\0';
 }
 
 void TextArea::setTextFont(const QFont &font)
@@ -252,8 +253,7 @@ void TextArea::turnOffLineCommands()
 // Whether the byte at `position` is a display break: an LF not after a CR.
 bool TextArea::isDisplayBreak(long position) const
 {
-    return position >= 0 && SendScintilla(SCI_GETCHARAT, position) == '\n'
-        && (position == 0 || SendScintilla(SCI_GETCHARAT, position - 1) != '\r');
+    return position >= 0 && SendScintilla(SCI_GETCHARAT, position) == '\n' && byteBefore(position) != '\r';
 }
 
 // Whether the caret stands, with nothing selected, at the end of a line that a
@@ -392,19 +392,30 @@ void TextArea::selectWholeLines()
 {
     const long start = SendScintilla(SCI_GETSELECTIONSTART);
     const long end = SendScintilla(SCI_GETSELECTIONEND);
-    const long lines = SendScintilla(SCI_GETLINECOUNT);
-    long first = SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(start));
+    const long first = SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(start));
     long last = SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(end));
     if (last > first && SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(last)) == end)
         --last; // the selection ends with the line end before
-    while (first > 0 && isDisplayBreak(SendScintilla(SCI_GETLINEENDPOSITION, static_cast<unsigned long>(first - 1))))
+    const auto [from, to] = wholeLinesOf(first, last);
+    SendScintilla(SCI_SETSEL, static_cast<unsigned long>(from), to);
+}
+
+std::pair<long, long> TextArea::wholeLinesOf(long firstRow, long lastRow, long maxRowsOut) const
+{
+    const long rows = SendScintilla(SCI_GETLINECOUNT);
+    const auto endsInBreak = [this](long row) {
+        return isDisplayBreak(SendScintilla(SCI_GETLINEENDPOSITION, static_cast<unsigned long>(row)));
+    };
+    long first = firstRow;
+    while (first > 0 && firstRow - first < maxRowsOut && endsInBreak(first - 1))
         --first;
-    while (last + 1 < lines && isDisplayBreak(SendScintilla(SCI_GETLINEENDPOSITION, static_cast<unsigned long>(last))))
+    long last = lastRow;
+    while (last + 1 < rows && last - lastRow < maxRowsOut && endsInBreak(last))
         ++last;
     const long from = SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(first));
-    const long to = last + 1 < lines ? SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(last + 1))
-                                     : SendScintilla(SCI_GETLENGTH);
-    SendScintilla(SCI_SETSEL, static_cast<unsigned long>(from), to);
+    const long to = last + 1 < rows ? SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(last + 1))
+                                    : SendScintilla(SCI_GETLENGTH);
+    return {from, to};
 }
 
 QMimeData *TextArea::toMimeData(const QByteArray &text, bool rectangular) const

@@ -11,7 +11,9 @@
 #include <QElapsedTimer>
 #include <QPoint>
 
+#include <climits>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace vellomar {
@@ -70,6 +72,10 @@ public:
     TextOffsets &textOffsets() { return m_offsets; }
     QString textBetween(long from, long to) const;
     bool isDisplayBreak(long position) const;
+    // Where the whole lines of the text start and end (their line end included) that
+    // the component's rows from `firstRow` to `lastRow` are pieces of, at most
+    // `maxRowsOut` rows further either side.
+    std::pair<long, long> wholeLinesOf(long firstRow, long lastRow, long maxRowsOut = LONG_MAX) const;
 
 protected:
     bool focusNextPrevChild(bool next) override;
@@ -91,6 +97,7 @@ private:
     void setUpDocument();
     void useNewDocument();
     bool atDisplayBreak() const;
+    char byteBefore(long position) const;
     void turnOffLineCommands();
     void noteChange(int position, int type, const char *text, int length);
     void tellChanges();

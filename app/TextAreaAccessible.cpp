@@ -132,39 +132,6 @@ int TextAreaAccessible::characterCount() const
     return int(textArea()->textOffsets().count());
 }
 
-namespace {
-
-// The rows of the text's line around `position`'s row, at most MaxRowsAround either
-// side: back while the row before ends in a display break, on while this one does.
-std::pair<long, long> lineRows(const TextArea &area, long position)
-{
-    const long row = area.SendScintilla(Sci::SCI_LINEFROMPOSITION, static_cast<unsigned long>(position));
-    const long rows = area.SendScintilla(Sci::SCI_GETLINECOUNT);
-    const auto endsInBreak = [&area](long r) {
-        return area.isDisplayBreak(area.SendScintilla(Sci::SCI_GETLINEENDPOSITION, static_cast<unsigned long>(r)));
-    };
-    long first = row;
-    while (first > 0 && row - first < MaxRowsAround && endsInBreak(first - 1))
-        --first;
-    long last = row;
-    while (last + 1 < rows && last - row < MaxRowsAround && endsInBreak(last))
-        ++last;
-    return {first, last};
-}
-
-long rowStart(const TextArea &area, long row)
-{
-    return area.SendScintilla(Sci::SCI_POSITIONFROMLINE, static_cast<unsigned long>(row));
-}
-
-long rowsEnd(const TextArea &area, long row)
-{
-    return row + 1 < area.SendScintilla(Sci::SCI_GETLINECOUNT) ? rowStart(area, row + 1)
-                                                               : area.SendScintilla(Sci::SCI_GETLENGTH);
-}
-
-} // namespace
-
 QString TextAreaAccessible::textAtOffset(int offset, QAccessible::TextBoundaryType boundaryType, int *startOffset,
                                          int *endOffset) const
 {
@@ -181,10 +148,10 @@ QString TextAreaAccessible::textAtOffset(int offset, QAccessible::TextBoundaryTy
         *endOffset = count;
         return text(0, count);
     }
-    const long position = offsets.positionOf(offset);
-    const auto [first, last] = lineRows(area, position);
-    Stretch line{area.textBetween(rowStart(area, first), rowsEnd(area, last)),
-                 int(offsets.offsetOf(rowStart(area, first)))};
+    const long row
+        = area.SendScintilla(Sci::SCI_LINEFROMPOSITION, static_cast<unsigned long>(offsets.positionOf(offset)));
+    const auto [lineStart, lineEnd] = area.wholeLinesOf(row, row, MaxRowsAround);
+    const Stretch line{area.textBetween(lineStart, lineEnd), int(offsets.offsetOf(lineStart))};
     if (boundaryType == QAccessible::LineBoundary || boundaryType == QAccessible::ParagraphBoundary) {
         *startOffset = line.start;
         *endOffset = line.start + int(line.text.size());

@@ -1,5 +1,7 @@
 #include "app/TextOffsets.h"
 
+#include "core/base/Utf8Bytes.h"
+
 #include <Qsci/qsciscintillabase.h>
 
 #include <QByteArray>
@@ -17,14 +19,11 @@ constexpr std::size_t ChunkRows = 1024; // split at twice that
 
 using Sci = QsciScintillaBase;
 
-// UTF-16 units of UTF-8 bytes: one for each character, two for one of four bytes.
 std::int32_t unitsOf(const char *p, const char *end)
 {
     std::int32_t units = 0;
-    for (; p != end; ++p) {
-        const auto byte = static_cast<unsigned char>(*p);
-        units += (byte & 0xC0) == 0x80 ? 0 : byte >= 0xF0 ? 2 : 1;
-    }
+    for (; p != end; ++p)
+        units += utf16UnitsOfByte(static_cast<unsigned char>(*p));
     return units;
 }
 
@@ -76,8 +75,7 @@ void TextOffsets::build()
                 row += last == '\r' ? 1 : 0; // CR LF: the CR is counted, the LF here
                 endRow();
             } else {
-                const auto byte = static_cast<unsigned char>(c);
-                row += (byte & 0xC0) == 0x80 ? 0 : byte >= 0xF0 ? 2 : 1;
+                row += utf16UnitsOfByte(static_cast<unsigned char>(c));
             }
             last = c;
         }
@@ -201,15 +199,20 @@ void TextOffsets::settle()
                             std::make_move_iterator(cut.end()));
         }
     }
+    // Counted again row after row from the first one's place, across chunks.
     const long last = std::min(row + std::max(added, 0L), rows - 1);
-    for (long r = std::max(row - 1, 0L); r <= last; ++r) {
-        const Place at = placeOfRow(r);
+    long r = std::max(row - 1, 0L);
+    Place at = placeOfRow(r);
+    while (r <= last && at.chunk < m_chunks.size()) {
         Chunk &chunk = m_chunks[at.chunk];
-        if (at.index >= chunk.units.size())
+        if (at.index >= chunk.units.size()) {
+            ++at.chunk;
+            at.index = 0;
             continue;
-        const std::int32_t units = unitsOfRow(r);
+        }
+        const std::int32_t units = unitsOfRow(r++);
         chunk.sum += units - chunk.units[at.index];
-        chunk.units[at.index] = units;
+        chunk.units[at.index++] = units;
     }
 }
 

@@ -300,20 +300,6 @@ bool isStandardOutputFile(const QString &path)
     return found && S_ISREG(source.st_mode) && isStandardOutput(source);
 }
 
-// Told the encoding, a source is read only once, as it streams; otherwise standard
-// input, a pipe or a device is copied first, to be read again.
-std::unique_ptr<ByteSource> openSourceOf(const QString &path, ReadAs readAs, std::unique_ptr<QIODevice> &device)
-{
-    const bool seekable = readAs == ReadAs::Auto;
-    if (path != StandardStreamName)
-        return openSource(path, seekable, device);
-    auto file = std::make_unique<QFile>();
-    if (!file->open(stdin, QIODevice::ReadOnly))
-        throw fileOpenError(path, file->errorString());
-    device = seekable ? makeSeekable(std::move(file), path) : std::move(file);
-    return std::make_unique<DeviceSource>(*device, path);
-}
-
 // What became of one FILE: the line to report, and the messages about it.
 struct Outcome
 {
@@ -330,8 +316,10 @@ QByteArray cutOne(const QString &path, const Options &options, bool resultOnStdo
         target = path == StandardStreamName ? StandardStreamName : resultFileName(path);
     if (resultOnStdout && isStandardOutputFile(path))
         throw fileOpenError(path, messages::sourceIsTheResult());
+    // Told the encoding, a source is read only once, as it streams; otherwise standard
+    // input, a pipe or a device is copied first, to be read again.
     std::unique_ptr<QIODevice> device;
-    const std::unique_ptr<ByteSource> source = openSourceOf(path, options.job.readAs, device);
+    const std::unique_ptr<ByteSource> source = openSource(path, options.job.readAs == ReadAs::Auto, device);
 
     // A batch leaves write-back to the system rather than wait on the disk for each
     // result; the replacement itself is atomic all the same. A stream waits for the

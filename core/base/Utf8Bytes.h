@@ -11,6 +11,13 @@ inline bool isContinuationByte(char c)
     return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
 }
 
+// The UTF-16 units that a byte of UTF-8 adds: one for a character, two for one of
+// four bytes, which starts with F0 or above, none for a continuation byte.
+inline int utf16UnitsOfByte(unsigned char byte)
+{
+    return (byte & 0xC0) == 0x80 ? 0 : byte >= 0xF0 ? 2 : 1;
+}
+
 // The bytes of the UTF-8 sequence that `lead` starts.
 inline int utf8Length(unsigned char lead)
 {

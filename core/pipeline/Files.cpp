@@ -8,6 +8,7 @@
 #include <QFile>
 
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -65,6 +66,13 @@ std::unique_ptr<ByteSource> openSource(const QString &path, bool seekable, std::
 {
     if (path.isEmpty())
         throw fileOpenError(path, messages::emptyFileName());
+    auto file = std::make_unique<QFile>();
+    if (path == StandardStreamName) {
+        if (!file->open(stdin, QIODevice::ReadOnly))
+            throw fileOpenError(path, file->errorString());
+        device = seekable ? makeSeekable(std::move(file), path) : std::move(file);
+        return std::make_unique<DeviceSource>(*device, path);
+    }
     const int fd = ::open(nativeName(path).constData(), O_RDONLY | O_CLOEXEC);
     struct stat info
     {
@@ -77,7 +85,6 @@ std::unique_ptr<ByteSource> openSource(const QString &path, bool seekable, std::
     }
     if (S_ISREG(info.st_mode))
         return std::make_unique<FileSource>(fd, path, std::int64_t(info.st_size));
-    auto file = std::make_unique<QFile>();
     if (!file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
         throw fileOpenError(path, file->errorString());

@@ -72,8 +72,9 @@ private:
     std::int64_t m_size; // as it was when opened
 };
 
-// The source at `path`: a regular file as a FileSource; any other (a pipe, a device)
-// through a QFile that `device` keeps, copied first (makeSeekable) when `seekable`.
+// The source at `path`: a regular file as a FileSource; any other (standard input as
+// "-", a pipe, a device) through a QFile that `device` keeps, copied first
+// (makeSeekable) when `seekable`.
 // Throws "Cannot open file" with the full path and reason.
 std::unique_ptr<ByteSource> openSource(const QString &path, bool seekable, std::unique_ptr<QIODevice> &device);
 

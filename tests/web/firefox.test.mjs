@@ -9,7 +9,7 @@ import path from 'node:path';
 import {after, before, describe, it} from 'node:test';
 import puppeteer from 'puppeteer-core';
 
-import {cliResult, gb18030, pageUrl, utf16be, work, write} from './support.mjs';
+import {cliResult, gb18030, pageUrl, typeText, utf16be, work, write} from './support.mjs';
 
 const downloads = fs.mkdtempSync(path.join(work, 'downloads-'));
 const errors = [];
@@ -86,12 +86,7 @@ describe('the page in Firefox', () => {
     });
 
     it('cuts a typed text', async () => {
-        await page.evaluate(() => {
-            document.getElementById('files').value = '';
-            const text = document.getElementById('text');
-            text.value = '一二三四五\n六七八';
-            text.dispatchEvent(new Event('input'));
-        });
+        await typeText(page, '一二三四五\n六七八');
         const saved = await processAndSave({width: '3', encoding: 0, name: '处理后.txt'});
         assert.equal(saved.toString(), '一二三\r\n四五六\r\n七八\r\n');
         assert.equal(await page.$eval('#lines', (e) => e.textContent), '处理完成共:3');

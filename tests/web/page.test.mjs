@@ -9,7 +9,7 @@ import path from 'node:path';
 import {after, before, describe, it} from 'node:test';
 import puppeteer from 'puppeteer-core';
 
-import {cliResult, gb18030, pageUrl, sample, site, utf16be, utf16le, work, write} from './support.mjs';
+import {cliResult, gb18030, pageUrl, sample, site, typeText, utf16be, utf16le, work, write} from './support.mjs';
 
 let browser;
 let page;
@@ -183,12 +183,7 @@ describe('the page', () => {
     });
 
     it('cuts a typed text as the window does, and reports as it does', async () => {
-        await page.evaluate(() => {
-            document.getElementById('files').value = '';
-            const text = document.getElementById('text');
-            text.value = '一二三四五\n六七八';
-            text.dispatchEvent(new Event('input'));
-        });
+        await typeText(page, '一二三四五\n六七八');
         await setOptions({width: '3'});
         await page.click('[aria-label="处理"]');
         await page.waitForFunction(() => !document.getElementById('process').disabled);

@@ -27,3 +27,13 @@ export const gb18030 = Buffer.concat([execFileSync('iconv', ['-f', 'utf-8', '-t'
                                       Buffer.from([0xFE, 0x59])]); // a code that GB18030-2022 moved: U+9FB4
 export const utf16le = Buffer.concat([Buffer.from([0xFF, 0xFE]), Buffer.from(sample, 'utf16le')]);
 export const utf16be = Buffer.concat([Buffer.from([0xFE, 0xFF]), Buffer.from(sample, 'utf16le').swap16()]);
+
+// Types `text` into the page's text box, as the source in place of any file chosen.
+export async function typeText(page, text) {
+    await page.evaluate((typed) => {
+        document.getElementById('files').value = '';
+        const box = document.getElementById('text');
+        box.value = typed;
+        box.dispatchEvent(new Event('input'));
+    }, text);
+}
