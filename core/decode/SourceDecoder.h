@@ -16,8 +16,12 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <utility>
 
 // Reading a source stream as text, in bounded memory: the encoding rule applied to a
 // stream, shared by every reader of sources.
@@ -222,81 +226,144 @@ private:
     std::int64_t m_sourceSize;
 };
 
-// UTF-8 is checked and passed on as it is, whole sequences only; what `onInvalid`
-// says is done with faults, and `faults` counts them.
-template <typename Consumer>
-void streamUtf8(SourceReader &reader, Consumer &consumer, Progress *progress, OnInvalidUtf8 onInvalid,
-                Utf8Faults &faults, std::int64_t sourceSize)
+// The encoding a source is read in, and for UTF-8 what is done with its faults.
+struct Reading
 {
-    Utf8ChunkCheck check(onInvalid, faults, sourceSize);
-    // The check goes beside the reading.
-    std::ptrdiff_t carry = 0;
-    bool last = false;
-    runPipe(
-        3 * (SourceChunkSize + 4), // room for each byte of a chunk to become U+FFFD
-        [&](Chunk &chunk) {
-            if (last)
-                return false;
-            char *begin = chunk.data.get();
-            const std::ptrdiff_t size = reader.read(begin, last);
-            const char *whole = last ? begin + size : wholeSequencesEnd(begin, begin + size);
-            carry = reader.keep(whole, begin + size);
-            chunk.size = whole - begin;
-            chunk.sourceEnd = reader.position() - carry;
-            check(chunk);
-            return true;
-        },
-        consumer, progress, reader.fitsOneChunk());
+    TextEncoding encoding = TextEncoding::Utf8;
+    OnInvalidUtf8 onInvalid = OnInvalidUtf8::Replace;
+};
+
+// The encoding rule: which encoding a source is read in, from its first bytes and what
+// it is to be read as. Passes over the mark of that encoding.
+inline Reading startReading(SourceReader &reader, ReadAs readAs)
+{
+    const ByteOrderMark mark = detectByteOrderMark(reader.head());
+    const auto skipMarkOf = [&](SourceEncoding encoding) {
+        if (mark.encoding == encoding)
+            reader.skip(mark.length);
+    };
+    switch (readAs) {
+    case ReadAs::Utf8:
+        skipMarkOf(SourceEncoding::Utf8);
+        return {TextEncoding::Utf8, OnInvalidUtf8::Replace};
+    case ReadAs::Gb18030:
+        if (reader.head() == Gb18030Mark)
+            reader.skip(std::ptrdiff_t(Gb18030Mark.size()));
+        return {TextEncoding::Gb18030};
+    case ReadAs::Utf16LE:
+        skipMarkOf(SourceEncoding::Utf16LE);
+        return {TextEncoding::Utf16LE};
+    case ReadAs::Utf16BE:
+        skipMarkOf(SourceEncoding::Utf16BE);
+        return {TextEncoding::Utf16BE};
+    case ReadAs::Auto:
+        break;
+    }
+    reader.skip(mark.length);
+    switch (mark.encoding) {
+    case SourceEncoding::Utf16LE:
+        return {TextEncoding::Utf16LE};
+    case SourceEncoding::Utf16BE:
+        return {TextEncoding::Utf16BE};
+    case SourceEncoding::Utf8:
+        return {TextEncoding::Utf8, OnInvalidUtf8::Stop};
+    case SourceEncoding::Unmarked:
+        return {TextEncoding::Utf8, OnInvalidUtf8::Judge};
+    }
+    std::abort(); // every encoding is handled above
 }
 
-template <typename Consumer>
-void streamGb18030(SourceReader &reader, Consumer &consumer, Progress *progress)
+// Makes the chunks of a source's text as valid UTF-8, read from `reader` in the
+// reading's encoding: each call fills one from the next read and returns false
+// at the end.
+// - UTF-8 is checked and passed on as it is, whole sequences only; `faults` counts
+//   its faults.
+// - UTF-16 becomes UTF-8 here, on the reading thread. A pair always comes whole: the
+//   high half at the end of a read waits for the next one. A half without its other
+//   half becomes U+FFFD.
+class ChunkMaker
 {
-    const auto bytes = makeForOverwrite<char[]>(size_t(SourceChunkSize + 4));
-    bool last = false;
-    runPipe(
-        3 * (SourceChunkSize + 4),
-        [&](Chunk &chunk) {
-            if (last)
-                return false;
-            const std::ptrdiff_t size = reader.read(bytes.get(), last);
-            const char *stop = gb18030ToUtf8(bytes.get(), bytes.get() + size, last, chunk.data.get(), chunk.size);
-            reader.keep(stop, bytes.get() + size);
-            chunk.sourceEnd = reader.position();
-            return true;
-        },
-        consumer, progress, reader.fitsOneChunk());
-}
+public:
+    ChunkMaker(SourceReader &reader, Reading reading, Utf8Faults &faults, std::int64_t sourceSize)
+        : m_reader(reader)
+        , m_encoding(reading.encoding)
+    {
+        if (m_encoding == TextEncoding::Utf8)
+            m_check.emplace(reading.onInvalid, faults, sourceSize);
+        else
+            m_bytes = makeForOverwrite<char[]>(size_t(SourceChunkSize + 4));
+    }
 
-// UTF-16 becomes UTF-8 here, on the reading thread. A pair always comes whole: the
-// high half at the end of a read waits for the next one. A half without its other
-// half becomes U+FFFD.
-template <typename Consumer>
-void streamUtf16(SourceReader &reader, bool littleEndian, Consumer &consumer, Progress *progress)
-{
-    const auto bytes = makeForOverwrite<char[]>(size_t(SourceChunkSize + 4));
-    bool last = false;
-    runPipe(
-        3 * (SourceChunkSize / 2 + 2),
-        [&](Chunk &chunk) {
-            if (last)
-                return false;
-            const std::ptrdiff_t size = reader.read(bytes.get(), last);
-            std::ptrdiff_t count = size / 2; // an odd final byte is ignored
-            if (!last && count > 0) {
-                const char *lastUnit = bytes.get() + 2 * (count - 1);
-                const auto high = static_cast<unsigned char>(lastUnit[littleEndian ? 1 : 0]);
-                if ((high & 0xFC) == 0xD8) // the high half of a pair waits for its other half
-                    --count;
-            }
-            char *end = utf16ToUtf8(bytes.get(), count, littleEndian, chunk.data.get());
-            chunk.size = end - chunk.data.get();
-            reader.keep(bytes.get() + 2 * count, bytes.get() + (last ? 2 * count : size));
-            chunk.sourceEnd = reader.position();
-            return true;
-        },
-        consumer, progress, reader.fitsOneChunk());
-}
+    // The room a chunk needs.
+    std::ptrdiff_t capacity() const
+    {
+        // UTF-8: each byte of a chunk may become U+FFFD.
+        return m_encoding == TextEncoding::Utf16LE || m_encoding == TextEncoding::Utf16BE
+            ? 3 * (SourceChunkSize / 2 + 2)
+            : 3 * (SourceChunkSize + 4);
+    }
+
+    bool operator()(Chunk &chunk)
+    {
+        if (m_last)
+            return false;
+        switch (m_encoding) {
+        case TextEncoding::Utf8:
+            makeUtf8(chunk);
+            break;
+        case TextEncoding::Gb18030:
+            makeGb18030(chunk);
+            break;
+        case TextEncoding::Utf16LE:
+        case TextEncoding::Utf16BE:
+            makeUtf16(chunk, m_encoding == TextEncoding::Utf16LE);
+            break;
+        }
+        return true;
+    }
+
+private:
+    void makeUtf8(Chunk &chunk)
+    {
+        char *begin = chunk.data.get();
+        const std::ptrdiff_t size = m_reader.read(begin, m_last);
+        const char *whole = m_last ? begin + size : wholeSequencesEnd(begin, begin + size);
+        const std::ptrdiff_t carry = m_reader.keep(whole, begin + size);
+        chunk.size = whole - begin;
+        chunk.sourceEnd = m_reader.position() - carry;
+        (*m_check)(chunk);
+    }
+
+    void makeGb18030(Chunk &chunk)
+    {
+        const std::ptrdiff_t size = m_reader.read(m_bytes.get(), m_last);
+        const char *stop = gb18030ToUtf8(m_bytes.get(), m_bytes.get() + size, m_last, chunk.data.get(), chunk.size);
+        m_reader.keep(stop, m_bytes.get() + size);
+        chunk.sourceEnd = m_reader.position();
+    }
+
+    void makeUtf16(Chunk &chunk, bool littleEndian)
+    {
+        const std::ptrdiff_t size = m_reader.read(m_bytes.get(), m_last);
+        std::ptrdiff_t count = size / 2; // an odd final byte is ignored
+        if (!m_last && count > 0) {
+            const char *lastUnit = m_bytes.get() + 2 * (count - 1);
+            const auto high = static_cast<unsigned char>(lastUnit[littleEndian ? 1 : 0]);
+            if ((high & 0xFC) == 0xD8) // the high half of a pair waits for its other half
+                --count;
+        }
+        char *end = utf16ToUtf8(m_bytes.get(), count, littleEndian, chunk.data.get());
+        chunk.size = end - chunk.data.get();
+        m_reader.keep(m_bytes.get() + 2 * count, m_bytes.get() + (m_last ? 2 * count : size));
+        chunk.sourceEnd = m_reader.position();
+    }
+
+    SourceReader &m_reader;
+    TextEncoding m_encoding;
+    std::optional<Utf8ChunkCheck> m_check;    // for UTF-8
+    std::unique_ptr<char[]> m_bytes;           // the bytes read, for the other encodings
+    bool m_last = false;
+};
 
 } // namespace detail
 
@@ -343,76 +410,180 @@ auto decodeSource(ByteSource &source, Job &job, Progress *progress, ReadAs readA
     detail::SourceReader reader(source);
     if (progress)
         progress->startStage(source.size());
-    const ByteOrderMark mark = detectByteOrderMark(reader.head());
-
     Utf8Faults faults;
-    const auto finished = [&](auto &consumer) {
+    const auto readAll = [&](detail::Reading reading) {
+        auto consumer = job.make(reading.encoding);
+        detail::ChunkMaker make(reader, reading, faults, source.size());
+        detail::runPipe(make.capacity(), std::ref(make), consumer, progress, reader.fitsOneChunk());
+        if (reading.onInvalid == detail::OnInvalidUtf8::Judge && !detail::countsAsUtf8(faults))
+            throw detail::NotUtf8{};
         auto result = consumer.finish();
         result.replacedSequences = faults.invalid;
         return result;
     };
-    const auto readUtf16 = [&](bool littleEndian) {
-        auto consumer = job.make(littleEndian ? TextEncoding::Utf16LE : TextEncoding::Utf16BE);
-        detail::streamUtf16(reader, littleEndian, consumer, progress);
-        return finished(consumer);
-    };
-    const auto readUtf8 = [&](detail::OnInvalidUtf8 onInvalid) {
-        auto consumer = job.make(TextEncoding::Utf8);
-        detail::streamUtf8(reader, consumer, progress, onInvalid, faults, source.size());
-        if (onInvalid == detail::OnInvalidUtf8::Judge && !detail::countsAsUtf8(faults))
-            throw detail::NotUtf8{};
-        return finished(consumer);
-    };
-    const auto readGb18030 = [&] {
-        if (reader.head() == Gb18030Mark)
-            reader.skip(std::ptrdiff_t(Gb18030Mark.size()));
-        auto consumer = job.make(TextEncoding::Gb18030);
-        detail::streamGb18030(reader, consumer, progress);
-        return finished(consumer);
-    };
-    const auto skipMarkOf = [&](SourceEncoding encoding) {
-        if (mark.encoding == encoding)
-            reader.skip(mark.length);
-    };
-
-    switch (readAs) {
-    case ReadAs::Utf8:
-        skipMarkOf(SourceEncoding::Utf8);
-        return readUtf8(detail::OnInvalidUtf8::Replace);
-    case ReadAs::Gb18030:
-        return readGb18030();
-    case ReadAs::Utf16LE:
-        skipMarkOf(SourceEncoding::Utf16LE);
-        return readUtf16(true);
-    case ReadAs::Utf16BE:
-        skipMarkOf(SourceEncoding::Utf16BE);
-        return readUtf16(false);
-    case ReadAs::Auto:
-        break;
-    }
-
-    reader.skip(mark.length);
-    switch (mark.encoding) {
-    case SourceEncoding::Utf16LE:
-    case SourceEncoding::Utf16BE:
-        return readUtf16(mark.encoding == SourceEncoding::Utf16LE);
-    case SourceEncoding::Utf8:
-        try {
-            return readUtf8(detail::OnInvalidUtf8::Stop);
-        } catch (const detail::NotUtf8 &) {
+    const detail::Reading reading = detail::startReading(reader, readAs);
+    try {
+        return readAll(reading);
+    } catch (const detail::NotUtf8 &) {
+        if (reading.onInvalid == detail::OnInvalidUtf8::Stop)
             throw Error(messages::notMappable());
-        }
-    case SourceEncoding::Unmarked:
-        try {
-            return readUtf8(detail::OnInvalidUtf8::Judge);
-        } catch (const detail::NotUtf8 &) {
-        }
-        job.restart();
-        faults = {};
-        reader.rewind();
-        return readGb18030();
     }
-    std::abort(); // every encoding is handled above
+    // An unmarked source that is not UTF-8 is GB18030.
+    job.restart();
+    faults = {};
+    reader.rewind();
+    return readAll(detail::startReading(reader, ReadAs::Gb18030));
 }
+
+// A source pushed to the engine in slices, in order, by a caller that cannot wait
+// for a read in the middle of the work: a page's worker, whose reads are answered
+// between two calls into the engine. The same rule as decodeSource() and the same
+// text to the consumer; where decodeSource() would go back to the source's start,
+// push() or end() ask for the source again from its start.
+template <SourceJob Job>
+class PushedSource
+{
+public:
+    using Consumer = decltype(std::declval<Job &>().make(TextEncoding::Utf8));
+    using Result = decltype(std::declval<Consumer &>().finish());
+
+    PushedSource(Job &job, ReadAs readAs, std::int64_t size)
+        : m_job(job)
+        , m_readAs(readAs)
+        , m_bytes(size)
+    {
+        m_chunk.data = makeForOverwrite<char[]>(size_t(3 * (detail::SourceChunkSize + 4)));
+    }
+
+    // Takes the next `size` bytes of the source, and decodes what it can of them; the
+    // bytes need not stay. Returns false when the source is to be pushed again from
+    // its start.
+    bool push(const char *bytes, std::size_t size)
+    {
+        m_bytes.take(bytes, size);
+        if (!decode(false))
+            return false;
+        m_bytes.hold();
+        return true;
+    }
+
+    // The source has ended: decodes the rest and returns what the consumer's finish()
+    // gives, or nothing when the source is to be pushed again from its start.
+    std::optional<Result> end()
+    {
+        if (!decode(true))
+            return std::nullopt;
+        if (m_onInvalid == detail::OnInvalidUtf8::Judge && !detail::countsAsUtf8(m_faults)) {
+            fromStart();
+            return std::nullopt;
+        }
+        auto result = m_consumer->finish();
+        result.replacedSequences = m_faults.invalid;
+        return result;
+    }
+
+private:
+    // The bytes pushed and not yet read: those held from the slices before, then
+    // the current slice. A chunk is read only when a whole one is there, or at the end.
+    class Bytes final : public ByteSource
+    {
+    public:
+        explicit Bytes(std::int64_t size)
+            : m_size(size)
+        {
+        }
+        void take(const char *bytes, std::size_t size) { m_slice = {bytes, size}; }
+        // Keeps the rest of the slice, less than a chunk, before the next one.
+        void hold()
+        {
+            m_held.erase(0, m_heldAt);
+            m_held.append(m_slice);
+            m_heldAt = 0;
+            m_slice = {};
+        }
+        std::size_t available() const { return m_held.size() - m_heldAt + m_slice.size(); }
+
+        std::size_t read(char *to, std::size_t size) override
+        {
+            const std::size_t fromHeld = std::min(size, m_held.size() - m_heldAt);
+            std::memcpy(to, m_held.data() + m_heldAt, fromHeld);
+            m_heldAt += fromHeld;
+            const std::size_t fromSlice = std::min(size - fromHeld, m_slice.size());
+            std::memcpy(to + fromHeld, m_slice.data(), fromSlice);
+            m_slice.remove_prefix(fromSlice);
+            return fromHeld + fromSlice;
+        }
+        void rewind() override
+        {
+            m_held.clear();
+            m_heldAt = 0;
+            m_slice = {};
+        }
+        std::int64_t size() const override { return m_size; }
+
+    private:
+        std::int64_t m_size;
+        std::string m_held;
+        std::size_t m_heldAt = 0;
+        std::string_view m_slice;
+    };
+
+    // Makes a consumer in its place: a consumer need not move.
+    template <typename Make>
+    struct MadeBy
+    {
+        Make make;
+        operator Consumer() { return make(); }
+    };
+
+    // Decodes every whole chunk there is, or, at the end, all; false when the source
+    // proved not to be UTF-8 and is to be read again.
+    bool decode(bool ended)
+    {
+        try {
+            if (!m_make) {
+                if (!ended && m_bytes.available() < 4) // where a mark would be
+                    return true;
+                const detail::Reading reading = detail::startReading(m_reader, m_readAs);
+                m_onInvalid = reading.onInvalid;
+                m_consumer.emplace(MadeBy{[&] { return m_job.make(reading.encoding); }});
+                m_make.emplace(m_reader, reading, m_faults, m_bytes.size());
+            }
+            while (ended || m_bytes.available() >= std::size_t(detail::SourceChunkSize)) {
+                if (!(*m_make)(m_chunk))
+                    break;
+                m_consumer->feed(m_chunk.data.get(), m_chunk.data.get() + m_chunk.size);
+            }
+            return true;
+        } catch (const detail::NotUtf8 &) {
+            fromStart();
+            return false;
+        }
+    }
+
+    // An unmarked source that is not UTF-8 is GB18030, read again from its start.
+    void fromStart()
+    {
+        if (m_onInvalid == detail::OnInvalidUtf8::Stop)
+            throw Error(messages::notMappable());
+        m_make.reset();
+        m_consumer.reset();
+        m_job.restart();
+        m_faults = {};
+        m_reader.rewind();
+        m_readAs = ReadAs::Gb18030;
+        m_onInvalid = detail::OnInvalidUtf8::Replace;
+    }
+
+    Job &m_job;
+    ReadAs m_readAs;
+    Bytes m_bytes;
+    detail::SourceReader m_reader{m_bytes};
+    Utf8Faults m_faults;
+    detail::OnInvalidUtf8 m_onInvalid = detail::OnInvalidUtf8::Replace;
+    std::optional<Consumer> m_consumer;
+    std::optional<detail::ChunkMaker> m_make;
+    Chunk m_chunk;
+};
 
 } // namespace vellomar

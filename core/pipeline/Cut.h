@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -26,6 +27,31 @@ namespace vellomar {
 // by UTF-16 units and characters, without the punctuation rule, and refuses the rest.
 bool cutsByEveryRule();
 
+namespace detail {
+
+// A source's cut as decodeSource() makes it: the pipeline for the encoding the source
+// is read in, writing the job's form, and the result dropped when the source is read
+// again.
+template <CutOutput Out>
+struct SourceCut
+{
+    const CutJob &job;
+    Out &out;
+    TextEncoding *readFrom = nullptr;
+    std::optional<FormedWriter<Out>> formed;
+
+    CutPipeline<FormedWriter<Out>> make(TextEncoding read)
+    {
+        if (readFrom)
+            *readFrom = read;
+        formed.emplace(out, job.form, read);
+        return {job.width, *formed, job.rule};
+    }
+    void restart() { out.discard(); }
+};
+
+} // namespace detail
+
 // Cuts a source's bytes into `out`, in bounded memory whatever their size. With
 // ReadAs::Auto an unmarked source may be read twice (see decodeSource), so it must
 // be able to go back to its start; with an encoding given it is read once, as it
@@ -35,24 +61,34 @@ template <CutOutput Out>
 CutSummary cutSource(ByteSource &source, const CutJob &job, Out &out, Progress *progress = nullptr,
                      TextEncoding *readFrom = nullptr)
 {
-    struct Job
-    {
-        const CutJob &job;
-        Out &out;
-        TextEncoding *readFrom;
-        std::optional<FormedWriter<Out>> formed;
-
-        CutPipeline<FormedWriter<Out>> make(TextEncoding read)
-        {
-            if (readFrom)
-                *readFrom = read;
-            formed.emplace(out, job.form, read);
-            return {job.width, *formed, job.rule};
-        }
-        void restart() { out.discard(); }
-    } sourceJob{job, out, readFrom, {}};
-    return decodeSource(source, sourceJob, progress, job.readAs);
+    detail::SourceCut<Out> sourceCut{job, out, readFrom, {}};
+    return decodeSource(source, sourceCut, progress, job.readAs);
 }
+
+// The same cut of a source of `size` bytes pushed to it in slices (PushedSource), for
+// a front end whose reads are answered between two calls into the engine.
+template <CutOutput Out>
+class PushedCut
+{
+public:
+    PushedCut(const CutJob &job, Out &out, std::int64_t size)
+        : m_cut{job, out, &m_readFrom, {}}
+        , m_source(m_cut, job.readAs, size)
+    {
+    }
+
+    // The next slice of the source; false when it is to be pushed again from its start.
+    bool push(const char *bytes, std::size_t size) { return m_source.push(bytes, size); }
+    // The end of the source: the summary, or nothing when it is to be pushed again.
+    std::optional<CutSummary> end() { return m_source.end(); }
+    // The encoding the source was read in.
+    TextEncoding readFrom() const { return m_readFrom; }
+
+private:
+    TextEncoding m_readFrom = TextEncoding::Utf8;
+    detail::SourceCut<Out> m_cut;
+    PushedSource<detail::SourceCut<Out>> m_source;
+};
 
 // Hands a text held in parts to `feed` in slices of whole characters, as the cutters
 // take them, so that the work can report to `progress` and stop between two.

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,30 @@ Cut viaLoadedText(const std::string &bytes, const CutJob &job)
     return {cut.bytes, cut.pieces};
 }
 
+// A page's way: the source pushed in slices of `slice` bytes, each gone once pushed,
+// and pushed again from its start when the cut asks.
+Cut viaPushed(const std::string &bytes, const CutJob &job, std::size_t slice, int *passes = nullptr)
+{
+    MemoryOutput out;
+    PushedCut cut(job, out, std::int64_t(bytes.size()));
+    for (int pass = 1; pass <= 2; ++pass) {
+        if (passes)
+            *passes = pass;
+        bool again = false;
+        for (std::size_t at = 0; at < bytes.size() && !again; at += slice) {
+            std::string piece = bytes.substr(at, slice);
+            again = !cut.push(piece.data(), piece.size());
+            piece.assign(piece.size(), '\xFF');
+        }
+        if (again)
+            continue;
+        if (const std::optional<CutSummary> summary = cut.end())
+            return {out.bytes, summary->pieces};
+    }
+    ADD_FAILURE() << "asked for the source a third time";
+    return {};
+}
+
 CutJob job(int width, CountBy count = CountBy::Units, bool punctuation = false,
            ResultEncoding encoding = ResultEncoding::Utf8, LineEnd lineEnd = LineEnd::CrLf)
 {
@@ -110,8 +135,8 @@ const std::string Sources[] = {
 };
 
 // A file's bytes, read whole or a byte at a time (so that every character is split
-// between two reads), and the window's way, through the text loaded whole, give the
-// same result in every form.
+// between two reads), pushed in slices, and the window's way, through the text loaded
+// whole, give the same result in every form.
 TEST(Door, ASourceReadInSlicesOrLoadedWholeGivesTheSameResult)
 {
     const CutJob jobs[] = {
@@ -128,6 +153,8 @@ TEST(Door, ASourceReadInSlicesOrLoadedWholeGivesTheSameResult)
                 continue;
             const Cut whole = viaSource(source, j);
             EXPECT_EQ(viaSource(source, j, 1), whole) << testing::PrintToString(source);
+            for (const std::size_t slice : {1U, 3U, 1000U})
+                EXPECT_EQ(viaPushed(source, j, slice), whole) << testing::PrintToString(source) << slice;
             EXPECT_EQ(viaLoadedText(source, j), whole) << testing::PrintToString(source);
         }
     }
@@ -160,6 +187,48 @@ TEST(Door, AnUnmarkedSourceThatIsNotUtf8IsReadAgainFromItsStart)
     MemoryOutput streamed;
     EXPECT_EQ(cutSource(stream, told, streamed).pieces, 2);
     EXPECT_EQ(streamed.bytes, "中文中\r\n文\r\n");
+}
+
+// Sources of many chunks pushed in slices that split characters and chunks: the
+// same result as read, and an unmarked one asked for again from its start exactly
+// when it is not UTF-8, early in a long source, at the end of a short one.
+TEST(Door, APushedSourceIsCutAsARead)
+{
+    std::string chinese;
+    for (int i = 0; chinese.size() < 700'000; ++i)
+        chinese += i % 97 == 0 ? "\r\n" : i % 13 == 0 ? "，😀" : "中文字";
+    std::string withAFault = chinese;
+    withAFault[400'000] = '\xFF'; // one fault in this many characters still counts as UTF-8
+    std::string utf16le = "\xFF\xFE";
+    for (std::size_t i = 0; i < 300'000; ++i)
+        utf16le += std::string(i % 50 == 0 ? "\x3D\xD8\x00\xDE" : "\x2D\x4E", i % 50 == 0 ? 4 : 2);
+    std::string gb18030;
+    for (int i = 0; gb18030.size() < 600'000; ++i)
+        gb18030 += i % 97 == 0 ? "\r\n" : "\xD6\xD0\xCE\xC4\xFE\x59";
+    struct Case
+    {
+        const std::string &bytes;
+        int passes;
+    };
+    const Case cases[] = {{chinese, 1}, {withAFault, 1}, {utf16le, 1}, {gb18030, 2}};
+    for (const Case &c : cases) {
+        for (const std::size_t slice : {std::size_t(65'537), std::size_t(1) << 20}) {
+            int passes = 0;
+            EXPECT_EQ(viaPushed(c.bytes, job(7), slice, &passes), viaSource(c.bytes, job(7))) << slice;
+            EXPECT_EQ(passes, c.passes) << slice;
+        }
+    }
+
+    int passes = 0;
+    EXPECT_EQ(viaPushed("\xD6\xD0\xCE\xC4", job(1), 3, &passes), (Cut{"中\r\n文\r\n", 2}));
+    EXPECT_EQ(passes, 2);
+
+    // Marked as UTF-8 and not UTF-8: refused, as when read.
+    MemoryOutput out;
+    PushedCut marked(job(3), out, 5);
+    EXPECT_TRUE(marked.push("\xEF\xBB\xBF", 3));
+    EXPECT_TRUE(marked.push("\xD6\xD0", 2));
+    EXPECT_THROW(marked.end(), Error);
 }
 
 TEST(Door, ABlankTextGivesNothingInAnyFormAndAWidthBelowOneIsRefusedForAnyOther)
