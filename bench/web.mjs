@@ -5,8 +5,12 @@
 // of all the browser's processes (their proportional set sizes summed) at rest before the first run and
 // at its peak during the runs, in MiB. With VELLOMAR_HOSTED=1 the page is served
 // on localhost, where it writes its result to disk as it is made, rather than
-// opened from disk, where it keeps it in blobs. VELLOMAR_ENGINE=portable runs the
-// engine built without SIMD128.
+// opened from disk, where it keeps it in blobs. VELLOMAR_PICKER=1 saves through the
+// browser's file-saving interface rather than as a download, as Chromium does, with
+// a stand-in for its dialog that writes what it is given to the file in OUT's
+// folder (through the test's connection to the browser): a result too large to keep
+// is then made again as it is written. VELLOMAR_ENGINE=portable runs the engine
+// built without SIMD128.
 import {execFileSync} from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
@@ -79,8 +83,36 @@ try {
     await page.waitForFunction(() => !document.getElementById('process').disabled);
     const session = await page.createCDPSession();
     await session.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: outFolder});
-    await page.evaluate(() => delete window.showSaveFilePicker);
     const saved = path.join(outFolder, path.basename(file) + '处理后.txt');
+    if (process.env.VELLOMAR_PICKER) {
+        const partial = saved + '.partial';
+        await page.exposeFunction('vellomarWriteSaved', (dataUrl) => {
+            fs.appendFileSync(partial, Buffer.from(dataUrl.slice(dataUrl.indexOf(',') + 1), 'base64'));
+        });
+        await page.exposeFunction('vellomarSavedClosed', () => fs.renameSync(partial, saved));
+        await page.evaluate(() => {
+            // Each write goes over as base64, which the browser makes natively.
+            const asDataUrl = (data) => new Promise((resolve) => {
+                const reader = new FileReader();
+                reader.onload = () => resolve(reader.result);
+                reader.readAsDataURL(new Blob([data]));
+            });
+            window.showSaveFilePicker = async () => ({
+                createWritable: async () => ({
+                    write: async (data) => {
+                        const blob = data instanceof Blob ? data : new Blob([data]);
+                        for (let at = 0; at < blob.size; at += 8 << 20)
+                            await window.vellomarWriteSaved(await asDataUrl(blob.slice(at, at + (8 << 20))));
+                    },
+                    truncate: async () => { throw new Error('not in this benchmark'); },
+                    abort: async () => {},
+                    close: async () => window.vellomarSavedClosed(),
+                }),
+            });
+        });
+    } else {
+        await page.evaluate(() => delete window.showSaveFilePicker);
+    }
     if (process.env.VELLOMAR_MEMORY) {
         await new Promise((resolve) => setTimeout(resolve, 1000));
         idle = browserMemory();

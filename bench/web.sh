@@ -5,7 +5,10 @@
 # engine built with SIMD128 and without. Medians.
 # Usage: bench/web.sh [megabytes] (100). Needs scripts/web and the native bench build
 # (bench/cli-throughput.sh makes it), and npm ci in tests/web. MEMORY=1 then measures
-# the browser's memory over a run on 1 GB, opened from disk and on a host.
+# the browser's memory over a run on 1 GB: opened from disk, saved through the
+# file-saving interface, and on a host. (Chromium does not download a blob of more
+# than a few hundred MB made in memory, so the page there saves a large result only
+# through that interface, made again as it is written.)
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 size=${1:-100}
@@ -40,8 +43,9 @@ done
 if [[ -n ${MEMORY:-} ]]; then
     "$build/bench/vellomar-make-text" chinese 1000 5 >"$work/1g.txt"
     rm -f "$work"/utf8.txt "$work"/gb18030.txt "$work"/utf16le.txt "$work"/saved/*
-    echo "1 GB, opened from disk: $(VELLOMAR_MEMORY=1 node "$root/bench/web.mjs" "$root/build/web" "$work/1g.txt" \
-        "$work/saved" 1 | tail -1)"
+    echo "1 GB, opened from disk, saved through the file-saving interface: $(VELLOMAR_PICKER=1 VELLOMAR_MEMORY=1 \
+        node "$root/bench/web.mjs" "$root/build/web" "$work/1g.txt" "$work/saved" 1 | tail -1)"
+
     rm -f "$work"/saved/*
     echo "1 GB, on a host: $(VELLOMAR_HOSTED=1 VELLOMAR_MEMORY=1 node "$root/bench/web.mjs" "$root/build/web" \
         "$work/1g.txt" "$work/saved" 1 | tail -1)"

@@ -10,10 +10,24 @@ const Decoders = {0: 'utf-8', 1: 'utf-8', 2: 'gb18030', 3: 'utf-16le'};
 const ReadFrom = ['utf-8', 'gb18030', 'utf-16le', 'utf-16be'];
 const ShownLines = 200;
 
+// A file is read in slices of this size, a few at a time: the browser reads them
+// side by side, while the worker cuts the ones before.
+const SliceSize = 8 << 20;
+const SlicesAhead = 4;
+// Where the page has no private storage and the browser can write a file as it is
+// made, the result of a file up to this size is kept in memory for saving; a larger
+// one is made again as it is saved.
+const KeptFileSize = 128 << 20;
+// Chunks of a result on their way to a file, at most.
+const WritesAhead = 4;
+
 let worker = null;
-let waiting = null; // the job under way: {resolve, reject}
+let waiting = null; // the job under way: {resolve, onMessage}
 let measures = true; // the engine counts graphemes and columns and keeps the punctuation rule
 let chosenFiles = [];
+let saving = false;
+let privateStorage = false; // a file system of the page's own (a page on a host)
+navigator.storage?.getDirectory?.().then(() => { privateStorage = true; }, () => {});
 let results = [];
 
 // The engine built with SIMD128 where the browser runs it, else the one without:
@@ -44,10 +58,8 @@ function startWorker() {
             measures = message.measures;
             showOptions();
             $('process').disabled = waiting !== null;
-        } else if (message.type === 'progress') {
-            const bar = $('progress');
-            bar.hidden = false;
-            bar.value = message.total > 0 ? message.done / message.total : 0;
+        } else if (waiting?.onMessage?.(message)) {
+            // the file's reading took it
         } else if (waiting) {
             const done = waiting;
             waiting = null;
@@ -64,10 +76,156 @@ function startWorker() {
     worker.postMessage({type: 'hello'});
 }
 
-function run(job) {
+// Runs a job in the worker; `writable` takes the chunks of the result it posts.
+function run(job, writable) {
     return new Promise((resolve) => {
-        waiting = {resolve};
+        let writing = Promise.resolve();
+        waiting = {
+            resolve: async (message) => {
+                await writing;
+                resolve(message);
+            },
+            onMessage: (message) => {
+                if (message.type === 'chunk')
+                    writing = writing.then(() => writable.write(message.bytes));
+                else if (message.type === 'discard')
+                    writing = writing.then(() => writable.truncate(0));
+                else
+                    return false;
+                return true;
+            },
+        };
         worker.postMessage(job);
+    });
+}
+
+function showProgress(fraction) {
+    const bar = $('progress');
+    bar.hidden = false;
+    bar.value = fraction;
+}
+
+// What takes a result posted by the worker: blobs kept in memory, one for each chunk
+// of about 8 MiB.
+function blobParts() {
+    let parts = [];
+    return {
+        write: async (bytes) => { parts.push(new Blob([bytes])); },
+        truncate: async () => { parts = []; },
+        blob: () => new Blob(parts, {type: 'text/plain'}),
+    };
+}
+
+// Where a job's result goes (worker.js's openSink): to the page's private storage,
+// else to the page, which keeps it, else, for a large file where the browser can
+// write a file as it is made, nowhere (it is made again as it is saved).
+function sinkFor(file) {
+    if (privateStorage)
+        return 'disk';
+    return !file || !window.showSaveFilePicker || file.size <= KeptFileSize ? 'page' : 'drop';
+}
+
+// A job's result kept by the page, where the worker posted it.
+function kept(done, parts) {
+    if (done.type === 'done' && done.kept === 'page' && parts) {
+        done.result = parts.blob();
+        done.kept = 'memory';
+    }
+    return done;
+}
+
+// Runs a job of typed text.
+async function runText(text, jobOptions) {
+    const sink = sinkFor(null);
+    const parts = blobParts();
+    return kept(await run({type: 'text', text, options: jobOptions, sink}, parts), parts);
+}
+
+// Cuts a file: reads it in slices, a few ahead, and hands them to the worker in
+// order, from the file's start again when the engine asks (an unmarked file that is
+// not UTF-8). The result goes where sinkFor() says, or, with a `writable` given,
+// to it, and the reading waits for the writing.
+async function runFile(file, jobOptions, writable) {
+    const sink = writable ? 'page' : sinkFor(file);
+    const parts = writable ? null : blobParts();
+    return kept(await readFile(file, jobOptions, sink, writable ?? parts), parts);
+}
+
+async function readFile(file, jobOptions, sink, writable) {
+    const target = worker; // a cancelled job's slices go nowhere
+    const started = await run({type: 'file', size: file.size, options: jobOptions, sink});
+    if (started.type !== 'started')
+        return started;
+    return new Promise((resolve) => {
+        let turn = 0;
+        let next = 0; // where the next slice starts
+        let inWorker = 0; // slices read or being read and not yet taken
+        let ended = false;
+        let posted = Promise.resolve(); // the slices go to the worker in order
+        let writing = Promise.resolve();
+        let writes = 0;
+        const readOn = () => {
+            while (inWorker < SlicesAhead && writes < WritesAhead && (next < file.size || next === 0)) {
+                const at = next;
+                const sliceTurn = turn;
+                // An empty file is read whole: one gone since it was chosen tells its size
+                // as 0, and only a read of the file itself finds it gone.
+                const bytes = (file.size === 0 ? file : file.slice(at, at + SliceSize)).arrayBuffer();
+                next += SliceSize;
+                ++inWorker;
+                posted = posted.then(async () => {
+                    let slice;
+                    try {
+                        slice = await bytes;
+                    } catch (error) {
+                        if (sliceTurn === turn)
+                            target.postMessage({type: 'unreadable'});
+                        turn = -1; // nothing more of this file
+                        return;
+                    }
+                    if (sliceTurn === turn)
+                        target.postMessage({type: 'slice', turn: sliceTurn, bytes: slice}, [slice]);
+                });
+            }
+            if (next >= file.size && !ended) {
+                ended = true;
+                const endTurn = turn;
+                posted = posted.then(() => {
+                    if (endTurn === turn)
+                        target.postMessage({type: 'end', turn: endTurn});
+                });
+            }
+        };
+        waiting = {
+            resolve: async (message) => {
+                await writing;
+                resolve(message);
+            },
+            onMessage: (message) => {
+                if (message.type === 'taken' && message.turn === turn) {
+                    --inWorker;
+                    showProgress(Math.min(1, (next - inWorker * SliceSize) / Math.max(1, file.size)));
+                } else if (message.type === 'fromStart') {
+                    turn = message.turn;
+                    next = 0;
+                    inWorker = 0;
+                    ended = false;
+                } else if (message.type === 'chunk') {
+                    ++writes;
+                    writing = writing.then(() => writable.write(message.bytes)).then(() => {
+                        --writes;
+                        readOn();
+                    });
+                } else if (message.type === 'discard') {
+                    writing = writing.then(() => writable.truncate(0));
+                } else {
+                    return false;
+                }
+                readOn();
+                return true;
+            },
+        };
+        readOn();
     });
 }
 
@@ -145,7 +303,7 @@ async function process() {
     const jobOptions = options();
     const notes = [];
     for (const source of sources) {
-        const done = await run({file: source.file, text: source.text, options: jobOptions});
+        const done = source.file ? await runFile(source.file, jobOptions) : await runText(source.text, jobOptions);
         if (done.type === 'cancelled')
             return;
         if (done.type !== 'done') {
@@ -154,6 +312,8 @@ async function process() {
         }
         done.resultEncoding = jobOptions.resultEncoding;
         done.name = source.name;
+        done.file = source.file;
+        done.options = jobOptions;
         if (source.text !== undefined)
             done.records = lineCount(source.text);
         if (done.replaced > 0)
@@ -175,35 +335,57 @@ function cancel() {
         waiting = null;
         done.resolve({type: 'cancelled'});
     }
-    results = [];
+    if (!saving)
+        results = [];
     startWorker();
     setBusy(false);
     $('message').textContent = '已取消';
 }
 
+// Makes a file's result again, into `writable`, in the encoding the file was read
+// in the first time. Returns whether it was made whole.
+async function makeAgain(result, writable) {
+    setBusy(true);
+    const done = await runFile(result.file, {...result.options, readAs: result.readFrom + 1}, writable);
+    setBusy(false);
+    if (done.type === 'failed')
+        $('message').textContent = done.message;
+    return done.type === 'done';
+}
+
 // Each result through the browser's file-saving interface where it has one, else as
 // a download.
 async function save() {
-    for (const result of results) {
-        if (window.showSaveFilePicker) {
-            let handle;
-            try {
-                handle = await window.showSaveFilePicker({suggestedName: result.name});
-            } catch (error) {
-                return; // the user closed the dialog
+    saving = true;
+    try {
+        for (const result of results) {
+            if (window.showSaveFilePicker) {
+                let handle;
+                try {
+                    handle = await window.showSaveFilePicker({suggestedName: result.name});
+                } catch (error) {
+                    return; // the user closed the dialog
+                }
+                const writable = await handle.createWritable();
+                if (result.result) {
+                    await writable.write(result.result);
+                } else if (!await makeAgain(result, writable)) {
+                    await writable.abort(); // nothing half-made
+                    return;
+                }
+                await writable.close();
+            } else {
+                const link = document.createElement('a');
+                link.href = URL.createObjectURL(result.result);
+                link.download = result.name;
+                document.body.append(link);
+                link.click();
+                link.remove();
+                setTimeout(() => URL.revokeObjectURL(link.href), 60000);
             }
-            const writable = await handle.createWritable();
-            await writable.write(result.result);
-            await writable.close();
-        } else {
-            const link = document.createElement('a');
-            link.href = URL.createObjectURL(result.result);
-            link.download = result.name;
-            document.body.append(link);
-            link.click();
-            link.remove();
-            setTimeout(() => URL.revokeObjectURL(link.href), 60000);
         }
+    } finally {
+        saving = false;
     }
 }
 

@@ -1,18 +1,15 @@
 // The page's worker: runs the engine (VellomarEngine, put before this in the same
-// function by BundleSite.cmake) on one job at a time. A file is read in slices as the
-// engine asks; the result is written as it is made, to a file of the page's own
-// private storage on disk where the browser gives one (a page on a host), or else
-// kept as blobs, which the browser may keep on disk; the page gets the whole result
-// only when it is done. To cancel, the page ends the worker: nothing half-made is
-// shown or saved.
+// function by BundleSite.cmake) on one job at a time. The page reads a file and
+// pushes it here in slices; the result goes where the page says as it is made: kept
+// in a file of the page's own private storage on disk where the browser gives one
+// (a page on a host), or else as blobs; or only what is shown kept; or posted to the
+// page, which writes it to a file the user chose. To cancel, the page ends the
+// worker: nothing half-made is shown or saved.
 'use strict';
 
 // What the page shows of a result: the whole of a small one, else its start and end.
 const ShownWhole = 2 << 20;
 const ShownEnd = 64 << 10;
-// The file is read in pieces of this size: each read is a call to the browser's own
-// process, which costs more than the bytes.
-const PieceSize = 8 << 20;
 // The results' files in the page's private storage, removed when the next run starts.
 const ResultPrefix = 'vellomar-result-';
 
@@ -41,29 +38,11 @@ async function diskStore() {
     };
 }
 
-// A result kept as blobs, where the page has no private storage (opened from disk):
-// one for each chunk the engine hands over, of about 8 MiB.
-function blobStore() {
-    let parts = [];
-    return {
-        kept: 'memory',
-        append(bytes) {
-            parts.push(new Blob([bytes]));
-        },
-        clear() {
-            parts = [];
-        },
-        async finish() {
-            return new Blob(parts, {type: 'text/plain'});
-        },
-    };
-}
-
 async function openStore() {
     try {
         return await diskStore();
     } catch (error) {
-        return blobStore(); // no private storage here
+        return pageStore(); // no private storage here
     }
 }
 
@@ -79,115 +58,180 @@ async function clearStore() {
     }
 }
 
-const engineReady = VellomarEngine();
-
-async function runJob(engine, job) {
-    const reader = new FileReaderSync();
-    const store = await openStore();
-    let size = 0;
-    let head = [];
-    let headSize = 0;
-    let tail = new Uint8Array(0);
-    let lastReport = 0;
-
-    let piece = new Uint8Array(0); // of the file, from pieceOffset on
-    let pieceOffset = 0;
-    engine.vellomarReadSource = (offset, to, wanted) => {
-        try {
-            if (offset < pieceOffset || offset + wanted > pieceOffset + piece.length) {
-                pieceOffset = offset;
-                piece = new Uint8Array(reader.readAsArrayBuffer(
-                    job.file.slice(offset, offset + Math.max(wanted, PieceSize))));
-            }
-            const bytes = piece.subarray(offset - pieceOffset, offset - pieceOffset + wanted);
-            engine.HEAPU8.set(bytes, to);
-            return bytes.length;
-        } catch (error) {
-            return -1;
-        }
-    };
+// Where a result goes as it is made: 'disk' keeps it in the page's private storage,
+// 'page' posts it to the page in chunks (which keeps them, or writes them to a file
+// the user chose), and 'drop' keeps only what is shown.
+async function openSink(engine, kind) {
+    const shown = {size: 0, head: [], headSize: 0, tail: new Uint8Array(0)};
+    const store = kind === 'disk' ? await openStore() : kind === 'page' ? pageStore() : null;
     engine.vellomarWriteResult = (from, count) => {
         const bytes = engine.HEAPU8.subarray(from, from + count);
-        store.append(bytes);
-        size += count;
-        if (headSize < ShownWhole) {
-            const kept = bytes.slice(0, ShownWhole - headSize);
-            head.push(kept);
-            headSize += kept.length;
+        store?.append(bytes);
+        shown.size += count;
+        if (shown.headSize < ShownWhole) {
+            const kept = bytes.slice(0, ShownWhole - shown.headSize);
+            shown.head.push(kept);
+            shown.headSize += kept.length;
         }
-        const joined = new Uint8Array(Math.min(ShownEnd, tail.length + bytes.length));
+        const joined = new Uint8Array(Math.min(ShownEnd, shown.tail.length + bytes.length));
         const fromBytes = Math.min(bytes.length, joined.length);
-        joined.set(tail.subarray(tail.length - (joined.length - fromBytes)), 0);
+        joined.set(shown.tail.subarray(shown.tail.length - (joined.length - fromBytes)), 0);
         joined.set(bytes.subarray(bytes.length - fromBytes), joined.length - fromBytes);
-        tail = joined;
+        shown.tail = joined;
     };
     engine.vellomarDiscardResult = () => {
-        store.clear();
-        size = 0;
-        head = [];
-        headSize = 0;
-        tail = new Uint8Array(0);
+        store?.clear();
+        shown.size = 0;
+        shown.head = [];
+        shown.headSize = 0;
+        shown.tail = new Uint8Array(0);
     };
-    engine.vellomarProgress = (done, total) => {
-        const now = Date.now();
-        if (now - lastReport >= 100) {
-            lastReport = now;
-            postMessage({type: 'progress', done, total});
-        }
+    return {
+        async done() {
+            const head = new Uint8Array(shown.headSize);
+            let at = 0;
+            for (const piece of shown.head) {
+                head.set(piece, at);
+                at += piece.length;
+            }
+            return {
+                type: 'done',
+                result: store ? await store.finish() : null,
+                kept: store?.kept ?? 'none',
+                size: shown.size,
+                head,
+                tail: shown.size > shown.headSize ? shown.tail : new Uint8Array(0),
+                tailOffset: shown.size - shown.tail.length,
+                records: engine._vellomar_records(),
+                lines: engine._vellomar_lines(),
+                replaced: engine._vellomar_replaced(),
+                readFrom: engine._vellomar_read_from(),
+            };
+        },
     };
+}
 
-    const o = job.options;
-    const widthText = new TextEncoder().encode(o.width + '\0');
+// A result posted to the page as it is made: the page's thread, idle meanwhile,
+// makes it into blobs or writes it.
+function pageStore() {
+    return {
+        kept: 'page',
+        append(bytes) {
+            const chunk = bytes.slice();
+            postMessage({type: 'chunk', bytes: chunk}, [chunk.buffer]);
+        },
+        clear() {
+            postMessage({type: 'discard'});
+        },
+        async finish() {
+            return null;
+        },
+    };
+}
+
+const engineReady = VellomarEngine();
+
+function failed(engine) {
+    return {type: 'failed', message: engine.UTF8ToString(engine._vellomar_error())};
+}
+
+// The width as the engine reads it, or NaN.
+function parseWidth(engine, text) {
+    const widthText = new TextEncoder().encode(text + '\0');
     const widthAt = engine._malloc(widthText.length);
     engine.HEAPU8.set(widthText, widthAt);
     const width = engine._vellomar_parse_width(widthAt);
     engine._free(widthAt);
-    if (Number.isNaN(width))
-        return {type: 'failed', message: engine.UTF8ToString(engine._vellomar_error())};
-    let failed;
-    if (job.file) {
-        failed = engine._vellomar_cut_file(job.file.size, width, o.count, o.punctuation, o.ambiguousWide,
-                                           o.paragraphs, o.indent, o.readAs, o.resultEncoding, o.lineEnd);
-    } else {
-        const text = new TextEncoder().encode(job.text);
-        const at = engine._malloc(text.length + 1);
-        engine.HEAPU8.set(text, at);
-        failed = engine._vellomar_cut_text(at, text.length, width, o.count, o.punctuation, o.ambiguousWide,
-                                           o.paragraphs, o.indent, o.resultEncoding, o.lineEnd);
-        engine._free(at);
-    }
-    if (failed)
-        return {type: 'failed', message: engine.UTF8ToString(engine._vellomar_error())};
-    const result = await store.finish();
-    const shown = new Uint8Array(headSize);
-    let at = 0;
-    for (const piece of head) {
-        shown.set(piece, at);
-        at += piece.length;
-    }
-    return {
-        type: 'done',
-        result,
-        kept: store.kept,
-        size,
-        head: shown,
-        tail: size > headSize ? tail : new Uint8Array(0),
-        tailOffset: size - tail.length,
-        records: engine._vellomar_records(),
-        lines: engine._vellomar_lines(),
-        replaced: engine._vellomar_replaced(),
-        readFrom: engine._vellomar_read_from(),
-    };
+    return width;
 }
 
-self.onmessage = async (event) => {
-    const engine = await engineReady;
-    if (event.data.type === 'hello') {
-        postMessage({type: 'ready', measures: engine._vellomar_measures() === 1});
-    } else if (event.data.type === 'clear') {
-        await clearStore();
-        postMessage({type: 'cleared'});
-    } else {
-        postMessage(await runJob(engine, event.data));
+async function cutText(engine, job) {
+    const o = job.options;
+    const width = parseWidth(engine, o.width);
+    if (Number.isNaN(width))
+        return failed(engine);
+    const sink = await openSink(engine, job.sink);
+    const text = new TextEncoder().encode(job.text);
+    const at = engine._malloc(text.length + 1);
+    engine.HEAPU8.set(text, at);
+    const failedHere = engine._vellomar_cut_text(at, text.length, width, o.count, o.punctuation, o.ambiguousWide,
+                                                 o.paragraphs, o.indent, o.resultEncoding, o.lineEnd);
+    engine._free(at);
+    return failedHere ? failed(engine) : sink.done();
+}
+
+// The file's cut under way: the page pushes its slices (worker.js's 'slice' and
+// 'end'), in turns numbered from 0, one more each time the engine asks for the file
+// again from its start; a slice of an earlier turn is passed over.
+let fileCut = null;
+
+async function startFile(engine, job) {
+    const o = job.options;
+    const width = parseWidth(engine, o.width);
+    if (Number.isNaN(width))
+        return failed(engine);
+    fileCut = {sink: await openSink(engine, job.sink), turn: 0};
+    if (engine._vellomar_start(job.size, width, o.count, o.punctuation, o.ambiguousWide, o.paragraphs, o.indent,
+                               o.readAs, o.resultEncoding, o.lineEnd))
+        return failed(engine);
+    return {type: 'started'};
+}
+
+// What a push or the end answered (WebEngine.cpp's Pushed).
+async function pushed(engine, answer, more) {
+    if (answer === 1) {
+        fileCut = null;
+        return failed(engine);
     }
+    if (answer === 2)
+        return {type: 'fromStart', turn: ++fileCut.turn};
+    return more ? {type: 'taken', turn: fileCut.turn} : fileCut.sink.done();
+}
+
+async function pushSlice(engine, message) {
+    if (!fileCut || message.turn !== fileCut.turn)
+        return null;
+    const bytes = new Uint8Array(message.bytes);
+    const room = engine._vellomar_slice_room(bytes.length); // the memory may grow: HEAPU8 after
+    engine.HEAPU8.set(bytes, room);
+    return pushed(engine, engine._vellomar_push(bytes.length), true);
+}
+
+async function endFile(engine, message) {
+    if (!fileCut || message.turn !== fileCut.turn)
+        return null;
+    return pushed(engine, engine._vellomar_end(), false);
+}
+
+async function answer(message) {
+    const engine = await engineReady;
+    switch (message.type) {
+    case 'hello':
+        return {type: 'ready', measures: engine._vellomar_measures() === 1};
+    case 'clear':
+        await clearStore();
+        return {type: 'cleared'};
+    case 'text':
+        return cutText(engine, message);
+    case 'file':
+        return startFile(engine, message);
+    case 'slice':
+        return pushSlice(engine, message);
+    case 'end':
+        return endFile(engine, message);
+    case 'unreadable':
+        engine._vellomar_unreadable();
+        fileCut = null;
+        return failed(engine);
+    }
+    return null;
+}
+
+// One message at a time, in order, though some wait for the browser.
+let answered = Promise.resolve();
+self.onmessage = (event) => {
+    answered = answered.then(() => answer(event.data)).then((reply) => {
+        if (reply)
+            postMessage(reply);
+    });
 };

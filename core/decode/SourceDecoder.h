@@ -360,8 +360,8 @@ private:
 
     SourceReader &m_reader;
     TextEncoding m_encoding;
-    std::optional<Utf8ChunkCheck> m_check;    // for UTF-8
-    std::unique_ptr<char[]> m_bytes;           // the bytes read, for the other encodings
+    std::optional<Utf8ChunkCheck> m_check; // for UTF-8
+    std::unique_ptr<char[]> m_bytes;       // the bytes read, for the other encodings
     bool m_last = false;
 };
 
@@ -535,6 +535,11 @@ private:
         Make make;
         operator Consumer() { return make(); }
     };
+    template <typename Make>
+    static MadeBy<Make> madeBy(Make make)
+    {
+        return {std::move(make)};
+    }
 
     // Decodes every whole chunk there is, or, at the end, all; false when the source
     // proved not to be UTF-8 and is to be read again.
@@ -546,7 +551,7 @@ private:
                     return true;
                 const detail::Reading reading = detail::startReading(m_reader, m_readAs);
                 m_onInvalid = reading.onInvalid;
-                m_consumer.emplace(MadeBy{[&] { return m_job.make(reading.encoding); }});
+                m_consumer.emplace(madeBy([&] { return m_job.make(reading.encoding); }));
                 m_make.emplace(m_reader, reading, m_faults, m_bytes.size());
             }
             while (ended || m_bytes.available() >= std::size_t(detail::SourceChunkSize)) {

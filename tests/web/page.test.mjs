@@ -3,6 +3,8 @@
 // texts, and not one request beyond the page's own files.
 
 import assert from 'node:assert/strict';
+import {execFileSync} from 'node:child_process';
+import {createHash} from 'node:crypto';
 import fs from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
@@ -204,11 +206,19 @@ describe('the page', () => {
         await setOptions({width: '10'});
         await processFiles([invalid]);
         assert.match(await page.$eval('#message', (e) => e.textContent), /1 个无效的 UTF-8 序列已读作 U\+FFFD/);
+        // A file gone between choosing and 处理.
+        const gone = write('gone.txt', '一二三');
+        await (await page.$('#files')).uploadFile(gone);
+        fs.rmSync(gone);
+        await page.click('[aria-label="处理"]');
+        await page.waitForFunction(() => !document.getElementById('process').disabled);
+        assert.equal(await page.$eval('#message', (e) => e.textContent), '无法读取文件');
     });
 
     it('reads a file larger than one slice, a character split between two', async () => {
-        // 256 KiB slices: a three-byte character across the first boundary.
-        const text = Buffer.concat([Buffer.from('a'.repeat(262143)), Buffer.from('中文'.repeat(400000))]);
+        // The page reads 8 MiB slices, the engine 256 KiB chunks: a three-byte character
+        // across both boundaries at once.
+        const text = Buffer.concat([Buffer.from('a'.repeat((8 << 20) - 1)), Buffer.from('中文'.repeat(400000))]);
         const file = write('large.txt', text);
         await setOptions({width: '13', paragraphs: 2});
         await processFiles([file]);
@@ -253,6 +263,57 @@ describe('the page', () => {
         } finally {
             fs.rmSync(folder === work ? file : path.dirname(file), {recursive: true, force: true});
         }
+    });
+
+    it('makes a result too large to keep again as it saves it, written as it is made', async () => {
+        // Unmarked GB18030 above the 128 MiB kept in memory: read from its start again
+        // once it is known not to be UTF-8, and the second time read as GB18030 at once.
+        const pattern = execFileSync('iconv', ['-f', 'utf-8', '-t', 'gb18030'], {input: '中文字，标点。\r\n'});
+        const file = write('large-gb18030.txt', Buffer.alloc(pattern.length * 10_000_000, pattern));
+        await setOptions({width: '7'});
+        await processFiles([file], 120_000);
+        assert.equal(await page.$eval('#result', (e) => e.dataset.kept), 'none');
+        assert.equal(await page.$eval('#lines', (e) => e.textContent), '处理完成共:10000000');
+        // A stand-in for the file-saving interface that keeps the digest of what is written.
+        await page.evaluate(() => {
+            window.savedFiles = [];
+            window.showSaveFilePicker = async ({suggestedName}) => ({
+                createWritable: async () => {
+                    const saved = {name: suggestedName, parts: [], state: 'open'};
+                    window.savedFiles.push(saved);
+                    return {
+                        write: async (data) => { saved.parts.push(new Blob([data])); },
+                        truncate: async (size) => {
+                            if (size !== 0)
+                                throw new Error('truncated to ' + size);
+                            saved.parts = [];
+                        },
+                        abort: async () => { saved.state = 'aborted'; },
+                        close: async () => {
+                            const bytes = await new Blob(saved.parts).arrayBuffer();
+                            saved.size = bytes.byteLength;
+                            const digest = new Uint8Array(await crypto.subtle.digest('SHA-256', bytes));
+                            saved.digest = [...digest].map((x) => x.toString(16).padStart(2, '0')).join('');
+                            saved.state = 'closed';
+                        },
+                    };
+                },
+            });
+        });
+        // 取消 while it is made again: nothing saved, and the result stays to be saved.
+        await page.click('[aria-label="保存"]');
+        await page.waitForFunction(() => !document.getElementById('cancel').disabled);
+        await page.click('[aria-label="取消"]');
+        await page.waitForFunction(() => window.savedFiles[0]?.state === 'aborted');
+        assert.equal(await page.$eval('[aria-label="保存"]', (e) => e.disabled), false);
+        await page.click('[aria-label="保存"]');
+        await page.waitForFunction(() => window.savedFiles[1]?.state === 'closed', {timeout: 120_000});
+        const saved = await page.evaluate(() => window.savedFiles[1]);
+        const expected = cliResult(file, ['-w', '7']);
+        assert.equal(saved.name, 'large-gb18030.txt处理后.txt');
+        assert.equal(saved.size, expected.length);
+        assert.equal(saved.digest, createHash('sha256').update(expected).digest('hex'));
+        fs.rmSync(file);
     });
 
     it('stops at Cancel and keeps nothing half-made', async () => {

@@ -1,7 +1,7 @@
 // The engine's door for the page: the worker (web/worker.js) describes a job and
-// hands over a browser's file, read in slices as the engine asks, or a typed text; the
-// result goes back to it in chunks as it is made. Everything runs on the worker's
-// thread, so the calls into JavaScript are plain synchronous calls.
+// pushes a browser's file to it in slices, as the page reads them, or hands it a
+// typed text; the result goes back to it in chunks as it is made. Everything runs on
+// the worker's thread, so the calls into JavaScript are plain synchronous calls.
 
 #include "core/base/Buffers.h"
 #include "core/base/IntegerConversion.h"
@@ -12,53 +12,22 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 using namespace vellomar;
 
 namespace {
 
-// What worker.js puts on the module. Offsets and sizes go as doubles: files pass 4 GB.
+// What worker.js puts on the module. Sizes go as doubles, as they do everywhere here.
 // clang-format off
-EM_JS(double, readSource, (double offset, char *to, double size), {
-    return Module.vellomarReadSource(offset, to, size);
-});
 EM_JS(void, writeResult, (const char *bytes, double size), {
     Module.vellomarWriteResult(bytes, size);
 });
 EM_JS(void, discardResult, (), {
     Module.vellomarDiscardResult();
 });
-EM_JS(void, reportRead, (double done, double total), {
-    Module.vellomarProgress(done, total);
-});
 // clang-format on
-
-// A browser's file (a File or Blob), read in slices as the engine asks.
-class BrowserFile : public ByteSource
-{
-public:
-    explicit BrowserFile(double size)
-        : m_size(std::int64_t(size))
-    {
-    }
-
-    std::size_t read(char *to, std::size_t size) override
-    {
-        const auto got = std::int64_t(readSource(double(m_at), to, double(size)));
-        if (got < 0)
-            throw Error(messages::sourceUnreadable());
-        m_at += got;
-        reportRead(double(m_at), double(m_size));
-        return std::size_t(got);
-    }
-    void rewind() override { m_at = 0; }
-    std::int64_t size() const override { return m_size; }
-
-private:
-    std::int64_t m_size;
-    std::int64_t m_at = 0;
-};
 
 // The result, handed to the worker in chunks of about 8 MiB: each is a call to the
 // browser's own process there, which costs more than the bytes.
@@ -117,6 +86,24 @@ CutJob jobOf(int width, int count, int punctuation, int ambiguousWide, int parag
     return job;
 }
 
+// The cut of a file under way, pushed to it slice by slice.
+struct FileCut
+{
+    FileCut(const CutJob &job, std::int64_t size)
+        : job(job)
+        , cut(this->job, chunks, size)
+    {
+    }
+    CutJob job;
+    ResultChunks chunks;
+    PushedCut<ResultChunks> cut;
+    std::string room; // the slice being pushed
+};
+std::unique_ptr<FileCut> fileCut;
+
+// What vellomar_push() and vellomar_end() return.
+enum Pushed { More = 0, Failed = 1, FromStart = 2 };
+
 template <typename Work>
 int run(Work &&work)
 {
@@ -136,19 +123,63 @@ int run(Work &&work)
 
 extern "C" {
 
-// Cuts a file of `size` bytes; the enums are passed as their values (CutJob.h).
-// Returns 0, or 1 with the message in vellomar_error().
-EMSCRIPTEN_KEEPALIVE int vellomar_cut_file(double size, int width, int count, int punctuation, int ambiguousWide,
-                                           int paragraphs, int indent, int readAs, int resultEncoding, int lineEnd)
+// Starts the cut of a file of `size` bytes, which vellomar_push() and vellomar_end()
+// then take; the enums are passed as their values (CutJob.h). Returns 0, or 1 with
+// the message in vellomar_error().
+EMSCRIPTEN_KEEPALIVE int vellomar_start(double size, int width, int count, int punctuation, int ambiguousWide,
+                                        int paragraphs, int indent, int readAs, int resultEncoding, int lineEnd)
 {
     return run([&] {
-        const CutJob job
-            = jobOf(width, count, punctuation, ambiguousWide, paragraphs, indent, readAs, resultEncoding, lineEnd);
-        BrowserFile file(size);
-        ResultChunks chunks;
-        outcome.summary = cutSource(file, job, chunks, nullptr, &outcome.readFrom);
-        chunks.flush();
+        fileCut.reset();
+        fileCut = std::make_unique<FileCut>(
+            jobOf(width, count, punctuation, ambiguousWide, paragraphs, indent, readAs, resultEncoding, lineEnd),
+            std::int64_t(size));
     });
+}
+
+// Room for a slice of `size` bytes of the file, for vellomar_push().
+EMSCRIPTEN_KEEPALIVE char *vellomar_slice_room(double size)
+{
+    fileCut->room.resize(std::size_t(size));
+    return fileCut->room.data();
+}
+
+// Takes the next slice of the file, `size` bytes put in vellomar_slice_room(). Returns
+// Pushed::More, or FromStart when the file is to be pushed again from its start, or
+// Failed with the message in vellomar_error().
+EMSCRIPTEN_KEEPALIVE int vellomar_push(double size)
+{
+    int pushed = Pushed::More;
+    const int failed = run([&] {
+        if (!fileCut->cut.push(fileCut->room.data(), std::size_t(size)))
+            pushed = Pushed::FromStart;
+    });
+    return failed != 0 ? Pushed::Failed : pushed;
+}
+
+// The end of the file: as vellomar_push(), and the summary for the calls below.
+EMSCRIPTEN_KEEPALIVE int vellomar_end()
+{
+    int pushed = Pushed::More;
+    const int failed = run([&] {
+        const std::optional<CutSummary> summary = fileCut->cut.end();
+        if (!summary) {
+            pushed = Pushed::FromStart;
+            return;
+        }
+        fileCut->chunks.flush();
+        outcome.summary = *summary;
+        outcome.readFrom = fileCut->cut.readFrom();
+    });
+    return failed != 0 ? Pushed::Failed : pushed;
+}
+
+// Ends the cut of a file that could not be read, with the message for it.
+EMSCRIPTEN_KEEPALIVE void vellomar_unreadable()
+{
+    fileCut.reset();
+    outcome = {};
+    outcome.error = messages::sourceUnreadable();
 }
 
 // Cuts a text typed into the page, `size` bytes of UTF-8.
