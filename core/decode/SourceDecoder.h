@@ -509,7 +509,8 @@ private:
             std::memcpy(to, m_held.data() + m_heldAt, fromHeld);
             m_heldAt += fromHeld;
             const std::size_t fromSlice = std::min(size - fromHeld, m_slice.size());
-            std::memcpy(to + fromHeld, m_slice.data(), fromSlice);
+            if (fromSlice != 0) // an empty slice may have no bytes at all
+                std::memcpy(to + fromHeld, m_slice.data(), fromSlice);
             m_slice.remove_prefix(fromSlice);
             return fromHeld + fromSlice;
         }

@@ -72,7 +72,8 @@ class PushedCut
 {
 public:
     PushedCut(const CutJob &job, Out &out, std::int64_t size)
-        : m_cut{job, out, &m_readFrom, {}}
+        : m_job(job)
+        , m_cut{m_job, out, &m_readFrom, {}}
         , m_source(m_cut, job.readAs, size)
     {
     }
@@ -85,6 +86,7 @@ public:
     TextEncoding readFrom() const { return m_readFrom; }
 
 private:
+    CutJob m_job; // its own: the cut outlives the call that starts it
     TextEncoding m_readFrom = TextEncoding::Utf8;
     detail::SourceCut<Out> m_cut;
     PushedSource<detail::SourceCut<Out>> m_source;

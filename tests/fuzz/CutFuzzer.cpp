@@ -1,6 +1,7 @@
-// Decoding and cutting: the first byte picks the width, the rest is a source file.
-// The streaming path of vellomar-cli and the window's path (the whole text read, then
-// cut in memory) must write the same bytes; the window's text must be valid UTF-8;
+// Decoding and cutting: the first byte picks the width and a slice size, the rest is a
+// source file. The streaming path of vellomar-cli, the page's (the source pushed in
+// slices) and the window's path (the whole text read, then cut in memory) must write
+// the same bytes; the window's text must be valid UTF-8;
 // and where Qt's own
 // converters read the source the same way (valid UTF-8, UTF-16), both must write
 // what the reference model writes.
@@ -56,6 +57,30 @@ std::optional<Streamed> viaStream(const QByteArray &source, int width)
     }
 }
 
+// The source pushed in slices of `slice` bytes, again from its start when asked.
+std::optional<Streamed> viaPushed(const QByteArray &source, int width, std::size_t slice)
+{
+    MemoryOutput out;
+    StreamJob<MemoryOutput> job{width, out};
+    PushedSource pushed(job, ReadAs::Auto, source.size());
+    try {
+        for (int pass = 0; pass < 2; ++pass) {
+            bool again = false;
+            for (qsizetype at = 0; at < source.size() && !again; at += qsizetype(slice)) {
+                const QByteArray piece = source.mid(at, qsizetype(slice));
+                again = !pushed.push(piece.constData(), std::size_t(piece.size()));
+            }
+            if (again)
+                continue;
+            if (const std::optional<CutSummary> summary = pushed.end())
+                return Streamed{QByteArray::fromStdString(out.bytes), *summary};
+        }
+    } catch (const Error &) {
+        return std::nullopt;
+    }
+    std::abort(); // asked for the source a third time
+}
+
 std::optional<QByteArray> viaWindow(const QByteArray &source, int width)
 {
     QBuffer in;
@@ -100,6 +125,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const std::optional<QByteArray> streamed = written ? std::optional(written->bytes) : std::nullopt;
     const std::optional<QByteArray> windowed = viaWindow(source, width);
     if (streamed != windowed)
+        std::abort();
+    const std::optional<Streamed> pushed = viaPushed(source, width, 1 + data[0] / 20);
+    if (written.has_value() != pushed.has_value()
+        || (written
+            && (written->bytes != pushed->bytes || written->summary.records != pushed->summary.records
+                || written->summary.pieces != pushed->summary.pieces
+                || written->summary.replacedSequences != pushed->summary.replacedSequences)))
         std::abort();
     if (streamed && modelReadsItAlike(source)) {
         try {

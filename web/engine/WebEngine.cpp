@@ -90,11 +90,9 @@ CutJob jobOf(int width, int count, int punctuation, int ambiguousWide, int parag
 struct FileCut
 {
     FileCut(const CutJob &job, std::int64_t size)
-        : job(job)
-        , cut(this->job, chunks, size)
+        : cut(job, chunks, size)
     {
     }
-    CutJob job;
     ResultChunks chunks;
     PushedCut<ResultChunks> cut;
     std::string room; // the slice being pushed
