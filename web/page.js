@@ -76,24 +76,42 @@ function startWorker() {
     worker.postMessage({type: 'hello'});
 }
 
+// Writes the chunks of a result that the worker posts to `writable`, in order;
+// `written` is called after each.
+function chunkWriter(writable, written = () => {}) {
+    let writing = Promise.resolve();
+    const writer = {
+        pending: 0, // chunks not yet written
+        finished: () => writing,
+        // Takes a message of the result's; false for any other.
+        take(message) {
+            if (message.type === 'chunk') {
+                ++writer.pending;
+                writing = writing.then(() => writable.write(message.bytes)).then(() => {
+                    --writer.pending;
+                    written();
+                });
+            } else if (message.type === 'discard') {
+                writing = writing.then(() => writable.truncate(0));
+            } else {
+                return false;
+            }
+            return true;
+        },
+    };
+    return writer;
+}
+
 // Runs a job in the worker; `writable` takes the chunks of the result it posts.
 function run(job, writable) {
     return new Promise((resolve) => {
-        let writing = Promise.resolve();
+        const writer = chunkWriter(writable);
         waiting = {
             resolve: async (message) => {
-                await writing;
+                await writer.finished();
                 resolve(message);
             },
-            onMessage: (message) => {
-                if (message.type === 'chunk')
-                    writing = writing.then(() => writable.write(message.bytes));
-                else if (message.type === 'discard')
-                    writing = writing.then(() => writable.truncate(0));
-                else
-                    return false;
-                return true;
-            },
+            onMessage: (message) => writer.take(message),
         };
         worker.postMessage(job);
     });
@@ -162,10 +180,8 @@ async function readFile(file, jobOptions, sink, writable) {
         let inWorker = 0; // slices read or being read and not yet taken
         let ended = false;
         let posted = Promise.resolve(); // the slices go to the worker in order
-        let writing = Promise.resolve();
-        let writes = 0;
         const readOn = () => {
-            while (inWorker < SlicesAhead && writes < WritesAhead && (next < file.size || next === 0)) {
+            while (inWorker < SlicesAhead && writer.pending < WritesAhead && (next < file.size || next === 0)) {
                 const at = next;
                 const sliceTurn = turn;
                 // An empty file is read whole: one gone since it was chosen tells its size
@@ -178,9 +194,10 @@ async function readFile(file, jobOptions, sink, writable) {
                     try {
                         slice = await bytes;
                     } catch (error) {
-                        if (sliceTurn === turn)
+                        if (sliceTurn === turn) {
                             target.postMessage({type: 'unreadable'});
-                        turn = -1; // nothing more of this file
+                            turn = -1; // nothing more of this file
+                        }
                         return;
                     }
                     if (sliceTurn === turn)
@@ -196,13 +213,16 @@ async function readFile(file, jobOptions, sink, writable) {
                 });
             }
         };
+        const writer = chunkWriter(writable, readOn);
         waiting = {
             resolve: async (message) => {
-                await writing;
+                await writer.finished();
                 resolve(message);
             },
             onMessage: (message) => {
-                if (message.type === 'taken' && message.turn === turn) {
+                if (message.type === 'taken') {
+                    if (message.turn !== turn)
+                        return true; // of a turn given up
                     --inWorker;
                     showProgress(Math.min(1, (next - inWorker * SliceSize) / Math.max(1, file.size)));
                 } else if (message.type === 'fromStart') {
@@ -210,15 +230,7 @@ async function readFile(file, jobOptions, sink, writable) {
                     next = 0;
                     inWorker = 0;
                     ended = false;
-                } else if (message.type === 'chunk') {
-                    ++writes;
-                    writing = writing.then(() => writable.write(message.bytes)).then(() => {
-                        --writes;
-                        readOn();
-                    });
-                } else if (message.type === 'discard') {
-                    writing = writing.then(() => writable.truncate(0));
-                } else {
+                } else if (!writer.take(message)) {
                     return false;
                 }
                 readOn();

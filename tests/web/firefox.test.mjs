@@ -1,6 +1,7 @@
 // The page in Debian's Firefox ESR, opened from disk, driven over WebDriver BiDi:
 // Firefox has no file-saving interface, so every result is saved as a download, and
-// must equal vellomar-cli's byte for byte; no error on the way (the page's
+// must equal vellomar-cli's byte for byte; it is written to the page's private
+// storage as it is made; no error on the way (the page's
 // Content-Security-Policy included).
 
 import assert from 'node:assert/strict';
@@ -71,7 +72,7 @@ describe('the page in Firefox', () => {
         assert.equal(await page.evaluate(() => typeof window.showSaveFilePicker), 'undefined');
     });
 
-    it('saves as downloads what vellomar-cli writes', async () => {
+    it('saves as downloads what vellomar-cli writes, each written first to its private storage', async () => {
         const large = Buffer.concat([gb18030, Buffer.from('一二三，四五六。'.repeat(200000), 'utf8')]);
         const cases = [
             {name: 'gb18030.txt', bytes: gb18030, width: '7', encoding: 5, args: ['-w', '7', '--result-encoding', 'same']},
@@ -82,6 +83,9 @@ describe('the page in Firefox', () => {
             const file = write(c.name, c.bytes);
             const saved = await processAndSave({file, width: c.width, encoding: c.encoding, name: `${c.name}处理后.txt`});
             assert.deepEqual(saved, cliResult(file, c.args), c.name);
+            // Firefox gives a page opened from disk a private storage: the result is
+            // written there as it is made, not kept in memory.
+            assert.equal(await page.$eval('#result', (e) => e.dataset.kept), 'disk');
         }
     });
 

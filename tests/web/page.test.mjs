@@ -213,6 +213,16 @@ describe('the page', () => {
         await page.click('[aria-label="处理"]');
         await page.waitForFunction(() => !document.getElementById('process').disabled);
         assert.equal(await page.$eval('#message', (e) => e.textContent), '无法读取文件');
+        // A file of several slices changed since it was chosen: the browser refuses to
+        // read it on, and nothing of it is shown.
+        const changed = write('changed.txt', Buffer.alloc(20 << 20, '一二三'));
+        await (await page.$('#files')).uploadFile(changed);
+        fs.writeFileSync(changed, Buffer.alloc(20 << 20, '四五六'));
+        fs.utimesSync(changed, new Date(), new Date(Date.now() + 10_000));
+        await page.click('[aria-label="处理"]');
+        await page.waitForFunction(() => !document.getElementById('process').disabled);
+        assert.equal(await page.$eval('#message', (e) => e.textContent), '无法读取文件');
+        assert.equal(await page.$eval('[aria-label="保存"]', (e) => e.disabled), true);
     });
 
     it('reads a file larger than one slice, a character split between two', async () => {
