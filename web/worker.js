@@ -1,10 +1,10 @@
 // The page's worker: runs the engine (VellomarEngine, put before this in the same
 // function by BundleSite.cmake) on one job at a time. The page reads a file and
-// pushes it here in slices; the result goes where the page says as it is made: kept
-// in a file of the page's own private storage on disk where the browser gives one
-// (a page on a host), or else as blobs; or only what is shown kept; or posted to the
-// page, which writes it to a file the user chose. To cancel, the page ends the
-// worker: nothing half-made is shown or saved.
+// pushes it here in slices; the result goes where the page says as it is made: to a
+// file of the page's own private storage where the browser gives one, or else to the
+// page in chunks, which keeps them as blobs or writes them to a file the user chose;
+// or only what is shown is kept. To cancel, the page ends the worker: nothing
+// half-made is shown or saved.
 'use strict';
 
 // What the page shows of a result: the whole of a small one, else its start and end.
