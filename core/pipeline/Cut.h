@@ -4,6 +4,7 @@
 #include "core/base/Progress.h"
 #include "core/cut/CutOutput.h"
 #include "core/cut/CutPipeline.h"
+#include "core/decode/PushedSource.h"
 #include "core/decode/SourceDecoder.h"
 #include "core/pipeline/CutJob.h"
 #include "core/pipeline/ResultForm.h"

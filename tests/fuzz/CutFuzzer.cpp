@@ -8,6 +8,7 @@
 
 #include "core/base/Messages.h"
 #include "core/cut/CutPipeline.h"
+#include "core/decode/PushedSource.h"
 #include "core/decode/SourceDecoder.h"
 #include "core/decode/Utf8.h"
 #include "support/Door.h"
