@@ -26,6 +26,7 @@ let waiting = null; // the job under way: {resolve, onMessage}
 let measures = true; // the engine counts graphemes and columns and keeps the punctuation rule
 let chosenFiles = [];
 let saving = false;
+let fileJobs = 0; // the files' jobs so far, to tell their slices apart
 let privateStorage = false; // a file system of the page's own (a page on a host)
 navigator.storage?.getDirectory?.().then(() => { privateStorage = true; }, () => {});
 let results = [];
@@ -169,11 +170,12 @@ async function runFile(file, jobOptions, writable) {
     return kept(await readFile(file, jobOptions, sink, writable ?? parts), parts);
 }
 
-async function readFile(file, jobOptions, sink, writable) {
+// The slices are read and posted at once: the worker takes its messages in order,
+// and passes over the slices of a job that could not start.
+function readFile(file, jobOptions, sink, writable) {
     const target = worker; // a cancelled job's slices go nowhere
-    const started = await run({type: 'file', size: file.size, options: jobOptions, sink});
-    if (started.type !== 'started')
-        return started;
+    const job = ++fileJobs;
+    target.postMessage({type: 'file', job, size: file.size, options: jobOptions, sink});
     return new Promise((resolve) => {
         let turn = 0;
         let next = 0; // where the next slice starts
@@ -195,13 +197,13 @@ async function readFile(file, jobOptions, sink, writable) {
                         slice = await bytes;
                     } catch (error) {
                         if (sliceTurn === turn) {
-                            target.postMessage({type: 'unreadable'});
+                            target.postMessage({type: 'unreadable', job, turn: sliceTurn});
                             turn = -1; // nothing more of this file
                         }
                         return;
                     }
                     if (sliceTurn === turn)
-                        target.postMessage({type: 'slice', turn: sliceTurn, bytes: slice}, [slice]);
+                        target.postMessage({type: 'slice', job, turn: sliceTurn, bytes: slice}, [slice]);
                 });
             }
             if (next >= file.size && !ended) {
@@ -209,7 +211,7 @@ async function readFile(file, jobOptions, sink, writable) {
                 const endTurn = turn;
                 posted = posted.then(() => {
                     if (endTurn === turn)
-                        target.postMessage({type: 'end', turn: endTurn});
+                        target.postMessage({type: 'end', job, turn: endTurn});
                 });
             }
         };
@@ -311,7 +313,7 @@ async function process() {
     const sources = chosenFiles.length > 0 ? chosenFiles.map((file) => ({file, name: file.name + '处理后.txt'}))
                                            : [{text: $('text').value, name: '处理后.txt'}];
     setBusy(true);
-    await run({type: 'clear'}); // the earlier results' files
+    worker.postMessage({type: 'clear'}); // the earlier results' files, before the next job
     const jobOptions = options();
     const notes = [];
     for (const source of sources) {

@@ -160,21 +160,29 @@ async function cutText(engine, job) {
     return failedHere ? failed(engine) : sink.done();
 }
 
-// The file's cut under way: the page pushes its slices (worker.js's 'slice' and
-// 'end'), in turns numbered from 0, one more each time the engine asks for the file
-// again from its start; a slice of an earlier turn is passed over.
+// The file's cut under way: the page pushes its slices ('slice' and 'end'), each
+// with the number of its job, in turns numbered from 0, one more each time the
+// engine asks for the file again from its start; a slice of another job or turn is
+// passed over.
 let fileCut = null;
 
 async function startFile(engine, job) {
+    fileCut = null;
     const o = job.options;
     const width = parseWidth(engine, o.width);
     if (Number.isNaN(width))
         return failed(engine);
-    fileCut = {sink: await openSink(engine, job.sink), turn: 0};
+    const sink = await openSink(engine, job.sink);
     if (engine._vellomar_start(job.size, width, o.count, o.punctuation, o.ambiguousWide, o.paragraphs, o.indent,
                                o.readAs, o.resultEncoding, o.lineEnd))
         return failed(engine);
-    return {type: 'started'};
+    fileCut = {sink, job: job.job, turn: 0};
+    return null; // the slices follow
+}
+
+// Whether a slice or the end is of the file's cut under way, in its current turn.
+function isCurrent(message) {
+    return fileCut !== null && message.job === fileCut.job && message.turn === fileCut.turn;
 }
 
 // What a push or the end answered (WebEngine.cpp's Pushed).
@@ -185,11 +193,15 @@ async function pushed(engine, answer, more) {
     }
     if (answer === 2)
         return {type: 'fromStart', turn: ++fileCut.turn};
-    return more ? {type: 'taken', turn: fileCut.turn} : fileCut.sink.done();
+    if (more)
+        return {type: 'taken', turn: fileCut.turn};
+    const sink = fileCut.sink;
+    fileCut = null;
+    return sink.done();
 }
 
 async function pushSlice(engine, message) {
-    if (!fileCut || message.turn !== fileCut.turn)
+    if (!isCurrent(message))
         return null;
     const bytes = new Uint8Array(message.bytes);
     const room = engine._vellomar_slice_room(bytes.length); // the memory may grow: HEAPU8 after
@@ -198,7 +210,7 @@ async function pushSlice(engine, message) {
 }
 
 async function endFile(engine, message) {
-    if (!fileCut || message.turn !== fileCut.turn)
+    if (!isCurrent(message))
         return null;
     return pushed(engine, engine._vellomar_end(), false);
 }
@@ -208,9 +220,9 @@ async function answer(message) {
     switch (message.type) {
     case 'hello':
         return {type: 'ready', measures: engine._vellomar_measures() === 1};
-    case 'clear':
+    case 'clear': // before the next job, which waits for it here
         await clearStore();
-        return {type: 'cleared'};
+        return null;
     case 'text':
         return cutText(engine, message);
     case 'file':
@@ -220,6 +232,8 @@ async function answer(message) {
     case 'end':
         return endFile(engine, message);
     case 'unreadable':
+        if (!isCurrent(message))
+            return null;
         engine._vellomar_unreadable();
         fileCut = null;
         return failed(engine);

@@ -215,14 +215,16 @@ describe('the page', () => {
         assert.equal(await page.$eval('#message', (e) => e.textContent), '无法读取文件');
         // A file of several slices changed since it was chosen: the browser refuses to
         // read it on, and nothing of it is shown.
+        // The next file is cut whole all the same.
         const changed = write('changed.txt', Buffer.alloc(20 << 20, '一二三'));
-        await (await page.$('#files')).uploadFile(changed);
+        const next = write('next.txt', '一二三四五六七八九十一二');
+        await (await page.$('#files')).uploadFile(changed, next);
         fs.writeFileSync(changed, Buffer.alloc(20 << 20, '四五六'));
         fs.utimesSync(changed, new Date(), new Date(Date.now() + 10_000));
         await page.click('[aria-label="处理"]');
         await page.waitForFunction(() => !document.getElementById('process').disabled);
-        assert.equal(await page.$eval('#message', (e) => e.textContent), '无法读取文件');
-        assert.equal(await page.$eval('[aria-label="保存"]', (e) => e.disabled), true);
+        assert.equal(await page.$eval('#message', (e) => e.textContent), 'changed.txt：无法读取文件');
+        assert.equal(await page.$eval('#result', (e) => e.textContent), '一二三四五六七八九十\r\n一二\r\n');
     });
 
     it('reads a file larger than one slice, a character split between two', async () => {

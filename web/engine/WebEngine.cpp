@@ -168,6 +168,7 @@ EMSCRIPTEN_KEEPALIVE int vellomar_end()
         fileCut->chunks.flush();
         outcome.summary = *summary;
         outcome.readFrom = fileCut->cut.readFrom();
+        fileCut.reset();
     });
     return failed != 0 ? Pushed::Failed : pushed;
 }
