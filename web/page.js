@@ -15,9 +15,11 @@ const ShownLines = 200;
 const SliceSize = 8 << 20;
 const SlicesAhead = 4;
 // Where the page has no private storage and the browser can write a file as it is
-// made, the result of a file up to this size is kept in memory for saving; a larger
-// one is made again as it is saved.
-const KeptFileSize = 128 << 20;
+// made, the results of a run's files are kept in memory for saving up to about this
+// size in all, a file's taken as twice its own; the others are made again as they are
+// saved. Chromium keeps only a few hundred MB of blobs in all: past that, they cannot
+// be read.
+const KeptInMemory = 256 << 20;
 // Chunks of a result on their way to a file, at most.
 const WritesAhead = 4;
 
@@ -30,6 +32,7 @@ let fileJobs = 0; // the files' jobs so far, to tell their slices apart
 let privateStorage = false; // a file system of the page's own (a page on a host)
 navigator.storage?.getDirectory?.().then(() => { privateStorage = true; }, () => {});
 let results = [];
+let downloads = []; // the addresses of the results offered as downloads
 
 // The engine built with SIMD128 where the browser runs it, else the one without:
 // a module with SIMD128 in it does not load at all in a browser that lacks it. The
@@ -141,7 +144,8 @@ function blobParts() {
 function sinkFor(file) {
     if (privateStorage)
         return 'disk';
-    return !file || !window.showSaveFilePicker || file.size <= KeptFileSize ? 'page' : 'drop';
+    const kept = results.reduce((sum, result) => sum + (result.kept === 'memory' ? result.size : 0), 0);
+    return !file || !window.showSaveFilePicker || kept + 2 * file.size <= KeptInMemory ? 'page' : 'drop';
 }
 
 // A job's result kept by the page, where the worker posted it.
@@ -310,6 +314,9 @@ function setBusy(busy) {
 async function process() {
     $('message').textContent = '';
     results = [];
+    // The earlier results go: so do their downloads' hold on them.
+    downloads.forEach((url) => URL.revokeObjectURL(url));
+    downloads = [];
     const sources = chosenFiles.length > 0 ? chosenFiles.map((file) => ({file, name: file.name + '处理后.txt'}))
                                            : [{text: $('text').value, name: '处理后.txt'}];
     setBusy(true);
@@ -391,6 +398,7 @@ async function save() {
             } else {
                 const link = document.createElement('a');
                 link.href = URL.createObjectURL(result.result);
+                downloads.push(link.href);
                 link.download = result.name;
                 document.body.append(link);
                 link.click();

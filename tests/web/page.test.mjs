@@ -277,16 +277,20 @@ describe('the page', () => {
         }
     });
 
-    it('makes a result too large to keep again as it saves it, written as it is made', async () => {
-        // Unmarked GB18030 above the 128 MiB kept in memory: read from its start again
-        // once it is known not to be UTF-8, and the second time read as GB18030 at once.
+    it('makes the results too large to keep again as it saves them, written as they are made', async () => {
+        // The page keeps about 256 MiB of results in memory, a file's taken as twice its
+        // size: the first file's is kept, the second's is not. That one is unmarked
+        // GB18030: read from its start again once it is known not to be UTF-8, and the
+        // second time read as GB18030 at once.
+        const kept = write('kept.txt', Buffer.alloc(60 << 20, '一二三四五六七八九十\r\n'));
         const pattern = execFileSync('iconv', ['-f', 'utf-8', '-t', 'gb18030'], {input: '中文字，标点。\r\n'});
-        const file = write('large-gb18030.txt', Buffer.alloc(pattern.length * 10_000_000, pattern));
+        const large = write('large-gb18030.txt', Buffer.alloc(pattern.length * 10_000_000, pattern));
         await setOptions({width: '7'});
-        await processFiles([file], 120_000);
+        await processFiles([kept, large], 120_000);
         assert.equal(await page.$eval('#result', (e) => e.dataset.kept), 'none');
         assert.equal(await page.$eval('#lines', (e) => e.textContent), '处理完成共:10000000');
-        // A stand-in for the file-saving interface that keeps the digest of what is written.
+        // A stand-in for the file-saving interface that keeps the digest of what is
+        // written; the bytes in the page's own memory, as blobs are held to a limit.
         await page.evaluate(() => {
             window.savedFiles = [];
             window.showSaveFilePicker = async ({suggestedName}) => ({
@@ -294,16 +298,27 @@ describe('the page', () => {
                     const saved = {name: suggestedName, parts: [], state: 'open'};
                     window.savedFiles.push(saved);
                     return {
-                        write: async (data) => { saved.parts.push(new Blob([data])); },
+                        write: async (data) => {
+                            saved.parts.push(data instanceof Blob ? new Uint8Array(await data.arrayBuffer()) : data.slice());
+                        },
                         truncate: async (size) => {
                             if (size !== 0)
                                 throw new Error('truncated to ' + size);
                             saved.parts = [];
                         },
-                        abort: async () => { saved.state = 'aborted'; },
+                        abort: async () => {
+                            saved.parts = [];
+                            saved.state = 'aborted';
+                        },
                         close: async () => {
-                            const bytes = await new Blob(saved.parts).arrayBuffer();
-                            saved.size = bytes.byteLength;
+                            const bytes = new Uint8Array(saved.parts.reduce((sum, part) => sum + part.length, 0));
+                            let at = 0;
+                            for (const part of saved.parts) {
+                                bytes.set(part, at);
+                                at += part.length;
+                            }
+                            saved.parts = [];
+                            saved.size = bytes.length;
                             const digest = new Uint8Array(await crypto.subtle.digest('SHA-256', bytes));
                             saved.digest = [...digest].map((x) => x.toString(16).padStart(2, '0')).join('');
                             saved.state = 'closed';
@@ -312,20 +327,25 @@ describe('the page', () => {
                 },
             });
         });
-        // 取消 while it is made again: nothing saved, and the result stays to be saved.
+        // 取消 while the second is made again: nothing of it saved, and the results
+        // stay to be saved.
         await page.click('[aria-label="保存"]');
         await page.waitForFunction(() => !document.getElementById('cancel').disabled);
         await page.click('[aria-label="取消"]');
-        await page.waitForFunction(() => window.savedFiles[0]?.state === 'aborted');
+        await page.waitForFunction(() => window.savedFiles[1]?.state === 'aborted');
+        assert.equal(await page.evaluate(() => window.savedFiles[0].state), 'closed'); // kept: written at once
         assert.equal(await page.$eval('[aria-label="保存"]', (e) => e.disabled), false);
         await page.click('[aria-label="保存"]');
-        await page.waitForFunction(() => window.savedFiles[1]?.state === 'closed', {timeout: 120_000});
-        const saved = await page.evaluate(() => window.savedFiles[1]);
-        const expected = cliResult(file, ['-w', '7']);
-        assert.equal(saved.name, 'large-gb18030.txt处理后.txt');
-        assert.equal(saved.size, expected.length);
-        assert.equal(saved.digest, createHash('sha256').update(expected).digest('hex'));
-        fs.rmSync(file);
+        await page.waitForFunction(() => window.savedFiles[3]?.state === 'closed', {timeout: 120_000});
+        const saved = await page.evaluate(() => window.savedFiles.slice(2).map(({name, size, digest}) => ({name, size, digest})));
+        const digestOf = (file, args) => {
+            const bytes = cliResult(file, args);
+            return {name: path.basename(file) + '处理后.txt', size: bytes.length,
+                    digest: createHash('sha256').update(bytes).digest('hex')};
+        };
+        assert.deepEqual(saved, [digestOf(kept, ['-w', '7']), digestOf(large, ['-w', '7'])]);
+        fs.rmSync(kept);
+        fs.rmSync(large);
     });
 
     it('stops at Cancel and keeps nothing half-made', async () => {
