@@ -106,16 +106,16 @@ function chunkWriter(writable, written = () => {}) {
     return writer;
 }
 
-// Runs a job in the worker; `writable` takes the chunks of the result it posts.
-function run(job, writable) {
+// Runs a job in the worker; `writer` (chunkWriter) takes the chunks of the result it
+// posts, and `onMessage` any other message on the way, returning whether it took it.
+function run(job, writer = null, onMessage = () => false) {
     return new Promise((resolve) => {
-        const writer = chunkWriter(writable);
         waiting = {
             resolve: async (message) => {
-                await writer.finished();
+                await writer?.finished();
                 resolve(message);
             },
-            onMessage: (message) => writer.take(message),
+            onMessage: (message) => onMessage(message) || (writer?.take(message) ?? false),
         };
         worker.postMessage(job);
     });
@@ -161,7 +161,7 @@ function kept(done, parts) {
 async function runText(text, jobOptions) {
     const sink = sinkFor(null);
     const parts = blobParts();
-    return kept(await run({type: 'text', text, options: jobOptions, sink}, parts), parts);
+    return kept(await run({type: 'text', text, options: jobOptions, sink}, chunkWriter(parts)), parts);
 }
 
 // Cuts a file: reads it in slices, a few ahead, and hands them to the worker in
@@ -179,72 +179,65 @@ async function runFile(file, jobOptions, writable) {
 function readFile(file, jobOptions, sink, writable) {
     const target = worker; // a cancelled job's slices go nowhere
     const job = ++fileJobs;
-    target.postMessage({type: 'file', job, size: file.size, options: jobOptions, sink});
-    return new Promise((resolve) => {
-        let turn = 0;
-        let next = 0; // where the next slice starts
-        let inWorker = 0; // slices read or being read and not yet taken
-        let ended = false;
-        let posted = Promise.resolve(); // the slices go to the worker in order
-        const readOn = () => {
-            while (inWorker < SlicesAhead && writer.pending < WritesAhead && (next < file.size || next === 0)) {
-                const at = next;
-                const sliceTurn = turn;
-                // An empty file is read whole: one gone since it was chosen tells its size
-                // as 0, and only a read of the file itself finds it gone.
-                const bytes = (file.size === 0 ? file : file.slice(at, at + SliceSize)).arrayBuffer();
-                next += SliceSize;
-                ++inWorker;
-                posted = posted.then(async () => {
-                    let slice;
-                    try {
-                        slice = await bytes;
-                    } catch (error) {
-                        if (sliceTurn === turn) {
-                            target.postMessage({type: 'unreadable', job, turn: sliceTurn});
-                            turn = -1; // nothing more of this file
-                        }
-                        return;
+    let turn = 0;
+    let next = 0; // where the next slice starts
+    let inWorker = 0; // slices read or being read and not yet taken
+    let ended = false;
+    let posted = Promise.resolve(); // the slices go to the worker in order
+    const readOn = () => {
+        while (inWorker < SlicesAhead && writer.pending < WritesAhead && (next < file.size || next === 0)) {
+            const at = next;
+            const sliceTurn = turn;
+            // An empty file is read whole: one gone since it was chosen tells its size
+            // as 0, and only a read of the file itself finds it gone.
+            const bytes = (file.size === 0 ? file : file.slice(at, at + SliceSize)).arrayBuffer();
+            next += SliceSize;
+            ++inWorker;
+            posted = posted.then(async () => {
+                let slice;
+                try {
+                    slice = await bytes;
+                } catch (error) {
+                    if (sliceTurn === turn) {
+                        target.postMessage({type: 'unreadable', job, turn: sliceTurn});
+                        turn = -1; // nothing more of this file
                     }
-                    if (sliceTurn === turn)
-                        target.postMessage({type: 'slice', job, turn: sliceTurn, bytes: slice}, [slice]);
-                });
-            }
-            if (next >= file.size && !ended) {
-                ended = true;
-                const endTurn = turn;
-                posted = posted.then(() => {
-                    if (endTurn === turn)
-                        target.postMessage({type: 'end', job, turn: endTurn});
-                });
-            }
-        };
-        const writer = chunkWriter(writable, readOn);
-        waiting = {
-            resolve: async (message) => {
-                await writer.finished();
-                resolve(message);
-            },
-            onMessage: (message) => {
-                if (message.type === 'taken') {
-                    if (message.turn !== turn)
-                        return true; // of a turn given up
-                    --inWorker;
-                    showProgress(Math.min(1, (next - inWorker * SliceSize) / Math.max(1, file.size)));
-                } else if (message.type === 'fromStart') {
-                    turn = message.turn;
-                    next = 0;
-                    inWorker = 0;
-                    ended = false;
-                } else if (!writer.take(message)) {
-                    return false;
+                    return;
                 }
-                readOn();
-                return true;
-            },
-        };
+                if (sliceTurn === turn)
+                    target.postMessage({type: 'slice', job, turn: sliceTurn, bytes: slice}, [slice]);
+            });
+        }
+        if (next >= file.size && !ended) {
+            ended = true;
+            const endTurn = turn;
+            posted = posted.then(() => {
+                if (endTurn === turn)
+                    target.postMessage({type: 'end', job, turn: endTurn});
+            });
+        }
+    };
+    const writer = chunkWriter(writable, readOn);
+    const reading = (message) => {
+        if (message.type === 'taken') {
+            if (message.turn !== turn)
+                return true; // of a turn given up
+            --inWorker;
+            showProgress(Math.min(1, (next - inWorker * SliceSize) / Math.max(1, file.size)));
+        } else if (message.type === 'fromStart') {
+            turn = message.turn;
+            next = 0;
+            inWorker = 0;
+            ended = false;
+        } else {
+            return false;
+        }
         readOn();
-    });
+        return true;
+    };
+    const done = run({type: 'file', job, size: file.size, options: jobOptions, sink}, writer, reading);
+    readOn();
+    return done;
 }
 
 function options() {
