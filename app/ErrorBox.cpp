@@ -1,6 +1,6 @@
 #include "app/ErrorBox.h"
 
-#include "core/pipeline/Files.h"
+#include "app/NativeNames.h"
 
 #include <QApplication>
 #include <QFontMetrics>

@@ -1,7 +1,7 @@
 #include "app/ForeignNamesList.h"
 
+#include "app/NativeNames.h"
 #include "app/WindowMessages.h"
-#include "core/pipeline/Files.h"
 
 #include <QFileDialog>
 #include <QGridLayout>

@@ -6,6 +6,7 @@
 #include "app/DocumentLoader.h"
 #include "app/ErrorBox.h"
 #include "app/ForeignNamesList.h"
+#include "app/NativeNames.h"
 #include "app/OpenRequests.h"
 #include "app/ResultAndDocument.h"
 #include "app/TextArea.h"
@@ -14,7 +15,6 @@
 #include "app/WindowMessages.h"
 #include "core/base/IntegerConversion.h"
 #include "core/pipeline/Cut.h"
-#include "core/pipeline/Files.h"
 #include "core/pipeline/ProgramInfo.h"
 
 #include <QCheckBox>
@@ -61,7 +61,7 @@ Error tooLargeResult(qint64 bytes)
 // Said before the work starts, and in the window's words (see isStreamOrDevice()).
 void refuseAllButRegularFiles(const QString &path)
 {
-    if (isStreamOrDevice(path))
+    if (isStreamOrDevice(pathOf(path)))
         throw fileOpenError(path, messages::windowNeedsRegularFile());
 }
 
@@ -101,8 +101,8 @@ MainWindow::MainWindow(QWidget *parent)
     m_resizing = std::make_unique<WindowResizing>(*this, *m_ui);
     setMinimumSize(m_resizing->minimumSize());
     m_ui->versionEdit->setVisible(false);
-    m_ui->versionEdit->setText(programInfo::version);
-    m_ui->updateSiteLabel->setText(programInfo::updateSiteHost);
+    m_ui->versionEdit->setText(textOf(programInfo::version));
+    m_ui->updateSiteLabel->setText(textOf(programInfo::updateSiteHost));
     setAcceptDrops(true);
     // Enter presses the button that has the focus, as Space does.
     for (QPushButton *button : findChildren<QPushButton *>())
@@ -133,11 +133,11 @@ MainWindow::MainWindow(QWidget *parent)
 
     connect(m_ui->exitButton, &QPushButton::clicked, this, &QWidget::close);
     connect(m_ui->updateButton, &QPushButton::clicked, this,
-            guarded([this] { openSite(this, programInfo::updateSiteHost, m_ui->versionEdit->text()); }));
+            guarded([this] { openSite(this, textOf(programInfo::updateSiteHost), m_ui->versionEdit->text()); }));
     connect(m_ui->browseButton, &QPushButton::clicked, this, guarded([this] { browse(); }));
     connect(m_ui->processButton, &QPushButton::clicked, this, guarded([this] { process(); }));
     connect(m_ui->toolsButton, &QPushButton::clicked, this,
-            guarded([this] { openSite(this, programInfo::toolsSiteHost, m_ui->versionEdit->text()); }));
+            guarded([this] { openSite(this, textOf(programInfo::toolsSiteHost), m_ui->versionEdit->text()); }));
     connect(m_ui->countCombo, &QComboBox::currentIndexChanged, this,
             [this](int index) { m_ui->ambiguousWideCheck->setVisible(CountBy(index) == CountBy::Columns); });
     connect(m_task, &BackgroundTask::finished, this, [this] {
@@ -159,8 +159,8 @@ MainWindow::MainWindow(QWidget *parent)
     // Enter or Space right after the start does not end the program.
     m_ui->browseButton->setFocus();
 
-    setWindowTitle(programInfo::name + m_ui->versionEdit->text());
-    m_ui->pages->setTabText(0, programInfo::name);
+    setWindowTitle(textOf(programInfo::name) + m_ui->versionEdit->text());
+    m_ui->pages->setTabText(0, textOf(programInfo::name));
 
     if (const QScreen *screen = this->screen()) {
         QRect frame = frameGeometry();
@@ -340,7 +340,7 @@ void MainWindow::loadFile(const QString &path)
         messages::reading(readableName(fileNameOf(path))), 2,
         [path, loaded, textArea](Progress &progress) {
             try {
-                LoadedText text = loadTextFile(path, &progress);
+                LoadedText text = loadTextFile(pathOf(path), &progress);
                 loaded->records = text.records;
                 loaded->encoding = text.encoding;
                 loaded->document = textArea->newDocument(qsizetype(text.utf8.size()));
@@ -363,7 +363,7 @@ void MainWindow::process()
     const CutJob job = cutJob();
     // The text area takes no input while the work runs, so its text stays put.
     const TextArea::Parts shown = m_ui->textArea->shownText();
-    const QString resultPath = resultFileName(m_sourcePath);
+    const QString resultPath = nameOf(resultFileName(pathOf(m_sourcePath)));
     const TextEncoding readFrom = m_sourcePath.isEmpty() ? TextEncoding::Utf8 : m_sourceEncoding;
     TextArea *textArea = m_ui->textArea;
     struct Outcome

@@ -11,7 +11,7 @@ ResultAndDocument::ResultAndDocument(const QString &resultPath, TextArea &textAr
     , m_document(textArea.newDocument(expectedSize))
 {
     try {
-        m_result = std::make_unique<ResultWriter>(resultPath);
+        m_result = std::make_unique<ResultWriter>(pathOf(resultPath));
         m_formed.emplace(*m_result, form, readFrom);
     } catch (const Error &e) {
         writeFailed(messageOf(e));

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/pipeline/Cut.h"
-#include "core/pipeline/Files.h"
+#include "app/NativeNames.h"
 
 #include <QString>
 

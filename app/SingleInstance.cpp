@@ -1,6 +1,6 @@
 #include "app/SingleInstance.h"
 
-#include "core/pipeline/Files.h"
+#include "app/NativeNames.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,6 +1,7 @@
 #include "app/WebLinks.h"
 
 #include "app/ErrorBox.h"
+#include "app/NativeNames.h"
 #include "app/WindowMessages.h"
 #include "core/pipeline/ProgramInfo.h"
 
@@ -16,7 +17,7 @@ namespace vellomar {
 void openSite(QWidget *parent, const QString &host, const QString &version)
 {
     const QString address
-        = QStringLiteral("https://") + host + QStringLiteral("/?v=") + programInfo::productCode + version;
+        = QStringLiteral("https://") + host + QStringLiteral("/?v=") + textOf(programInfo::productCode) + version;
     if (QDesktopServices::openUrl(QUrl(address)))
         return;
     QMessageBox box(QMessageBox::Information, QCoreApplication::applicationName(), messages::copyTheAddress(address),

@@ -2,6 +2,7 @@
 
 #include "ui_MainWindow.h"
 
+#include "app/NativeNames.h"
 #include "core/pipeline/ProgramInfo.h"
 
 #include <QFontDatabase>
@@ -55,8 +56,8 @@ void applyFonts(QWidget &window, Ui::MainWindow &ui)
         entry->setFont(fitted(font, entry->height() - 4));
     }
     ui.statusBar->setFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
-    ui.updateSiteLabel->setFont(
-        fitted(songTi(16), ui.updateSiteLabel->height(), programInfo::updateSiteHost, ui.updateSiteLabel->width()));
+    ui.updateSiteLabel->setFont(fitted(songTi(16), ui.updateSiteLabel->height(), textOf(programInfo::updateSiteHost),
+                                       ui.updateSiteLabel->width()));
 }
 
 // The count, the punctuation rule and the result's encoding to the right of the

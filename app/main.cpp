@@ -1,9 +1,9 @@
 #include "app/MainWindow.h"
+#include "app/NativeNames.h"
 #include "app/SingleInstance.h"
 #include "app/StyleManager.h"
 #include "app/Translations.h"
 #include "app/WindowMessages.h"
-#include "core/pipeline/Files.h"
 #include "core/pipeline/ProgramInfo.h"
 
 #include <QApplication>
@@ -16,7 +16,7 @@
 int main(int argc, char *argv[])
 {
     using namespace vellomar;
-    SingleInstance instance(programInfo::name);
+    SingleInstance instance(textOf(programInfo::name));
     if (instance.isAvailable() && !instance.isFirst()) {
         // Another copy runs: it gets the file, if there is one; without one this
         // copy ends without a word.
@@ -40,7 +40,7 @@ int main(int argc, char *argv[])
     }
 
     QApplication app(argc, argv);
-    QApplication::setApplicationName(programInfo::name); // captions the message boxes
+    QApplication::setApplicationName(textOf(programInfo::name)); // captions the message boxes
     QApplication::setDesktopFileName(QStringLiteral("vellomar"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/vellomar.png")));
     installQtTranslations(QLocale());

@@ -220,7 +220,7 @@ int main(int argc, char *argv[])
         edit.show();
         edit.setPlainText(QStringLiteral("warm-up"));
         QApplication::processEvents();
-        const vellomar::LoadedText text = vellomar::loadTextFile(source);
+        const vellomar::LoadedText text = vellomar::loadTextFile(source.toStdString());
         QString loaded = QString::fromStdString(text.utf8);
         QString processed = QString::fromStdString(vellomar::cutText(text.utf8, vellomar::CutJob{}).bytes);
         const double browse = seconds([&] { edit.setPlainText(loaded); });

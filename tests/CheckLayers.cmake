@@ -4,7 +4,7 @@
 # layer that the file may use:
 #   core/base/      nothing of ours
 #   core/decode/    base/            core/cut/   base/
-#   core/write/     base/            core/pipeline/ (the door) any layer
+#   core/write/     base/, decode/   core/pipeline/ (the door) any layer
 #   app/, cli/, web/                 the door and base/, and their own files
 # Run as
 #   cmake -DSOURCE_DIR=<checkout> -P tests/CheckLayers.cmake
@@ -13,7 +13,7 @@ get_filename_component(SOURCE_DIR ${SOURCE_DIR} ABSOLUTE)
 set(may_use_core/base "")
 set(may_use_core/decode "core/base|core/decode")
 set(may_use_core/cut "core/base|core/cut")
-set(may_use_core/write "core/base|core/write")
+set(may_use_core/write "core/base|core/decode|core/write")
 set(may_use_core/pipeline "core/base|core/decode|core/cut|core/write|core/pipeline")
 set(may_use_app "core/base|core/pipeline|app")
 set(may_use_cli "core/base|core/pipeline|cli")

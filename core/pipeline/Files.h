@@ -1,94 +1,78 @@
 #pragma once
 
 #include "core/base/ByteSource.h"
+#include "core/base/Progress.h"
+#include "core/pipeline/Cut.h"
+#include "core/pipeline/CutJob.h"
 #include "core/pipeline/LoadText.h"
-#include "core/write/Descriptor.h"
 #include "core/write/FileErrors.h"
-#include "core/write/NativeName.h"
-#include "core/write/ReplacingFile.h"
+#include "core/write/FileNames.h"
 #include "core/write/ResultWriter.h"
 
-#include <QString>
-
+#include <cstdint>
 #include <memory>
+#include <string>
+#include <string_view>
 
-class QFile;
-class QIODevice;
-
-// The door's file side, on Qt: sources that are files, one place for what both
-// programs do before the engine reads them; and, from the write layer, results that
-// are files and the names of files.
+// The door's file side: sources and results that are files, the one place for what
+// every program does with them around the engine. Names are bytes as FileNames.h
+// holds them; messages are UTF-8.
 
 namespace vellomar {
 
-// A QIODevice as a source of the engine; `path` names it in messages.
-class DeviceSource : public ByteSource
-{
-public:
-    DeviceSource(QIODevice &device, const QString &path)
-        : m_device(device)
-        , m_path(path)
-        , m_start(startOf(device))
-        , m_size(device.size())
-    {
-    }
-
-    std::size_t read(char *to, std::size_t size) override;
-    void rewind() override;
-    std::int64_t size() const override;
-
-private:
-    static std::int64_t startOf(QIODevice &device);
-
-    QIODevice &m_device;
-    QString m_path;
-    std::int64_t m_start; // where it stood when handed over, for a second reading
-    std::int64_t m_size;  // as it was then: asked once, not at every use
-};
-
-// A regular file opened by openSource() as a source of the engine, read by its
-// descriptor, which it closes: in a batch of small files, half as many calls to the
-// system as through QFile, whose buffer also reads in slices of its own.
-class FileSource : public ByteSource
-{
-public:
-    FileSource(int fd, const QString &path, std::int64_t size)
-        : m_fd(fd)
-        , m_path(path)
-        , m_size(size)
-    {
-    }
-    ~FileSource() override;
-    FileSource(const FileSource &) = delete;
-    FileSource &operator=(const FileSource &) = delete;
-
-    std::size_t read(char *to, std::size_t size) override;
-    void rewind() override;
-    std::int64_t size() const override { return m_size; }
-
-private:
-    int m_fd;
-    QString m_path;
-    std::int64_t m_size; // as it was when opened
-};
-
-// The source at `path`: a regular file as a FileSource; any other (standard input as
-// "-", a pipe, a device) through a QFile that `device` keeps, copied first
-// (makeSeekable) when `seekable`.
+// The source at `path` ("-": standard input): a regular file read by its own
+// handle; any other (a pipe, a device) copied first to the temporary folder when
+// `seekable`, so that it can be read twice.
 // Throws "Cannot open file" with the full path and reason.
-std::unique_ptr<ByteSource> openSource(const QString &path, bool seekable, std::unique_ptr<QIODevice> &device);
+std::unique_ptr<ByteSource> openSource(const std::string &path, bool seekable);
 
 // Whether `path` names a pipe, a device or a socket: a named pipe would hold the open
 // until someone writes to it, and a device such as /dev/zero never ends, so a whole
 // text is read from regular files only.
-bool isStreamOrDevice(const QString &path);
-
-// `source` itself when it can be read twice; otherwise (standard input, a pipe) a
-// copy of it in a temporary file, read from the start.
-std::unique_ptr<QIODevice> makeSeekable(std::unique_ptr<QFile> source, const QString &path);
+bool isStreamOrDevice(const std::string &path);
 
 // Reads the regular file at `path` into its line-list form (see loadText); a pipe or
 // a device is refused.
-LoadedText loadTextFile(const QString &path, Progress *progress = nullptr);
+LoadedText loadTextFile(const std::string &path, Progress *progress = nullptr);
+
+// One file's cut, as the CLI asks for it.
+struct FileJob
+{
+    std::string source; // a path, or "-" for standard input
+    CutJob job;
+    // Empty: beside the source, named resultFileName() (standard output for standard
+    // input); "-": standard output; else the file or stream the user named.
+    std::string result;
+};
+
+struct FileJobDone
+{
+    CutSummary summary;
+    std::string resultName; // where the result went: a path, or "-"
+};
+
+// Cuts one source file into its result: the whole file job, in bounded memory. A
+// result file is put in place in one step once whole, so a failed run leaves an
+// earlier one as it was; it waits for the disk only as the system decides (a batch
+// need not wait at each file). A source that is the file standard output writes to
+// is refused when the result goes there. Throws a FileError that names the file, or
+// an Error of the engine.
+FileJobDone cutFile(const FileJob &file, Progress *progress = nullptr);
+
+// Whether `path` names the file that standard output writes to: /dev/stdout, its
+// descriptor's name, or that file by its own name.
+bool namesStandardOutput(const std::string &path);
+
+// Set up once, first in main(), for the file side's guards: which descriptors the
+// process was given (a name of one opened later is refused rather than written to).
+void noteStartingState();
+
+// Removes the temporary names of every result not yet put in place. Safe in a signal
+// handler, which a program calls it from before it ends on a signal.
+void removeTemporaryFiles() noexcept;
+
+// Writes all of `size` bytes to standard output (or standard error); returns 0, or
+// the system's error number.
+int writeToStandardOutput(const char *data, std::ptrdiff_t size, bool toErrorStream = false);
 
 } // namespace vellomar

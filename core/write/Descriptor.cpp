@@ -1,16 +1,18 @@
 #include "core/write/Descriptor.h"
 
-#include "core/write/NativeName.h"
+#include "core/write/FileNames.h"
 
 #include <algorithm>
 #include <bitset>
 #include <cerrno>
+#include <string>
+
 #include <fcntl.h>
 #include <unistd.h>
 
 namespace vellomar {
 
-int writeAll(int fd, const char *data, qsizetype size)
+int writeAll(int fd, const char *data, std::ptrdiff_t size)
 {
     while (size > 0) {
         const ssize_t n = ::write(fd, data, size_t(size));
@@ -46,21 +48,22 @@ void noteGivenDescriptors()
     noted = true;
 }
 
-int descriptorNamedBy(const QString &path)
+int descriptorNamedBy(std::string_view path)
 {
-    const QString clean = absoluteName(path);
-    if (clean == QLatin1String("/dev/stdout"))
+    const std::string clean = absoluteName(path);
+    if (clean == "/dev/stdout")
         return ::fcntl(STDOUT_FILENO, F_GETFD) == -1 ? -1 : STDOUT_FILENO;
-    if (clean == QLatin1String("/dev/stderr"))
+    if (clean == "/dev/stderr")
         return ::fcntl(STDERR_FILENO, F_GETFD) == -1 ? -1 : STDERR_FILENO;
-    const QString ownProcess = QStringLiteral("/proc/%1/fd/").arg(::getpid());
-    for (const QString &folder : {QStringLiteral("/dev/fd/"), QStringLiteral("/proc/self/fd/"),
-                                  QStringLiteral("/proc/thread-self/fd/"), ownProcess}) {
-        if (!clean.startsWith(folder))
+    const std::string ownProcess = "/proc/" + std::to_string(::getpid()) + "/fd/";
+    for (const std::string_view folder : {std::string_view("/dev/fd/"), std::string_view("/proc/self/fd/"),
+                                          std::string_view("/proc/thread-self/fd/"), std::string_view(ownProcess)}) {
+        if (!clean.starts_with(folder))
             continue;
-        const QStringView digits = QStringView(clean).sliced(folder.size());
-        bool ok = !digits.isEmpty() && std::all_of(digits.begin(), digits.end(), [](QChar c) { return c.isDigit(); });
-        const int fd = ok ? digits.toInt(&ok) : -1;
+        const std::string_view digits = std::string_view(clean).substr(folder.size());
+        const bool ok = !digits.empty() && digits.size() <= 9
+            && std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
+        const int fd = ok ? std::stoi(std::string(digits)) : -1;
         if (ok && !wasGiven(fd))
             return NotGiven;
         return ok && ::fcntl(fd, F_GETFD) != -1 ? fd : -1;

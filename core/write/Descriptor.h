@@ -1,16 +1,16 @@
 #pragma once
 
-#include <QString>
+#include <cstddef>
+#include <string_view>
 
-// Small pieces of the system's file interface that Qt does not give in the form
-// needed here.
+// Small pieces of the system's file interface (POSIX).
 
 namespace vellomar {
 
 // Writes all of `size` bytes at `data` to `fd`, however many calls it takes.
-// Returns 0, or the system's error number: QFile reports a write that stopped part
-// of the way (a disk that filled up) as "Unknown error".
-int writeAll(int fd, const char *data, qsizetype size);
+// Returns 0, or the system's error number: a write that stopped part of the way (a
+// disk that filled up) says why on the next call.
+int writeAll(int fd, const char *data, std::ptrdiff_t size);
 
 // Notes which descriptors the process was given when it started; called first in
 // main(). From then on a name of a descriptor opened later (the program's own: a
@@ -23,6 +23,6 @@ void noteGivenDescriptors();
 // Opening such a name again would start a new file description: a file behind it
 // would be written from its start, or replaced, rather than appended to.
 inline constexpr int NotGiven = -2;
-int descriptorNamedBy(const QString &path);
+int descriptorNamedBy(std::string_view path);
 
 } // namespace vellomar

@@ -1,74 +1,63 @@
 #pragma once
 
 #include "core/base/Error.h"
-#include "core/write/NativeName.h"
+#include "core/write/FileNames.h"
 
-#include <QDir>
-#include <QString>
+#include <string>
+#include <string_view>
 
-// The messages that name files, made where files are opened and written, and the
-// engine's messages in the form the programs show them.
+// The messages that name files, made where files are opened and written.
 
 namespace vellomar {
-
-// "-" names standard input as a source and standard output as a result.
-inline const QString StandardStreamName = QStringLiteral("-");
-
-// An engine message, UTF-8, as Qt holds text.
-inline QString messageOf(const Error &error)
-{
-    return QString::fromUtf8(error.what());
-}
-
-inline Error errorOf(const QString &message)
-{
-    return Error(message.toStdString());
-}
 
 namespace messages {
 
 // The reasons that complete "Cannot open file" and "Cannot create file".
-inline QString emptyFileName()
+inline std::string emptyFileName()
 {
-    return QStringLiteral("The file name is empty");
+    return "The file name is empty";
 }
-inline QString notRegularSource()
+inline std::string notRegularSource()
 {
-    return QStringLiteral("Not a regular file");
+    return "Not a regular file";
 }
-inline QString notRegularTarget()
+inline std::string notRegularTarget()
 {
-    return QStringLiteral("Not a regular file; it is left as it is");
+    return "Not a regular file; it is left as it is";
 }
-inline QString otherUsersLink()
+inline std::string otherUsersLink()
 {
-    return QStringLiteral("A symbolic link of another user in a shared folder is not followed");
+    return "A symbolic link of another user in a shared folder is not followed";
 }
-inline QString sourceIsTheResult()
+inline std::string sourceIsTheResult()
 {
-    return QStringLiteral("It is the file that standard output writes to, where the result goes");
+    return "It is the file that standard output writes to, where the result goes";
 }
-inline QString otherUsersFile()
+inline std::string otherUsersFile()
 {
-    return QStringLiteral("A file of another user in a shared folder is left as it is");
+    return "A file of another user in a shared folder is left as it is";
 }
-inline QString currentFolderUnnamed(const QString &reason)
+inline std::string currentFolderUnnamed(const std::string &reason)
 {
-    return QStringLiteral("The current folder cannot be named: %1").arg(reason);
+    return "The current folder cannot be named: " + reason;
 }
-inline QString nobodyReadsThePipe()
+inline std::string nobodyReadsThePipe()
 {
-    return QStringLiteral("Nobody reads from the pipe");
+    return "Nobody reads from the pipe";
+}
+inline std::string reservedName()
+{
+    return "It is a name the system keeps for a device";
 }
 
 // What a copy in the temporary folder holds.
-inline QString standardInputCopy()
+inline std::string standardInputCopy()
 {
-    return QStringLiteral("standard input");
+    return "standard input";
 }
-inline QString resultCopy()
+inline std::string resultCopy()
 {
-    return QStringLiteral("the result");
+    return "the result";
 }
 
 } // namespace messages
@@ -77,35 +66,35 @@ inline QString resultCopy()
 class FileError : public Error
 {
 public:
-    explicit FileError(const QString &message)
-        : Error(message.toStdString())
+    explicit FileError(const std::string &message)
+        : Error(message)
     {
     }
 };
 
 // "Cannot open file" and "Cannot create file" name the path in its full form, as a
 // person can read it, and give the system's reason.
-inline FileError fileOpenError(const QString &path, const QString &reason)
+inline FileError fileOpenError(std::string_view path, const std::string &reason)
 {
     if (path == StandardStreamName)
-        return FileError(QStringLiteral("Cannot read standard input. %1").arg(reason));
-    return FileError(QStringLiteral("Cannot open file \"%1\". %2")
-                         .arg(path.isEmpty() ? QString() : readableName(absoluteName(path)), reason));
+        return FileError("Cannot read standard input. " + reason);
+    return FileError("Cannot open file \"" + (path.empty() ? std::string() : readableName(absoluteName(path))) + "\". "
+                     + reason);
 }
 
-inline FileError fileCreateError(const QString &path, const QString &reason)
+inline FileError fileCreateError(std::string_view path, const std::string &reason)
 {
     if (path == StandardStreamName)
-        return FileError(QStringLiteral("Cannot write to standard output. %1").arg(reason));
-    return FileError(QStringLiteral("Cannot create file \"%1\". %2").arg(readableName(absoluteName(path)), reason));
+        return FileError("Cannot write to standard output. " + reason);
+    return FileError("Cannot create file \"" + readableName(absoluteName(path)) + "\". " + reason);
 }
 
 // A copy kept in the temporary folder failed: of standard input or a pipe, which
 // is read twice, or of a result on its way to a stream. `what` names it.
-inline FileError temporaryFolderError(const QString &what, const QString &reason)
+inline FileError temporaryFolderError(const std::string &what, const std::string &reason)
 {
-    return FileError(
-        QStringLiteral("Cannot copy %1 to the temporary folder \"%2\". %3").arg(what, QDir::tempPath(), reason));
+    return FileError("Cannot copy " + what + " to the temporary folder \"" + readableName(temporaryFolder()) + "\". "
+                     + reason);
 }
 
 } // namespace vellomar

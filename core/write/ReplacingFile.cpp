@@ -1,19 +1,19 @@
 #include "core/write/ReplacingFile.h"
 
 #include "core/write/FileErrors.h"
-#include "core/write/NativeName.h"
-
-#include <QFile>
-#include <QRandomGenerator>
+#include "core/write/FileNames.h"
 
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <iterator>
+#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace vellomar {
 
@@ -24,30 +24,39 @@ namespace {
 // system's limit of 255 bytes, so that every result name that fits has a temporary
 // name that fits too. It is used relative to the folder's descriptor, so that the
 // whole path of a result near the system's limit on paths needs no room for it.
-QString temporaryNameFor(QString fileName)
+std::string temporaryNameFor(std::string fileName)
 {
     static constexpr char Letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    constexpr qsizetype NameMax = 255;
-    while (!fileName.isEmpty() && nativeName(fileName).size() + 8 > NameMax)
-        fileName.chop(fileName.size() > 1 && fileName.back().isLowSurrogate()
-                              && fileName.at(fileName.size() - 2).isHighSurrogate()
-                          ? 2
-                          : 1);
-    QString name = u'.' + fileName + u'.';
+    constexpr std::size_t NameMax = 255;
+    if (fileName.size() + 8 > NameMax) {
+        // Cut, and where that leaves part of a UTF-8 character at the end, before it.
+        fileName.resize(NameMax - 8);
+        std::size_t start = fileName.size();
+        while (start > 0 && (static_cast<unsigned char>(fileName[start - 1]) & 0xC0) == 0x80)
+            --start;
+        if (start > 0) {
+            const unsigned lead = static_cast<unsigned char>(fileName[start - 1]);
+            const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+            if (fileName.size() - (start - 1) < length)
+                fileName.resize(start - 1);
+        }
+    }
+    thread_local std::minstd_rand random(std::random_device{}());
+    std::string name = '.' + fileName + '.';
     for (int i = 0; i < 6; ++i)
-        name += QLatin1Char(Letters[QRandomGenerator::global()->bounded(int(sizeof Letters) - 1)]);
+        name += Letters[random() % (sizeof Letters - 1)];
     return name;
 }
 
 // Tries `attempt` on fresh temporary names beside `fileName` until one is not taken.
 // Returns 0, or the system's error number.
 template <typename Attempt>
-int onFreshName(const QString &fileName, QString &name, Attempt attempt)
+int onFreshName(const std::string &fileName, std::string &name, Attempt attempt)
 {
     int error = EEXIST;
     for (int tries = 0; tries < 100 && error == EEXIST; ++tries) {
         name = temporaryNameFor(fileName);
-        if (attempt(nativeName(name)) == 0)
+        if (attempt(name) == 0)
             return 0;
         error = errno;
     }
@@ -75,17 +84,20 @@ gid_t effectiveGroup()
 mode_t processUmask()
 {
     static const mode_t mask = [] {
-        QFile status(QStringLiteral("/proc/self/status"));
-        if (!status.open(QIODevice::ReadOnly))
+        std::FILE *status = std::fopen("/proc/self/status", "re");
+        if (!status)
             return mode_t(0777);
-        for (const QByteArray &line : status.readAll().split('\n')) {
-            if (line.startsWith("Umask:")) {
-                bool ok = false;
-                const uint value = line.mid(6).trimmed().toUInt(&ok, 8);
-                return ok ? mode_t(value & 0777) : mode_t(0777);
+        char line[256];
+        mode_t value = 0777;
+        while (std::fgets(line, sizeof line, status)) {
+            unsigned read = 0;
+            if (std::sscanf(line, "Umask: %o", &read) == 1) {
+                value = mode_t(read & 0777);
+                break;
             }
         }
-        return mode_t(0777);
+        std::fclose(status);
+        return value;
     }();
     return mask;
 }
@@ -95,25 +107,25 @@ mode_t processUmask()
 // a sticky folder that everyone may write to, and belongs neither to the user nor to
 // the folder's owner. A link so planted would make the result replace a file of
 // their choosing; a file so planted would keep its owner, who would read the result.
-bool plantedInSharedFolder(const QString &path, const struct stat &entry)
+bool plantedInSharedFolder(const std::string &path, const struct stat &entry)
 {
     if (entry.st_uid == effectiveUser())
         return false;
     struct stat folderStat
     {
     };
-    if (::stat(nativeName(folderOf(path)).constData(), &folderStat) != 0)
+    if (::stat(folderOf(path).c_str(), &folderStat) != 0)
         return false; // the open that comes next reports it
     const bool shared = (folderStat.st_mode & S_ISVTX) != 0 && (folderStat.st_mode & S_IWOTH) != 0;
     return shared && entry.st_uid != folderStat.st_uid;
 }
 
-bool mayFollow(const QString &link)
+bool mayFollow(const std::string &link)
 {
     struct stat linkStat
     {
     };
-    if (::lstat(nativeName(link).constData(), &linkStat) != 0)
+    if (::lstat(link.c_str(), &linkStat) != 0)
         return true; // nothing to follow: the open that comes next reports it
     return !plantedInSharedFolder(link, linkStat);
 }
@@ -139,16 +151,15 @@ void ReplacingFile::removeTemporaryNames() noexcept
     }
 }
 
-void ReplacingFile::setTemporaryName(const QString &name)
+void ReplacingFile::setTemporaryName(const std::string &name)
 {
-    const QByteArray bytes = nativeName(name);
-    if (bytes.size() > NAME_MAX)
+    if (name.size() > NAME_MAX)
         return;
     for (int i = 0; i < int(std::size(nameSlots)); ++i) {
         NameSlot &slot = nameSlots[i];
         if (slot.taken.exchange(true))
             continue;
-        std::memcpy(slot.name, bytes.constData(), size_t(bytes.size()) + 1);
+        std::memcpy(slot.name, name.c_str(), name.size() + 1);
         slot.folder = m_folder;
         slot.ready.store(true, std::memory_order_release);
         m_nameSlot = i;
@@ -165,8 +176,8 @@ void ReplacingFile::forgetTemporaryName()
     m_nameSlot = -1;
 }
 
-ReplacingFile::ReplacingFile(const QString &target)
-    : m_target(target)
+ReplacingFile::ReplacingFile(std::string target)
+    : m_target(std::move(target))
 {
 }
 
@@ -174,8 +185,8 @@ ReplacingFile::~ReplacingFile()
 {
     if (m_fd >= 0)
         ::close(m_fd);
-    if (!m_committed && !m_tempName.isEmpty())
-        ::unlinkat(m_folder, nativeName(m_tempName).constData(), 0);
+    if (!m_committed && !m_tempName.empty())
+        ::unlinkat(m_folder, m_tempName.c_str(), 0);
     forgetTemporaryName();
     if (m_folder >= 0)
         ::close(m_folder);
@@ -183,12 +194,11 @@ ReplacingFile::~ReplacingFile()
 
 bool ReplacingFile::fail(int error)
 {
-    m_error = qt_error_string(error);
+    m_error = systemMessage(error);
     return false;
 }
 
-// By the name's own bytes (NativeName.h): Qt's QFileInfo would read them as UTF-8.
-QString followLinks(const QString &path, QString &error)
+std::string followLinks(std::string_view path, std::string &error)
 {
     struct stat last
     {
@@ -197,13 +207,13 @@ QString followLinks(const QString &path, QString &error)
     return followLinks(path, error, last, lastError);
 }
 
-QString followLinks(const QString &path, QString &error, struct stat &last, int &lastError)
+std::string followLinks(std::string_view path, std::string &error, struct stat &last, int &lastError)
 {
-    QString name = absoluteName(path);
+    std::string name = absoluteName(path);
     struct stat &info = last;
     lastError = ENOENT;
     for (int hops = 0; hops < 40; ++hops) {
-        if (::lstat(nativeName(name).constData(), &info) != 0) {
+        if (::lstat(name.c_str(), &info) != 0) {
             lastError = errno;
             break;
         }
@@ -214,13 +224,12 @@ QString followLinks(const QString &path, QString &error, struct stat &last, int 
             error = messages::otherUsersLink();
             return {};
         }
-        QByteArray target(PATH_MAX, Qt::Uninitialized);
-        const ssize_t length = ::readlink(nativeName(name).constData(), target.data(), size_t(target.size()));
+        std::string target(PATH_MAX, '\0');
+        const ssize_t length = ::readlink(name.c_str(), target.data(), target.size());
         if (length < 0)
             break;
-        target.truncate(length);
-        const QString to = nameFromNative(target);
-        name = absoluteName(to.startsWith(u'/') ? to : folderOf(name) + u'/' + to);
+        target.resize(std::size_t(length));
+        name = absoluteName(isAbsoluteName(target) ? target : joinName(folderOf(name), target));
     }
     return name;
 }
@@ -229,9 +238,9 @@ bool ReplacingFile::open()
 {
     // A relative name whose folder cannot be named would land elsewhere: it stays
     // relative (absoluteName()), which is refused.
-    const QString absolute = absoluteName(m_target);
-    if (!absolute.startsWith(u'/')) {
-        m_error = messages::currentFolderUnnamed(qt_error_string(currentFolderError()));
+    const std::string absolute = absoluteName(m_target);
+    if (!isAbsoluteName(absolute)) {
+        m_error = messages::currentFolderUnnamed(systemMessage(currentFolderError()));
         return false;
     }
     // The last name looked at is the file itself, not a link: what lstat() said of
@@ -241,9 +250,8 @@ bool ReplacingFile::open()
     };
     int lookedError = 0;
     m_final = followLinks(absolute, m_error, earlier, lookedError);
-    if (m_final.isEmpty())
+    if (m_final.empty())
         return false;
-    const QByteArray finalName = nativeName(m_final);
     const bool replacing = lookedError == 0 && !S_ISLNK(earlier.st_mode);
     if (lookedError == 0 && S_ISLNK(earlier.st_mode)) // more links than are followed
         return fail(ELOOP);
@@ -266,12 +274,12 @@ bool ReplacingFile::open()
     // its own permission bits say so, as access() does not for root.
     if (replacing && (earlier.st_mode & 0222) == 0)
         return fail(EACCES);
-    if (replacing && ::access(finalName.constData(), W_OK) != 0)
+    if (replacing && ::access(m_final.c_str(), W_OK) != 0)
         return fail(errno);
 
     // The folder, held by descriptor: the temporary file is made and renamed within
     // it by short names.
-    m_folder = ::open(nativeName(folderOf(m_final)).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    m_folder = ::open(folderOf(m_final).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (m_folder < 0)
         return fail(errno);
     // Until the earlier permissions are copied, only the owner may look in; a file
@@ -292,8 +300,8 @@ bool ReplacingFile::open()
     }
 #endif
     if (m_fd < 0) {
-        const int error = onFreshName(fileNameOf(m_final), m_tempName, [&](const QByteArray &name) {
-            m_fd = ::openat(m_folder, name.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, mode);
+        const int error = onFreshName(fileNameOf(m_final), m_tempName, [&](const std::string &name) {
+            m_fd = ::openat(m_folder, name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, mode);
             return m_fd < 0 ? -1 : 0;
         });
         if (error != 0)
@@ -317,9 +325,9 @@ bool ReplacingFile::open()
 // Returns 0, or the system's error number.
 int ReplacingFile::linkUnderTemporaryName()
 {
-    const QByteArray self = "/proc/self/fd/" + QByteArray::number(m_fd);
-    const int error = onFreshName(fileNameOf(m_final), m_tempName, [&](const QByteArray &name) {
-        return ::linkat(AT_FDCWD, self.constData(), m_folder, name.constData(), AT_SYMLINK_FOLLOW);
+    const std::string self = "/proc/self/fd/" + std::to_string(m_fd);
+    const int error = onFreshName(fileNameOf(m_final), m_tempName, [&](const std::string &name) {
+        return ::linkat(AT_FDCWD, self.c_str(), m_folder, name.c_str(), AT_SYMLINK_FOLLOW);
     });
     if (error == 0)
         setTemporaryName(m_tempName);
@@ -335,7 +343,7 @@ bool ReplacingFile::commit(Sync sync)
 {
     if (sync == Sync::ToDisk && ::fdatasync(m_fd) != 0)
         return fail(errno);
-    if (m_tempName.isEmpty()) {
+    if (m_tempName.empty()) {
         if (const int error = linkUnderTemporaryName())
             return fail(error);
     }
@@ -344,8 +352,7 @@ bool ReplacingFile::commit(Sync sync)
     m_fd = -1;
     if (closed != 0)
         return fail(errno);
-    if (::renameat(m_folder, nativeName(m_tempName).constData(), m_folder, nativeName(fileNameOf(m_final)).constData())
-        != 0)
+    if (::renameat(m_folder, m_tempName.c_str(), m_folder, fileNameOf(m_final).c_str()) != 0)
         return fail(errno);
     m_committed = true;
     forgetTemporaryName();

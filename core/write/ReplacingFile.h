@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QString>
+#include <string>
+#include <string_view>
 
 #include <sys/stat.h>
 
@@ -24,15 +25,15 @@ namespace vellomar {
 // The file that `path` names, symbolic links followed as the kernel would follow
 // them; empty, with `error` set, where a link of another user in a shared folder is
 // on the way.
-QString followLinks(const QString &path, QString &error);
+std::string followLinks(std::string_view path, std::string &error);
 // The same, with what lstat() said of the last name looked at (`last`), or the
 // system's error number for it (`lastError`, else 0).
-QString followLinks(const QString &path, QString &error, struct stat &last, int &lastError);
+std::string followLinks(std::string_view path, std::string &error, struct stat &last, int &lastError);
 
 class ReplacingFile
 {
 public:
-    explicit ReplacingFile(const QString &target);
+    explicit ReplacingFile(std::string target);
     ~ReplacingFile();
     ReplacingFile(const ReplacingFile &) = delete;
     ReplacingFile &operator=(const ReplacingFile &) = delete;
@@ -49,7 +50,7 @@ public:
     // Puts what is written so far on the disk, ahead of a commit().
     bool syncToDisk();
 
-    QString errorString() const { return m_error; }
+    const std::string &errorString() const { return m_error; }
 
     // Removes the temporary names of every ReplacingFile not yet committed. Safe in
     // a signal handler, which a program calls it from before it ends on a signal:
@@ -60,17 +61,17 @@ public:
 private:
     bool fail(int error);
     int linkUnderTemporaryName();
-    void setTemporaryName(const QString &name);
+    void setTemporaryName(const std::string &name);
     void forgetTemporaryName();
 
-    QString m_target;    // as given
-    QString m_final;     // the file replaced: symbolic links followed
-    int m_folder = -1;   // the folder of m_final, by descriptor
-    QString m_tempName;  // the new file's name in it, while it has one of its own
-    int m_nameSlot = -1; // where removeTemporaryNames() finds it
+    std::string m_target;   // as given
+    std::string m_final;    // the file replaced: symbolic links followed
+    int m_folder = -1;      // the folder of m_final, by descriptor
+    std::string m_tempName; // the new file's name in it, while it has one of its own
+    int m_nameSlot = -1;    // where removeTemporaryNames() finds it
     int m_fd = -1;
     bool m_committed = false;
-    QString m_error;
+    std::string m_error;
 };
 
 } // namespace vellomar

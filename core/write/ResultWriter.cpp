@@ -2,33 +2,45 @@
 
 #include "core/write/Descriptor.h"
 #include "core/write/FileErrors.h"
-#include "core/write/NativeName.h"
+#include "core/write/FileNames.h"
 #include "core/write/Spool.h"
 
-#include <QFile>
-
-#include <cstring>
-
+#include <cassert>
 #include <cerrno>
+#include <cstring>
+#include <utility>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace vellomar {
 
-ResultWriter::ResultWriter(const QString &path, Sync sync, Delivery delivery, Target target)
-    : m_path(path)
+ResultWriter::ResultWriter(std::string path, Sync sync, Delivery delivery, Target target)
+    : m_path(std::move(path))
     , m_sync(sync)
 {
     if (target == Target::FileOrStream && openNamedStream(delivery))
         return;
-    m_replacing = std::make_unique<ReplacingFile>(path);
+    m_replacing = std::make_unique<ReplacingFile>(m_path);
     if (!m_replacing->open())
-        throw fileCreateError(path, m_replacing->errorString());
+        throw fileCreateError(m_path, m_replacing->errorString());
     m_fd = m_replacing->handle();
 }
 
-ResultWriter::~ResultWriter() = default;
+ResultWriter::~ResultWriter()
+{
+    closeSpool();
+    if (m_ownStream >= 0)
+        ::close(m_ownStream);
+}
+
+void ResultWriter::closeSpool()
+{
+    if (m_spool >= 0)
+        ::close(m_spool);
+    m_spool = -1;
+}
 
 // A stream the user named as the result: one of the process's own, or a device or a
 // pipe, reached by the same rule on links as a file. False when the path names none.
@@ -36,37 +48,36 @@ bool ResultWriter::openNamedStream(Delivery delivery)
 {
     const int given = descriptorNamedBy(m_path);
     if (given == NotGiven)
-        throw fileCreateError(m_path, qt_error_string(EBADF));
+        throw fileCreateError(m_path, systemMessage(EBADF));
     if (given >= 0) {
         openStream(given, delivery);
         return true;
     }
-    QString error;
-    const QString named = followLinks(m_path, error);
-    if (named.isEmpty())
+    std::string error;
+    const std::string named = followLinks(m_path, error);
+    if (named.empty())
         throw fileCreateError(m_path, error);
     struct stat info
     {
     };
-    const QByteArray name = nativeName(named);
-    if (::stat(name.constData(), &info) != 0 || S_ISREG(info.st_mode) || S_ISDIR(info.st_mode))
+    const char *name = named.c_str();
+    if (::stat(name, &info) != 0 || S_ISREG(info.st_mode) || S_ISDIR(info.st_mode))
         return false;
     // Opened without blocking: a pipe that nobody reads would hold the program
     // forever. A reader started beside the program has two seconds to come.
     int fd = -1;
     for (int waited = 0; fd < 0; waited += 50) {
-        fd = ::open(name.constData(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        fd = ::open(name, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         if (fd >= 0)
             break;
         if (errno != ENXIO || !S_ISFIFO(info.st_mode))
-            throw fileCreateError(m_path, qt_error_string(errno));
+            throw fileCreateError(m_path, systemMessage(errno));
         if (waited >= 2000)
             throw fileCreateError(m_path, messages::nobodyReadsThePipe());
         ::usleep(50'000);
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    m_ownStream = std::make_unique<QFile>();
-    m_ownStream->open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle);
+    m_ownStream = fd;
     openStream(fd, delivery);
     return true;
 }
@@ -74,7 +85,7 @@ bool ResultWriter::openNamedStream(Delivery delivery)
 std::unique_ptr<ResultWriter> ResultWriter::toStandardOutput(Delivery delivery)
 {
     std::unique_ptr<ResultWriter> writer(new ResultWriter);
-    writer->m_path = StandardStreamName;
+    writer->m_path = std::string(StandardStreamName);
     writer->openStream(STDOUT_FILENO, delivery);
     return writer;
 }
@@ -93,8 +104,7 @@ void ResultWriter::openStream(int fd, Delivery delivery)
 
 void ResultWriter::openSpool()
 {
-    m_spool = vellomar::openSpool(messages::resultCopy());
-    m_fd = m_spool->handle();
+    m_spool = m_fd = vellomar::openSpool(messages::resultCopy());
 }
 
 void ResultWriter::textIsNotBlank()
@@ -102,15 +112,15 @@ void ResultWriter::textIsNotBlank()
     if (!m_holding)
         return;
     m_holding = false;
-    if (m_spool) {
+    if (m_spool >= 0) {
         flush();
         copySpoolToStream();
-        m_spool.reset();
+        closeSpool();
     }
     m_fd = m_stream;
 }
 
-void ResultWriter::writeToFile(const char *data, qsizetype size)
+void ResultWriter::writeToFile(const char *data, std::ptrdiff_t size)
 {
     if (size == 0)
         return;
@@ -121,7 +131,7 @@ void ResultWriter::writeToFile(const char *data, qsizetype size)
     m_written += size;
 }
 
-void ResultWriter::writeLarge(const char *bytes, qsizetype size)
+void ResultWriter::writeLarge(const char *bytes, std::ptrdiff_t size)
 {
     flush();
     if (size >= BufferSize) {
@@ -145,8 +155,8 @@ void ResultWriter::flush()
 // system pushes out whatever of a replacing file is still only in memory.
 void ResultWriter::startWriteBack()
 {
-#ifdef Q_OS_LINUX
-    constexpr qint64 Step = 8 << 20;
+#ifdef __linux__
+    constexpr std::int64_t Step = 8 << 20;
     if (!m_replacing || m_written - m_writtenBack < Step)
         return;
     ::sync_file_range(m_fd, m_writtenBack, m_written - m_writtenBack, SYNC_FILE_RANGE_WRITE);
@@ -159,8 +169,8 @@ void ResultWriter::discard()
     m_pos = m_buffer.get();
     m_written = m_writtenBack = 0;
     if (m_fd < 0)
-        return;                 // nothing went out
-    Q_ASSERT(m_fd != m_stream); // what reached a stream cannot be taken back
+        return;               // nothing went out
+    assert(m_fd != m_stream); // what reached a stream cannot be taken back
     if (::lseek(m_fd, 0, SEEK_SET) != 0 || ::ftruncate(m_fd, 0) != 0)
         fail(errno);
 }
@@ -195,7 +205,7 @@ void ResultWriter::commit()
 
 void ResultWriter::copySpoolToStream()
 {
-    if (!m_spool)
+    if (m_spool < 0)
         return;
     if (::lseek(m_fd, 0, SEEK_SET) != 0)
         fail(errno);
@@ -208,16 +218,16 @@ void ResultWriter::copySpoolToStream()
         if (n == 0)
             break;
         if (const int error = writeAll(m_stream, m_buffer.get(), n))
-            throw fileCreateError(m_path, qt_error_string(error));
+            throw fileCreateError(m_path, systemMessage(error));
     }
 }
 
 // A failure of the file written: the new file, the spool or the stream.
 void ResultWriter::fail(int error) const
 {
-    if (m_spool)
-        throw temporaryFolderError(messages::resultCopy(), qt_error_string(error));
-    throw fileCreateError(m_path, qt_error_string(error));
+    if (m_spool >= 0)
+        throw temporaryFolderError(messages::resultCopy(), systemMessage(error));
+    throw fileCreateError(m_path, systemMessage(error));
 }
 
 } // namespace vellomar

@@ -3,20 +3,21 @@
 #include "core/base/Buffers.h"
 #include "core/write/ReplacingFile.h"
 
-#include <QFile>
-#include <QString>
-
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <string_view>
 
 namespace vellomar {
 
 // Appended to the full source path to name the result file.
-inline const QString ResultFileSuffix = QStringLiteral("处理后.txt");
+inline constexpr std::string_view ResultFileSuffix = "处理后.txt";
 
-inline QString resultFileName(const QString &srcFileName)
+inline std::string resultFileName(std::string_view srcFileName)
 {
-    return srcFileName + ResultFileSuffix;
+    return std::string(srcFileName) += ResultFileSuffix;
 }
 
 // Writes a result's bytes, in whatever form the result takes. A regular file is
@@ -38,7 +39,7 @@ public:
     // for a result the user named.
     enum class Target { RegularFile, FileOrStream };
 
-    explicit ResultWriter(const QString &path, Sync sync = Sync::ToDisk, Delivery delivery = Delivery::WhenWhole,
+    explicit ResultWriter(std::string path, Sync sync = Sync::ToDisk, Delivery delivery = Delivery::WhenWhole,
                           Target target = Target::RegularFile);
     ~ResultWriter();
     ResultWriter(const ResultWriter &) = delete;
@@ -47,7 +48,7 @@ public:
     // A writer whose result goes to standard output.
     static std::unique_ptr<ResultWriter> toStandardOutput(Delivery delivery = Delivery::WhenWhole);
 
-    void write(const char *bytes, qsizetype size)
+    void write(const char *bytes, std::ptrdiff_t size)
     {
         if (size <= m_end - m_pos) {
             std::memcpy(m_pos, bytes, size_t(size));
@@ -58,7 +59,7 @@ public:
     }
     // Room for `size` bytes (what a CutOutput may ask: see CutOutput.h) at the
     // returned pointer, to be written directly and then handed over with advance().
-    char *reserve(qsizetype size)
+    char *reserve(std::ptrdiff_t size)
     {
         if (m_end - m_pos < size)
             flush();
@@ -85,28 +86,30 @@ private:
     void openStream(int fd, Delivery delivery);
     void openSpool();
     void copySpoolToStream();
-    void writeLarge(const char *bytes, qsizetype size);
-    void writeToFile(const char *data, qsizetype size);
+    void writeLarge(const char *bytes, std::ptrdiff_t size);
+    void writeToFile(const char *data, std::ptrdiff_t size);
     void flush();
     void startWriteBack();
     [[noreturn]] void fail(int error) const;
 
-    QString m_path; // as given; "-" is standard output
+    void closeSpool();
+
+    std::string m_path; // as given; "-" is standard output
     Sync m_sync = Sync::LeftToSystem;
     std::unique_ptr<ReplacingFile> m_replacing;
-    std::unique_ptr<QFile> m_ownStream;   // a device or a pipe opened by its name
-    std::unique_ptr<QFileDevice> m_spool; // where a result waits until it is whole
-    int m_stream = -1;                    // where a stream's result goes
-    int m_fd = -1;                        // what is written: the new file, the spool or the stream
-    bool m_holding = false;               // a stream's result held back while the text is blank
+    int m_ownStream = -1;   // a device or a pipe opened by its name
+    int m_spool = -1;       // where a result waits until it is whole
+    int m_stream = -1;      // where a stream's result goes
+    int m_fd = -1;          // what is written: the new file, the spool or the stream
+    bool m_holding = false; // a stream's result held back while the text is blank
     // Larger writes measured faster into a new file than 64 KiB; the buffer is left
     // unwritten when made, as zeroing its pages costs a short run's time.
-    static constexpr qsizetype BufferSize = 1 << 18;
+    static constexpr std::ptrdiff_t BufferSize = 1 << 18;
     std::unique_ptr<char[]> m_buffer = makeForOverwrite<char[]>(BufferSize);
     char *m_pos = m_buffer.get();              // where the next byte goes in m_buffer
     char *m_end = m_buffer.get() + BufferSize; // the end of m_buffer
-    qint64 m_written = 0;                      // bytes handed to the file
-    qint64 m_writtenBack = 0;                  // of those, bytes handed on to the disk
+    std::int64_t m_written = 0;                // bytes handed to the file
+    std::int64_t m_writtenBack = 0;            // of those, bytes handed on to the disk
 };
 
 } // namespace vellomar

@@ -1,8 +1,7 @@
 #include "core/write/Spool.h"
 
 #include "core/write/FileErrors.h"
-
-#include <QDir>
+#include "core/write/FileNames.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -11,27 +10,22 @@
 
 namespace vellomar {
 
-std::unique_ptr<QFile> openSpool(const QString &what)
+int openSpool(const std::string &what)
 {
-    const QByteArray folder = QFile::encodeName(QDir::tempPath());
+    const std::string folder = temporaryFolder();
     int fd = -1;
 #ifdef O_TMPFILE
-    fd = ::open(folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
 #endif
     if (fd < 0) {
-        QByteArray name = folder + "/vellomar-cli.XXXXXX";
+        std::string name = joinName(folder, "vellomar-cli.XXXXXX");
         fd = ::mkostemp(name.data(), O_CLOEXEC);
         if (fd >= 0)
-            ::unlink(name.constData());
+            ::unlink(name.c_str());
     }
     if (fd < 0)
-        throw temporaryFolderError(what, qt_error_string(errno));
-    auto spool = std::make_unique<QFile>();
-    if (!spool->open(fd, QIODevice::ReadWrite, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        throw temporaryFolderError(what, spool->errorString());
-    }
-    return spool;
+        throw temporaryFolderError(what, systemMessage(errno));
+    return fd;
 }
 
 } // namespace vellomar

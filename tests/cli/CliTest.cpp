@@ -902,7 +902,8 @@ TEST_F(Cli, RelativeNamesNeedACurrentFolderThatCanBeNamed)
         EXPECT_TRUE(r.err.contains(QStringLiteral("The current folder cannot be named: ") + QLatin1String(c.reason)))
             << r.err.toStdString();
     }
-    for (const QString &elsewhere : {QStringLiteral("/s.txt") + ResultFileSuffix, QStringLiteral("/") + nowhere}) {
+    for (const QString &elsewhere :
+         {QStringLiteral("/s.txt") + test::ResultFileSuffix, QStringLiteral("/") + nowhere}) {
         EXPECT_FALSE(QFile::exists(elsewhere)) << elsewhere.toStdString();
         QFile::remove(elsewhere);
     }
@@ -918,7 +919,7 @@ TEST_F(Cli, AResultPathNearTheLimitOnPaths)
     while (folder.size() < 3900)
         folder += u'/' + QString(200, u'f');
     ASSERT_TRUE(QDir().mkpath(folder));
-    const qsizetype suffixBytes = QFile::encodeName(ResultFileSuffix).size();
+    const qsizetype suffixBytes = QFile::encodeName(test::ResultFileSuffix).size();
     const QString source = writeFile(folder + u'/' + QString(4090 - folder.size() - 1 - suffixBytes, u's'), "abcd");
     ASSERT_EQ(QFile::encodeName(resultFileName(source)).size(), 4090);
     const Child procHidden = Child::preparedBy([] {

@@ -38,7 +38,7 @@ protected:
         QFile in(path);
         EXPECT_TRUE(in.open(QIODevice::ReadOnly));
         const QString out = dir.filePath(QStringLiteral("stream.txt"));
-        ResultWriter writer(out);
+        ResultWriter writer(native(out));
         const CutSummary s = cutStream(in, path, width, writer);
         writer.commit();
         if (summary)
@@ -160,7 +160,7 @@ TEST_F(AgainstTheModel, EncodingErrorAfterAUtf8MarkLeavesNoResult)
     ASSERT_TRUE(in.open(QIODevice::ReadOnly));
     const QString out = dir.filePath(QStringLiteral("never.txt"));
     {
-        ResultWriter writer(out);
+        ResultWriter writer(native(out));
         EXPECT_THROW(cutStream(in, path, 10, writer), Error);
     }
     EXPECT_FALSE(QFile::exists(out));

@@ -117,7 +117,7 @@ TEST_P(CutCases, GivesThePiecesOrTheError)
                            + QByteArray(reinterpret_cast<const char *>(joined.utf16()), joined.size() * 2));
             source.open(QIODevice::ReadOnly);
             const QString out = dir.filePath(QStringLiteral("out.txt"));
-            ResultWriter writer(out);
+            ResultWriter writer(native(out));
             const CutSummary summary = cutStream(source, QStringLiteral("source"), c.width, writer);
             writer.commit();
             return std::pair(readFile(out), summary.pieces);

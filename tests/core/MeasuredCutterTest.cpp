@@ -306,7 +306,7 @@ TEST(MeasuredCutter, StreamIsTheTextInMemory)
             QFile in(path);
             ASSERT_TRUE(in.open(QIODevice::ReadOnly));
             const QString out = dir.filePath(QStringLiteral("out.txt"));
-            ResultWriter writer(out);
+            ResultWriter writer(native(out));
             const CutSummary summary = cutStream(in, path, 7, writer, nullptr, ReadAs::Auto, rule);
             writer.commit();
             EXPECT_EQ(readFile(out), inMemory.utf8) << path.toStdString();

@@ -1,5 +1,6 @@
 #include "core/write/FileErrors.h"
 #include "core/write/ResultWriter.h"
+#include "support/QtFiles.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -15,13 +16,14 @@
 #include <thread>
 
 using namespace vellomar;
+using namespace vellomar::test;
 
 namespace {
 
 // Writes `lines` as a result, each followed by CR LF.
 void writeLines(const QString &path, const QStringList &lines)
 {
-    ResultWriter writer(path);
+    ResultWriter writer(native(path));
     for (const QString &line : lines) {
         const QByteArray bytes = line.toUtf8();
         writer.write(bytes.constData(), bytes.size());
@@ -75,7 +77,7 @@ TEST_F(ResultFile, UnfinishedWriteLeavesTheEarlierResult)
 {
     writeLines(target, {QStringLiteral("old")});
     {
-        ResultWriter writer(target);
+        ResultWriter writer(native(target));
         writer.write("new", 3);
         writer.write("\r\n", 2);
         // destroyed without commit(), as when an error ends a run
@@ -94,7 +96,7 @@ TEST_F(ResultFile, ReplacesTheFileBehindALinkAndKeepsItsPermissions)
         QFile::remove(link);
         ASSERT_TRUE(QFile::link(target, link));
 
-        ResultWriter writer(link, sync);
+        ResultWriter writer(native(link), sync);
         writer.write("new", 3);
         EXPECT_EQ(readFile(target), QByteArray("old\r\n")); // untouched until the commit
         writer.commit();
@@ -114,7 +116,7 @@ TEST_F(ResultFile, KeepsPermissionBitsTheUmaskWouldTakeAway)
     for (const mode_t mode : {mode_t(0640), mode_t(0666), mode_t(0777)}) {
         writeLines(target, {QStringLiteral("old")});
         ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), mode), 0);
-        ResultWriter writer(target, ResultWriter::Sync::LeftToSystem);
+        ResultWriter writer(native(target), ResultWriter::Sync::LeftToSystem);
         writer.write("new", 3);
         writer.commit();
         struct stat info
@@ -230,7 +232,7 @@ TEST_F(ResultFileAsRoot, APlantedLinkToADeviceIsNotFollowed)
     ASSERT_EQ(::lchown(QFile::encodeName(link).constData(), Nobody, Nobody), 0);
     for (const auto kind : {ResultWriter::Target::RegularFile, ResultWriter::Target::FileOrStream}) {
         try {
-            ResultWriter writer(link, ResultWriter::Sync::ToDisk, ResultWriter::Delivery::WhenWhole, kind);
+            ResultWriter writer(native(link), ResultWriter::Sync::ToDisk, ResultWriter::Delivery::WhenWhole, kind);
             ADD_FAILURE() << "followed";
         } catch (const Error &e) {
             EXPECT_TRUE(messageOf(e).endsWith(QStringLiteral("not followed"))) << e.message();
@@ -264,7 +266,7 @@ TEST_F(ResultFile, WritesIntoAPipeOnlyOnCommit)
             received = in.readAll();
     });
     {
-        ResultWriter writer(pipe, ResultWriter::Sync::ToDisk, ResultWriter::Delivery::WhenWhole,
+        ResultWriter writer(native(pipe), ResultWriter::Sync::ToDisk, ResultWriter::Delivery::WhenWhole,
                             ResultWriter::Target::FileOrStream);
         writer.write("dropped", 7);
         writer.discard();
@@ -288,7 +290,7 @@ TEST_F(ResultFile, AResultFileIsNeverWrittenIntoAPipeOrADevice)
     ASSERT_TRUE(QFile::link(QStringLiteral("/dev/null"), link));
     for (const QString &path : {pipe, link, QStringLiteral("/dev/null")}) {
         try {
-            ResultWriter writer(path);
+            ResultWriter writer(native(path));
             ADD_FAILURE() << "opened " << path.toStdString();
         } catch (const Error &e) {
             EXPECT_EQ(messageOf(e),
@@ -298,7 +300,7 @@ TEST_F(ResultFile, AResultFileIsNeverWrittenIntoAPipeOrADevice)
     EXPECT_FALSE(QFileInfo(pipe).isFile());
     EXPECT_TRUE(QFileInfo(link).isSymLink());
     try {
-        ResultWriter writer(pipe, ResultWriter::Sync::ToDisk, ResultWriter::Delivery::WhenWhole,
+        ResultWriter writer(native(pipe), ResultWriter::Sync::ToDisk, ResultWriter::Delivery::WhenWhole,
                             ResultWriter::Target::FileOrStream);
         ADD_FAILURE() << "opened a pipe nobody reads";
     } catch (const Error &e) {
@@ -308,7 +310,7 @@ TEST_F(ResultFile, AResultFileIsNeverWrittenIntoAPipeOrADevice)
 
 TEST_F(ResultFile, DiscardDropsWhatWasWritten)
 {
-    ResultWriter writer(target);
+    ResultWriter writer(native(target));
     writer.write("dropped", 7);
     writer.write("\r\n", 2);
     writer.discard();
@@ -325,7 +327,7 @@ TEST_F(ResultFile, AFinishedResultWaitsForItsCommit)
     writeLines(target, {QStringLiteral("old")});
     const QByteArray text = QByteArray(9 << 20, 'a') + "\r\n";
     for (const bool commit : {false, true}) {
-        ResultWriter writer(target);
+        ResultWriter writer(native(target));
         writer.write(text.data(), text.size());
         writer.finishWriting();
         EXPECT_EQ(readFile(target), QByteArray("old\r\n"));

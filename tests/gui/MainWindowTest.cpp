@@ -1,7 +1,7 @@
 #include "gui/WindowTest.h"
 
 #include "app/TextArea.h"
-#include "core/write/NativeName.h"
+#include "app/NativeNames.h"
 #include "support/TestSupport.h"
 
 #include <QCheckBox>

@@ -2,6 +2,7 @@
 
 #include "core/pipeline/Cut.h"
 #include "core/pipeline/Files.h"
+#include "support/QtFiles.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -85,7 +86,7 @@ inline LoadedBytes bytesOf(const LoadedText &text)
 
 inline LoadedBytes readSourceText(const QString &path, Progress *progress = nullptr)
 {
-    return bytesOf(loadTextFile(path, progress));
+    return bytesOf(loadTextFile(native(path), progress));
 }
 
 inline LoadedBytes readSourceText(QIODevice &device, const QString &path, Progress *progress = nullptr)
