@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/pipeline/Cut.h"
 #include "app/NativeNames.h"
+#include "core/pipeline/Cut.h"
 
 #include <QString>
 

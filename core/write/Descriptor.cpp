@@ -7,10 +7,95 @@
 #include <cerrno>
 #include <string>
 
+#ifdef _WIN32
+#include <io.h>
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <unistd.h>
+#endif
 
 namespace vellomar {
+
+#ifdef _WIN32
+
+namespace {
+
+HANDLE handleOf(int fd)
+{
+    return reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
+}
+
+} // namespace
+
+int writeAll(int fd, const char *data, std::ptrdiff_t size)
+{
+    while (size > 0) {
+        DWORD written = 0;
+        const DWORD slice = DWORD(std::min<std::ptrdiff_t>(size, 1 << 30));
+        if (!::WriteFile(handleOf(fd), data, slice, &written, nullptr))
+            return int(::GetLastError());
+        data += written;
+        size -= std::ptrdiff_t(written);
+    }
+    return 0;
+}
+
+std::ptrdiff_t readSome(int fd, char *to, std::ptrdiff_t size, int &error)
+{
+    DWORD read = 0;
+    if (::ReadFile(handleOf(fd), to, DWORD(std::min<std::ptrdiff_t>(size, 1 << 30)), &read, nullptr))
+        return std::ptrdiff_t(read);
+    error = int(::GetLastError());
+    return error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF ? 0 : -1; // a pipe whose writer is done
+}
+
+int rewindDescriptor(int fd, bool truncate)
+{
+    const HANDLE handle = handleOf(fd);
+    if (!::SetFilePointerEx(handle, LARGE_INTEGER{}, nullptr, FILE_BEGIN) || (truncate && !::SetEndOfFile(handle)))
+        return int(::GetLastError());
+    return 0;
+}
+
+int closeDescriptor(int fd)
+{
+    return ::_close(fd) == 0 ? 0 : int(ERROR_WRITE_FAULT);
+}
+
+void noteGivenDescriptors() { }
+
+int descriptorNamedBy(std::string_view)
+{
+    return -1;
+}
+
+#else
+
+std::ptrdiff_t readSome(int fd, char *to, std::ptrdiff_t size, int &error)
+{
+    for (;;) {
+        const ssize_t n = ::read(fd, to, std::size_t(size));
+        if (n >= 0)
+            return n;
+        if (errno != EINTR) {
+            error = errno;
+            return -1;
+        }
+    }
+}
+
+int rewindDescriptor(int fd, bool truncate)
+{
+    if (::lseek(fd, 0, SEEK_SET) != 0 || (truncate && ::ftruncate(fd, 0) != 0))
+        return errno;
+    return 0;
+}
+
+int closeDescriptor(int fd)
+{
+    return ::close(fd) == 0 ? 0 : errno;
+}
 
 int writeAll(int fd, const char *data, std::ptrdiff_t size)
 {
@@ -70,5 +155,7 @@ int descriptorNamedBy(std::string_view path)
     }
     return -1;
 }
+
+#endif
 
 } // namespace vellomar

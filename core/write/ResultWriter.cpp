@@ -10,9 +10,11 @@
 #include <cstring>
 #include <utility>
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 namespace vellomar {
 
@@ -32,16 +34,23 @@ ResultWriter::~ResultWriter()
 {
     closeSpool();
     if (m_ownStream >= 0)
-        ::close(m_ownStream);
+        closeDescriptor(m_ownStream);
 }
 
 void ResultWriter::closeSpool()
 {
     if (m_spool >= 0)
-        ::close(m_spool);
+        closeDescriptor(m_spool);
     m_spool = -1;
 }
 
+#ifdef _WIN32
+// Windows names no streams of the process.
+bool ResultWriter::openNamedStream(Delivery)
+{
+    return false;
+}
+#else
 // A stream the user named as the result: one of the process's own, or a device or a
 // pipe, reached by the same rule on links as a file. False when the path names none.
 bool ResultWriter::openNamedStream(Delivery delivery)
@@ -81,12 +90,13 @@ bool ResultWriter::openNamedStream(Delivery delivery)
     openStream(fd, delivery);
     return true;
 }
+#endif
 
 std::unique_ptr<ResultWriter> ResultWriter::toStandardOutput(Delivery delivery)
 {
     std::unique_ptr<ResultWriter> writer(new ResultWriter);
     writer->m_path = std::string(StandardStreamName);
-    writer->openStream(STDOUT_FILENO, delivery);
+    writer->openStream(1, delivery);
     return writer;
 }
 
@@ -171,8 +181,8 @@ void ResultWriter::discard()
     if (m_fd < 0)
         return;               // nothing went out
     assert(m_fd != m_stream); // what reached a stream cannot be taken back
-    if (::lseek(m_fd, 0, SEEK_SET) != 0 || ::ftruncate(m_fd, 0) != 0)
-        fail(errno);
+    if (const int error = rewindDescriptor(m_fd, true))
+        fail(error);
 }
 
 void ResultWriter::finishWriting()
@@ -207,14 +217,13 @@ void ResultWriter::copySpoolToStream()
 {
     if (m_spool < 0)
         return;
-    if (::lseek(m_fd, 0, SEEK_SET) != 0)
-        fail(errno);
+    if (const int error = rewindDescriptor(m_fd))
+        fail(error);
     for (;;) {
-        const ssize_t n = ::read(m_fd, m_buffer.get(), BufferSize);
-        if (n < 0 && errno == EINTR)
-            continue;
+        int readError = 0;
+        const std::ptrdiff_t n = readSome(m_fd, m_buffer.get(), BufferSize, readError);
         if (n < 0)
-            fail(errno);
+            fail(readError);
         if (n == 0)
             break;
         if (const int error = writeAll(m_stream, m_buffer.get(), n))

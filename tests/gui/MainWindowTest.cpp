@@ -1,7 +1,7 @@
 #include "gui/WindowTest.h"
 
-#include "app/TextArea.h"
 #include "app/NativeNames.h"
+#include "app/TextArea.h"
 #include "support/TestSupport.h"
 
 #include <QCheckBox>
