@@ -72,8 +72,10 @@ Found findShort(char letter)
 std::size_t shownLength(std::string_view text)
 {
     std::size_t length = 0;
-    for (const char c : text)
-        length += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    for (const char c : text) {
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) // not a UTF-8 continuation byte
+            ++length;
+    }
     return length;
 }
 

@@ -33,7 +33,7 @@ int run(const Options &options)
 
     int status = ExitSuccess;
     bool reporting = !options.quiet;
-    doAll(options, jobs, [&](Outcome outcome) {
+    doAll(options, jobs, [&](const Outcome &outcome) {
         for (const std::string &message : outcome.messages)
             complain(message);
         if (outcome.failed) {

@@ -8,6 +8,9 @@
 #include "core/write/FileErrors.h"
 #include "core/write/FileNames.h"
 #include "core/write/ResultWriter.h"
+#ifdef _WIN32
+#include "core/write/WideNames.h"
+#endif
 
 #include <cstdint>
 #include <memory>

@@ -44,8 +44,8 @@ struct JobOption
     void (*set)(CutJob &job, int value);
     int (*get)(const CutJob &job);
 
-    // The value named `name` (in any case), if it is one.
-    std::optional<int> valueNamed(std::string_view name) const;
+    // The value named `given` (in any case), if it is one.
+    std::optional<int> valueNamed(std::string_view given) const;
     // "unknown paragraph mode 'x'; use join, lines, blank or indent"
     std::string unknownValue(std::string_view given) const;
 };

@@ -45,6 +45,10 @@ inline std::string nobodyReadsThePipe()
 {
     return "Nobody reads from the pipe";
 }
+inline std::string isAFolder()
+{
+    return "It is a folder";
+}
 inline std::string reservedName()
 {
     return "It is a name the system keeps for a device";

@@ -34,3 +34,27 @@ vellomar_build() {
     vellomar_install_missing
     (cd "$VELLOMAR_ROOT" && cmake --preset "$preset" "$@" >/dev/null && cmake --build --preset "$preset" --parallel "$(nproc)")
 }
+
+# Debian's source of ICU, fetched once into build/icu-source (a deb-src line is added
+# where apt has none), for the builds that cannot link the system's ICU: WebAssembly
+# and Windows. Prints its `source` folder.
+vellomar_icu_source() {
+    local icu=$VELLOMAR_ROOT/build/icu-source
+    if ! compgen -G "$icu/icu-*/source/common" >/dev/null; then
+        local sudo=()
+        [[ $(id -u) -ne 0 ]] && sudo=(sudo)
+        if ! apt-get source --print-uris icu >/dev/null 2>&1; then
+            "${sudo[@]}" tee /etc/apt/sources.list.d/vellomar-deb-src.sources >/dev/null <<'SOURCES'
+Types: deb-src
+URIs: http://deb.debian.org/debian
+Suites: bookworm bookworm-updates
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+SOURCES
+            "${sudo[@]}" apt-get update -qq >&2
+        fi
+        rm -rf "$icu" && mkdir -p "$icu"
+        (cd "$icu" && apt-get source -qq icu >/dev/null)
+    fi
+    compgen -G "$icu/icu-*/source" | head -1
+}
