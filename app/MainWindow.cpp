@@ -379,11 +379,11 @@ void MainWindow::process()
     // the user did not cancel meanwhile.
     m_task->start(
         messages::processing(), 1,
-        [shown, job, readFrom, resultPath, outcome, textArea](Progress &progress) {
+        [shown, job, readFrom, resultPath, sourcePath = m_sourcePath, outcome, textArea](Progress &progress) {
             const std::string_view parts[] = {{shown.before.data(), size_t(shown.before.size())},
                                               {shown.after.data(), size_t(shown.after.size())}};
             try {
-                ResultAndDocument out(resultPath, *textArea, cutSizeBound(parts, job), job.form, readFrom);
+                ResultAndDocument out(resultPath, sourcePath, *textArea, cutSizeBound(parts, job), job.form, readFrom);
                 outcome->pieces = cutParts(parts, job, out, &progress).pieces;
                 out.finish();
                 outcome->result = out.takeResult();

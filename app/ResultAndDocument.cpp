@@ -5,13 +5,15 @@
 
 namespace vellomar {
 
-ResultAndDocument::ResultAndDocument(const QString &resultPath, TextArea &textArea, qsizetype expectedSize,
-                                     const ResultForm &form, TextEncoding readFrom)
+ResultAndDocument::ResultAndDocument(const QString &resultPath, const QString &sourcePath, TextArea &textArea,
+                                     qsizetype expectedSize, const ResultForm &form, TextEncoding readFrom)
     : m_textArea(textArea)
     , m_document(textArea.newDocument(expectedSize))
 {
     try {
-        m_result = std::make_unique<ResultWriter>(pathOf(resultPath));
+        m_result = std::make_unique<ResultWriter>(pathOf(resultPath), ResultWriter::Sync::ToDisk,
+                                                  ResultWriter::Delivery::WhenWhole, ResultWriter::Target::RegularFile,
+                                                  resultPermissionsFor(pathOf(sourcePath)));
         m_formed.emplace(*m_result, form, readFrom);
     } catch (const Error &e) {
         writeFailed(messageOf(e));

@@ -22,9 +22,10 @@ class ResultAndDocument
 {
 public:
     // Made on the worker; `textArea` only gives the new document. `readFrom` is what
-    // the text was read from, for a result in the source's encoding.
-    ResultAndDocument(const QString &resultPath, TextArea &textArea, qsizetype expectedSize, const ResultForm &form,
-                      TextEncoding readFrom);
+    // the text was read from, for a result in the source's encoding; `sourcePath`
+    // (empty for a typed text) gives a new result its permission bits.
+    ResultAndDocument(const QString &resultPath, const QString &sourcePath, TextArea &textArea, qsizetype expectedSize,
+                      const ResultForm &form, TextEncoding readFrom);
     ~ResultAndDocument();
     ResultAndDocument(const ResultAndDocument &) = delete;
     ResultAndDocument &operator=(const ResultAndDocument &) = delete;

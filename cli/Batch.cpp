@@ -1,5 +1,6 @@
 #include "cli/Batch.h"
 
+#include "cli/Streams.h"
 #include "core/pipeline/Files.h"
 
 #include <atomic>
@@ -72,7 +73,10 @@ void doAll(const Options &options, int jobs, const std::function<void(Outcome)> 
     std::vector<std::jthread> workers;
     for (std::size_t j = 1; j < std::size_t(jobs) && j < count; ++j) {
         try {
-            workers.emplace_back(work);
+            workers.emplace_back([&] {
+                keepSignalsFromThisThread();
+                work();
+            });
         } catch (const std::system_error &) {
             break; // the threads that started do the rest
         }

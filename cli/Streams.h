@@ -15,6 +15,10 @@ namespace vellomar::cli {
 // kept for the next.
 void setUpProcess();
 
+// Called first on each thread of a batch but the first: a signal is taken by the
+// first, so that its cleanup and the threads' new temporary names agree.
+void keepSignalsFromThisThread();
+
 // The arguments after the program's name, as the system gave them: bytes on POSIX,
 // UTF-16 made UTF-8 on Windows.
 std::vector<std::string> argumentsOf(int argc, char **argv);

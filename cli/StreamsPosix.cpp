@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <malloc.h>
+#include <pthread.h>
 #include <unistd.h>
 
 namespace vellomar::cli {
@@ -70,6 +71,15 @@ void setUpProcess()
     standInForClosedStreams();
     noteStartingState();
     removeTemporaryFilesOnSignals();
+}
+
+void keepSignalsFromThisThread()
+{
+    sigset_t signals;
+    ::sigemptyset(&signals);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
+        ::sigaddset(&signals, signal);
+    ::pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 }
 
 std::vector<std::string> argumentsOf(int argc, char **argv)

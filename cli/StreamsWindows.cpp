@@ -52,6 +52,9 @@ void setUpProcess()
     ::SetConsoleCtrlHandler(removeTemporaryFilesOnEnd, TRUE);
 }
 
+// The console's handler runs on a thread of its own, whichever thread is at work.
+void keepSignalsFromThisThread() { }
+
 std::vector<std::string> argumentsOf(int, char **)
 {
     int count = 0;

@@ -38,7 +38,8 @@ FileJobDone cutFile(const FileJob &file, Progress *progress)
     const auto kind = file.result.empty() ? ResultWriter::Target::RegularFile : ResultWriter::Target::FileOrStream;
     const std::unique_ptr<ResultWriter> writer = target == StandardStreamName
         ? ResultWriter::toStandardOutput(delivery)
-        : std::make_unique<ResultWriter>(target, ResultWriter::Sync::LeftToSystem, delivery, kind);
+        : std::make_unique<ResultWriter>(target, ResultWriter::Sync::LeftToSystem, delivery, kind,
+                                         resultPermissionsFor(file.source));
     const CutSummary summary = cutSource(*source, file.job, *writer, progress);
     writer->commit();
     return {summary, target};

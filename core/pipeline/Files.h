@@ -62,6 +62,12 @@ struct FileJobDone
 // an Error of the engine.
 FileJobDone cutFile(const FileJob &file, Progress *progress = nullptr);
 
+// The permission bits a new result of the source at `path` takes, before the umask:
+// the source's own, so that a result is never readable by more people than its
+// source is; 0666 for standard input, a text of no file ("") or one that cannot be
+// asked.
+unsigned resultPermissionsFor(const std::string &path);
+
 // Whether `path` names the file that standard output writes to: /dev/stdout, its
 // descriptor's name, or that file by its own name.
 bool namesStandardOutput(const std::string &path);

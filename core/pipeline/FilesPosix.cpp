@@ -163,6 +163,16 @@ bool isStandardOutputFile(const std::string &path)
     return found && S_ISREG(source.st_mode) && isStandardOutput(source);
 }
 
+unsigned resultPermissionsFor(const std::string &path)
+{
+    struct stat source
+    {
+    };
+    if (path.empty() || path == StandardStreamName || ::stat(path.c_str(), &source) != 0 || !S_ISREG(source.st_mode))
+        return 0666;
+    return unsigned(source.st_mode) & 0777;
+}
+
 void noteStartingState()
 {
     noteGivenDescriptors();

@@ -164,6 +164,11 @@ bool isStandardOutputFile(const std::string &path)
     return sameFile(::GetStdHandle(STD_INPUT_HANDLE), ::GetStdHandle(STD_OUTPUT_HANDLE));
 }
 
+unsigned resultPermissionsFor(const std::string &)
+{
+    return 0666; // Windows keeps no such bits: a new file takes its folder's permissions
+}
+
 void noteStartingState()
 {
     noteGivenDescriptors();

@@ -133,6 +133,40 @@ void noteGivenDescriptors()
     noted = true;
 }
 
+namespace {
+
+bool allDigits(std::string_view text)
+{
+    return !text.empty() && text.size() <= 9
+        && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The folder of the process's own descriptors that `clean` starts with, as the
+// process names it or as /proc/thread-self resolves: its length, or 0.
+std::size_t ownDescriptorFolder(std::string_view clean)
+{
+    const std::string ownProcess = "/proc/" + std::to_string(::getpid()) + "/";
+    for (const std::string_view folder : {std::string_view("/dev/fd/"), std::string_view("/proc/self/fd/"),
+                                          std::string_view("/proc/thread-self/fd/")}) {
+        if (clean.starts_with(folder))
+            return folder.size();
+    }
+    if (!clean.starts_with(ownProcess))
+        return 0;
+    std::string_view rest = clean.substr(ownProcess.size());
+    std::size_t length = ownProcess.size();
+    if (rest.starts_with("task/")) { // a thread's: /proc/<pid>/task/<tid>/fd/
+        const std::size_t slash = rest.find('/', 5);
+        if (slash == std::string_view::npos || !allDigits(rest.substr(5, slash - 5)))
+            return 0;
+        length += slash + 1;
+        rest = rest.substr(slash + 1);
+    }
+    return rest.starts_with("fd/") ? length + 3 : 0;
+}
+
+} // namespace
+
 int descriptorNamedBy(std::string_view path)
 {
     const std::string clean = absoluteName(path);
@@ -140,20 +174,15 @@ int descriptorNamedBy(std::string_view path)
         return ::fcntl(STDOUT_FILENO, F_GETFD) == -1 ? -1 : STDOUT_FILENO;
     if (clean == "/dev/stderr")
         return ::fcntl(STDERR_FILENO, F_GETFD) == -1 ? -1 : STDERR_FILENO;
-    const std::string ownProcess = "/proc/" + std::to_string(::getpid()) + "/fd/";
-    for (const std::string_view folder : {std::string_view("/dev/fd/"), std::string_view("/proc/self/fd/"),
-                                          std::string_view("/proc/thread-self/fd/"), std::string_view(ownProcess)}) {
-        if (!clean.starts_with(folder))
-            continue;
-        const std::string_view digits = std::string_view(clean).substr(folder.size());
-        const bool ok = !digits.empty() && digits.size() <= 9
-            && std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
-        const int fd = ok ? std::stoi(std::string(digits)) : -1;
-        if (ok && !wasGiven(fd))
-            return NotGiven;
-        return ok && ::fcntl(fd, F_GETFD) != -1 ? fd : -1;
-    }
-    return -1;
+    const std::size_t folder = ownDescriptorFolder(clean);
+    if (folder == 0)
+        return -1;
+    const std::string_view digits = std::string_view(clean).substr(folder);
+    const bool ok = allDigits(digits);
+    const int fd = ok ? std::stoi(std::string(digits)) : -1;
+    if (ok && !wasGiven(fd))
+        return NotGiven;
+    return ok && ::fcntl(fd, F_GETFD) != -1 ? fd : -1;
 }
 
 #endif

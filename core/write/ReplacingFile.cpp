@@ -10,8 +10,11 @@
 #include <cstring>
 #include <fcntl.h>
 #include <iterator>
+#include <optional>
 #include <random>
 #include <sys/stat.h>
+#include <thread>
+#include <time.h>
 #include <unistd.h>
 #include <utility>
 
@@ -107,17 +110,38 @@ mode_t processUmask()
 // a sticky folder that everyone may write to, and belongs neither to the user nor to
 // the folder's owner. A link so planted would make the result replace a file of
 // their choosing; a file so planted would keep its owner, who would read the result.
-bool plantedInSharedFolder(const std::string &path, const struct stat &entry)
+// The owner of the folder of `path` when it is a sticky folder that everyone may
+// write to (as /tmp), else none.
+std::optional<uid_t> sharedFolderOwner(const std::string &path)
 {
-    if (entry.st_uid == effectiveUser())
-        return false;
     struct stat folderStat
     {
     };
     if (::stat(folderOf(path).c_str(), &folderStat) != 0)
-        return false; // the open that comes next reports it
+        return std::nullopt; // the open that comes next reports it
     const bool shared = (folderStat.st_mode & S_ISVTX) != 0 && (folderStat.st_mode & S_IWOTH) != 0;
-    return shared && entry.st_uid != folderStat.st_uid;
+    return shared ? std::optional<uid_t>(folderStat.st_uid) : std::nullopt;
+}
+
+bool plantedInSharedFolder(const std::string &path, const struct stat &entry)
+{
+    if (entry.st_uid == effectiveUser())
+        return false;
+    const std::optional<uid_t> owner = sharedFolderOwner(path);
+    return owner && entry.st_uid != *owner;
+}
+
+// Whether an earlier result's owner, group and permission bits may carry over to
+// the new one: only where it is the one name of that file, and, in a shared folder,
+// of the user's group. A second link may have been planted (a file of someone else's
+// group, its bits open to them, linked at the result's name), and a group in a shared
+// folder may be someone else's choice: the result is then a new file of the user's
+// own, with the bits a new result takes.
+bool mayCarryOver(const std::string &path, const struct stat &earlier)
+{
+    if (earlier.st_nlink != 1)
+        return false;
+    return earlier.st_gid == effectiveGroup() || !sharedFolderOwner(path);
 }
 
 bool mayFollow(const std::string &link)
@@ -139,31 +163,73 @@ struct NameSlot
     int folder = -1;
     char name[NAME_MAX + 1];
 };
-NameSlot nameSlots[16];
+NameSlot nameSlots[64];
+
+// A name on its way into being: counted while it is made, so that the signal's
+// cleanup waits for it; none starts once the program is ending.
+std::atomic<int> namesInMaking{0};
+std::atomic<bool> ending{false};
+
+struct MakingName
+{
+    MakingName()
+    {
+        namesInMaking.fetch_add(1);
+        if (ending.load()) {
+            namesInMaking.fetch_sub(1);
+            for (;;) // the program ends on the signal in a moment
+                ::pause();
+        }
+    }
+    ~MakingName() { namesInMaking.fetch_sub(1); }
+    MakingName(const MakingName &) = delete;
+    MakingName &operator=(const MakingName &) = delete;
+};
 
 } // namespace
 
 void ReplacingFile::removeTemporaryNames() noexcept
 {
+    // Every name being made is either made and known, or never made, once those in
+    // making are done: up to a second, since the thread that caught the signal may be
+    // one of them, and then its name is known already or never comes.
+    ending.store(true);
+    struct timespec start
+    {
+    };
+    struct timespec now
+    {
+    };
+    ::clock_gettime(CLOCK_MONOTONIC, &start);
+    while (namesInMaking.load() > 0) {
+        ::clock_gettime(CLOCK_MONOTONIC, &now);
+        if (now.tv_sec - start.tv_sec > 1)
+            break;
+    }
     for (NameSlot &slot : nameSlots) {
         if (slot.ready.load(std::memory_order_acquire))
             ::unlinkat(slot.folder, slot.name, 0);
     }
 }
 
+// Every slot taken (more results being put in place at once than there are slots)
+// waits for one to come free: the name must be known before it exists.
 void ReplacingFile::setTemporaryName(const std::string &name)
 {
     if (name.size() > NAME_MAX)
         return;
-    for (int i = 0; i < int(std::size(nameSlots)); ++i) {
-        NameSlot &slot = nameSlots[i];
-        if (slot.taken.exchange(true))
-            continue;
-        std::memcpy(slot.name, name.c_str(), name.size() + 1);
-        slot.folder = m_folder;
-        slot.ready.store(true, std::memory_order_release);
-        m_nameSlot = i;
-        return;
+    for (;;) {
+        for (int i = 0; i < int(std::size(nameSlots)); ++i) {
+            NameSlot &slot = nameSlots[i];
+            if (slot.taken.exchange(true))
+                continue;
+            std::memcpy(slot.name, name.c_str(), name.size() + 1);
+            slot.folder = m_folder;
+            slot.ready.store(true, std::memory_order_release);
+            m_nameSlot = i;
+            return;
+        }
+        std::this_thread::yield();
     }
 }
 
@@ -176,8 +242,9 @@ void ReplacingFile::forgetTemporaryName()
     m_nameSlot = -1;
 }
 
-ReplacingFile::ReplacingFile(std::string target)
+ReplacingFile::ReplacingFile(std::string target, unsigned newFileMode)
     : m_target(std::move(target))
+    , m_newFileMode(newFileMode)
 {
 }
 
@@ -207,12 +274,36 @@ std::string followLinks(std::string_view path, std::string &error)
     return followLinks(path, error, last, lastError);
 }
 
+namespace {
+
+// Whether the link at `name` is an entry of a folder of descriptors (/proc/N/fd, a
+// thread's, or /dev/fd, however reached): the kernel follows such a link to the open
+// file itself, not by its text, which may name another file altogether (a source the
+// program opened, a copy with no name). `real` gets it by its folder's real path.
+bool isDescriptorEntry(const std::string &name, std::string &real)
+{
+    char folder[PATH_MAX];
+    if (!::realpath(folderOf(name).c_str(), folder))
+        return false;
+    const std::string_view path(folder);
+    if (!path.starts_with("/proc/") || !path.ends_with("/fd"))
+        return false;
+    real = joinName(path, fileNameOf(name));
+    return true;
+}
+
+} // namespace
+
 std::string followLinks(std::string_view path, std::string &error, struct stat &last, int &lastError)
 {
     std::string name = absoluteName(path);
     struct stat &info = last;
     lastError = ENOENT;
     for (int hops = 0; hops < 40; ++hops) {
+        // Where a link leads to a descriptor's entry, open or not, it is judged by
+        // what that names, never by the entry's text; `last` still tells of a link.
+        if (std::string real; hops > 0 && isDescriptorEntry(name, real))
+            return real;
         if (::lstat(name.c_str(), &info) != 0) {
             lastError = errno;
             break;
@@ -220,6 +311,8 @@ std::string followLinks(std::string_view path, std::string &error, struct stat &
         lastError = 0;
         if (!S_ISLNK(info.st_mode))
             break;
+        if (std::string real; isDescriptorEntry(name, real))
+            return real;
         if (!mayFollow(name)) {
             error = messages::otherUsersLink();
             return {};
@@ -253,6 +346,12 @@ bool ReplacingFile::open()
     if (m_final.empty())
         return false;
     const bool replacing = lookedError == 0 && !S_ISLNK(earlier.st_mode);
+    // A descriptor's entry where a result file belongs is never written through: it
+    // may be a file the program opened itself, the source among them.
+    if (std::string real; lookedError == 0 && S_ISLNK(earlier.st_mode) && isDescriptorEntry(m_final, real)) {
+        m_error = messages::notRegularTarget();
+        return false;
+    }
     if (lookedError == 0 && S_ISLNK(earlier.st_mode)) // more links than are followed
         return fail(ELOOP);
     if (!replacing && lookedError != ENOENT)
@@ -282,17 +381,19 @@ bool ReplacingFile::open()
     m_folder = ::open(folderOf(m_final).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (m_folder < 0)
         return fail(errno);
-    // Until the earlier permissions are copied, only the owner may look in; a file
-    // made without a name can be looked in by nobody, and takes them at once, unless
-    // the umask would take some away.
-    mode_t mode = replacing ? 0600 : 0666;
+    // A new file takes the source's permission bits less the umask, as cp makes a copy;
+    // one that carries over the earlier file's is the owner's alone until they are
+    // copied. A file made without a name can be looked in by nobody, and takes them at
+    // once, unless the umask would take some away.
+    const bool carriesOver = replacing && mayCarryOver(m_final, earlier);
+    const mode_t mode = carriesOver ? 0600 : (m_newFileMode & 0777);
     bool modeCopied = false;
 #ifdef O_TMPFILE
     // Naming the file later goes through /proc, so without it a temporary name is used.
     static const bool procShowsDescriptors = ::access("/proc/self/fd", X_OK) == 0;
     if (procShowsDescriptors) {
         const mode_t copied = earlier.st_mode & 0777;
-        modeCopied = replacing && (copied & processUmask()) == 0;
+        modeCopied = carriesOver && (copied & processUmask()) == 0;
         m_fd = ::openat(m_folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, modeCopied ? copied : mode);
         if (m_fd < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
             return fail(errno);
@@ -300,23 +401,29 @@ bool ReplacingFile::open()
     }
 #endif
     if (m_fd < 0) {
+        // Known to removeTemporaryNames() before it exists, so that a signal at any
+        // moment finds it.
         const int error = onFreshName(fileNameOf(m_final), m_tempName, [&](const std::string &name) {
+            const MakingName making;
+            setTemporaryName(name);
             m_fd = ::openat(m_folder, name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, mode);
-            return m_fd < 0 ? -1 : 0;
+            if (m_fd >= 0)
+                return 0;
+            forgetTemporaryName();
+            return -1;
         });
         if (error != 0)
             return fail(error);
-        setTemporaryName(m_tempName);
     }
     // The owner and the group carry over where the process may set them (root
     // re-making another user's result leaves it theirs), then the permission bits;
     // set-user-ID, set-group-ID and sticky never do.
-    if (replacing && (earlier.st_uid != effectiveUser() || earlier.st_gid != effectiveGroup())) {
+    if (carriesOver && (earlier.st_uid != effectiveUser() || earlier.st_gid != effectiveGroup())) {
         // Where it may not give the file away, the process may still set its group.
         if (::fchown(m_fd, earlier.st_uid, earlier.st_gid) != 0)
             static_cast<void>(::fchown(m_fd, uid_t(-1), earlier.st_gid));
     }
-    if (replacing && !modeCopied && ::fchmod(m_fd, earlier.st_mode & 0777) != 0)
+    if (carriesOver && !modeCopied && ::fchmod(m_fd, earlier.st_mode & 0777) != 0)
         return fail(errno);
     return true;
 }
@@ -326,12 +433,16 @@ bool ReplacingFile::open()
 int ReplacingFile::linkUnderTemporaryName()
 {
     const std::string self = "/proc/self/fd/" + std::to_string(m_fd);
-    const int error = onFreshName(fileNameOf(m_final), m_tempName, [&](const std::string &name) {
-        return ::linkat(AT_FDCWD, self.c_str(), m_folder, name.c_str(), AT_SYMLINK_FOLLOW);
+    // Known to removeTemporaryNames() before it exists, so that a signal at any moment
+    // finds it.
+    return onFreshName(fileNameOf(m_final), m_tempName, [&](const std::string &name) {
+        const MakingName making;
+        setTemporaryName(name);
+        if (::linkat(AT_FDCWD, self.c_str(), m_folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
+            return 0;
+        forgetTemporaryName();
+        return -1;
     });
-    if (error == 0)
-        setTemporaryName(m_tempName);
-    return error;
 }
 
 bool ReplacingFile::syncToDisk()

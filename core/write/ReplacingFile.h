@@ -21,7 +21,10 @@ namespace vellomar {
 // may write to is not followed. Only a regular file is replaced: a pipe, a device or a
 // socket is refused and left as it is. The earlier file's owner and group carry over
 // where the process may set them, and its permission bits (0777), never set-user-ID,
-// set-group-ID or sticky; a new file gets 0666 less umask.
+// set-group-ID or sticky, where it has no other name and, in a shared folder, is of
+// the user's group; otherwise, and for a new file, the result gets `newFileMode`
+// (the source's bits; 0666 for a text of no file) less the umask. Windows keeps no
+// such bits: there a new file takes its folder's permissions.
 // The file that `path` names, symbolic links followed as the kernel would follow
 // them; empty, with `error` set, where a link of another user in a shared folder is
 // on the way.
@@ -33,7 +36,7 @@ std::string followLinks(std::string_view path, std::string &error, struct stat &
 class ReplacingFile
 {
 public:
-    explicit ReplacingFile(std::string target);
+    explicit ReplacingFile(std::string target, unsigned newFileMode = 0666);
     ~ReplacingFile();
     ReplacingFile(const ReplacingFile &) = delete;
     ReplacingFile &operator=(const ReplacingFile &) = delete;
@@ -65,6 +68,7 @@ private:
     void forgetTemporaryName();
 
     std::string m_target;   // as given
+    unsigned m_newFileMode; // the permission bits of a new file, before the umask
     std::string m_final;    // the file replaced: symbolic links followed
     int m_folder = -1;      // the folder of m_final, by descriptor
     std::string m_tempName; // the new file's name in it, while it has one of its own

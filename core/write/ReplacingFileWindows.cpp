@@ -29,7 +29,27 @@ struct NameSlot
     std::atomic<bool> ready{false};
     wchar_t name[32768];
 };
-NameSlot nameSlots[16];
+NameSlot nameSlots[64];
+
+// A name on its way into being: counted while it is made, so that the cleanup at the
+// program's end waits for it; none starts once the program is ending.
+std::atomic<int> namesInMaking{0};
+std::atomic<bool> ending{false};
+
+struct MakingName
+{
+    MakingName()
+    {
+        namesInMaking.fetch_add(1);
+        if (ending.load()) {
+            namesInMaking.fetch_sub(1);
+            ::Sleep(INFINITE); // the program ends in a moment
+        }
+    }
+    ~MakingName() { namesInMaking.fetch_sub(1); }
+    MakingName(const MakingName &) = delete;
+    MakingName &operator=(const MakingName &) = delete;
+};
 
 std::wstring temporaryNameBeside(const std::wstring &final)
 {
@@ -73,6 +93,10 @@ std::wstring finalPathOf(const std::wstring &path, DWORD &attributes, bool &exis
 
 void ReplacingFile::removeTemporaryNames() noexcept
 {
+    ending.store(true);
+    const ULONGLONG start = ::GetTickCount64();
+    while (namesInMaking.load() > 0 && ::GetTickCount64() - start < 1000)
+        ::Sleep(1);
     for (NameSlot &slot : nameSlots) {
         if (slot.ready.load(std::memory_order_acquire))
             ::DeleteFileW(slot.name);
@@ -81,18 +105,21 @@ void ReplacingFile::removeTemporaryNames() noexcept
 
 void ReplacingFile::setTemporaryName(const std::string &name)
 {
-    const std::wstring wide = wideOf(name);
+    const std::wstring wide = systemPathOf(name);
     if (wide.size() >= std::size(nameSlots[0].name))
         return;
-    for (int i = 0; i < int(std::size(nameSlots)); ++i) {
-        NameSlot &slot = nameSlots[i];
-        if (slot.taken.exchange(true))
-            continue;
-        wide.copy(slot.name, wide.size());
-        slot.name[wide.size()] = L'\0';
-        slot.ready.store(true, std::memory_order_release);
-        m_nameSlot = i;
-        return;
+    for (;;) { // every slot taken waits for one to come free: the name must be known before it exists
+        for (int i = 0; i < int(std::size(nameSlots)); ++i) {
+            NameSlot &slot = nameSlots[i];
+            if (slot.taken.exchange(true))
+                continue;
+            wide.copy(slot.name, wide.size());
+            slot.name[wide.size()] = L'\0';
+            slot.ready.store(true, std::memory_order_release);
+            m_nameSlot = i;
+            return;
+        }
+        ::Sleep(0);
     }
 }
 
@@ -105,8 +132,9 @@ void ReplacingFile::forgetTemporaryName()
     m_nameSlot = -1;
 }
 
-ReplacingFile::ReplacingFile(std::string target)
+ReplacingFile::ReplacingFile(std::string target, unsigned newFileMode)
     : m_target(std::move(target))
+    , m_newFileMode(newFileMode)
 {
 }
 
@@ -146,15 +174,21 @@ bool ReplacingFile::open()
     std::wstring temporary;
     for (int tries = 0; tries < 100 && handle == INVALID_HANDLE_VALUE; ++tries) {
         temporary = temporaryNameBeside(final);
+        // Known to removeTemporaryNames() before it exists.
+        const MakingName making;
+        setTemporaryName(nameOfWide(temporary));
         handle = ::CreateFileW(temporary.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
                                FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED, nullptr);
-        if (handle == INVALID_HANDLE_VALUE && ::GetLastError() != ERROR_FILE_EXISTS)
-            return fail(int(::GetLastError()));
+        if (handle == INVALID_HANDLE_VALUE) {
+            const DWORD error = ::GetLastError();
+            forgetTemporaryName();
+            if (error != ERROR_FILE_EXISTS)
+                return fail(int(error));
+        }
     }
     if (handle == INVALID_HANDLE_VALUE)
         return fail(ERROR_FILE_EXISTS);
     m_tempName = nameOfWide(temporary);
-    setTemporaryName(m_tempName);
     m_fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
     if (m_fd < 0) {
         ::CloseHandle(handle);

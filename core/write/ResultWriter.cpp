@@ -18,13 +18,13 @@
 
 namespace vellomar {
 
-ResultWriter::ResultWriter(std::string path, Sync sync, Delivery delivery, Target target)
+ResultWriter::ResultWriter(std::string path, Sync sync, Delivery delivery, Target target, unsigned newFileMode)
     : m_path(std::move(path))
     , m_sync(sync)
 {
     if (target == Target::FileOrStream && openNamedStream(delivery))
         return;
-    m_replacing = std::make_unique<ReplacingFile>(m_path);
+    m_replacing = std::make_unique<ReplacingFile>(m_path, newFileMode);
     if (!m_replacing->open())
         throw fileCreateError(m_path, m_replacing->errorString());
     m_fd = m_replacing->handle();
@@ -66,6 +66,15 @@ bool ResultWriter::openNamedStream(Delivery delivery)
     const std::string named = followLinks(m_path, error);
     if (named.empty())
         throw fileCreateError(m_path, error);
+    // A link to one of the process's own descriptors, however spelt, is the stream it
+    // names, by the rule for its literal form.
+    const int linked = descriptorNamedBy(named);
+    if (linked == NotGiven)
+        throw fileCreateError(m_path, systemMessage(EBADF));
+    if (linked >= 0) {
+        openStream(linked, delivery);
+        return true;
+    }
     struct stat info
     {
     };

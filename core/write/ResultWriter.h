@@ -39,8 +39,9 @@ public:
     // for a result the user named.
     enum class Target { RegularFile, FileOrStream };
 
+    // A new result file gets `newFileMode` less the umask (see ReplacingFile).
     explicit ResultWriter(std::string path, Sync sync = Sync::ToDisk, Delivery delivery = Delivery::WhenWhole,
-                          Target target = Target::RegularFile);
+                          Target target = Target::RegularFile, unsigned newFileMode = 0666);
     ~ResultWriter();
     ResultWriter(const ResultWriter &) = delete;
     ResultWriter &operator=(const ResultWriter &) = delete;

@@ -8,9 +8,11 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QStringDecoder>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -18,6 +20,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <random>
 #include <string>
 
 #include <fcntl.h>
@@ -742,6 +745,98 @@ TEST_F(Cli, NothingButAFileIsWrittenAtAResultsName)
     EXPECT_EQ(run({QStringLiteral("-q"), QStringLiteral("-o"), QStringLiteral("/dev/null"), source}).exitCode, 0);
 }
 
+// A new result takes its source's permission bits less the umask, as cp makes a copy:
+// the result of a private file is private. An earlier result keeps its own bits only
+// where it is the one name of its file; a second link (planted, or made by the user)
+// is replaced by a new file, and the file it shared is left as it was.
+TEST_F(Cli, ResultsAreNeverReadableByMoreThanTheirSource)
+{
+    const auto modeOf = [](const QString &file) {
+        struct stat info
+        {
+        };
+        return ::stat(QFile::encodeName(file).constData(), &info) == 0 ? info.st_mode & 07777 : 07777u;
+    };
+    const QString diary = write(QStringLiteral("diary.txt"), "abc");
+    const QString notes = write(QStringLiteral("notes.txt"), "abc");
+    ASSERT_EQ(::chmod(QFile::encodeName(diary).constData(), 0600), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(notes).constData(), 0664), 0);
+    const auto runWithUmask = [&](mode_t mask, const QStringList &args) {
+        return run(args, {}, Child::preparedBy([mask] { ::umask(mask); }));
+    };
+    ASSERT_EQ(runWithUmask(022, {QStringLiteral("-q"), diary, notes}).exitCode, 0);
+    EXPECT_EQ(modeOf(resultFileName(diary)), 0600u);
+    EXPECT_EQ(modeOf(resultFileName(notes)), 0644u);
+
+    // An earlier result of one link keeps its bits.
+    ASSERT_EQ(::chmod(QFile::encodeName(resultFileName(notes)).constData(), 0640), 0);
+    ASSERT_EQ(runWithUmask(022, {QStringLiteral("-q"), notes}).exitCode, 0);
+    EXPECT_EQ(modeOf(resultFileName(notes)), 0640u);
+
+    // A second link at the result's name: a file open to all, linked there.
+    const QString shared = write(QStringLiteral("shared.txt"), "theirs");
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 0666), 0);
+    QFile::remove(resultFileName(diary));
+    ASSERT_EQ(::link(QFile::encodeName(shared).constData(), QFile::encodeName(resultFileName(diary)).constData()), 0);
+    ASSERT_EQ(runWithUmask(022, {QStringLiteral("-q"), diary}).exitCode, 0);
+    EXPECT_EQ(modeOf(resultFileName(diary)), 0600u);
+    EXPECT_EQ(read(resultFileName(diary)), "abc\r\n");
+    EXPECT_EQ(read(shared), "theirs");
+    EXPECT_EQ(modeOf(shared), 0666u);
+
+    // Standard input, which has no bits to give, gets 0666 less the umask.
+    ASSERT_EQ(
+        runWithUmask(
+            027, {QStringLiteral("-q"), QStringLiteral("-o"), path(QStringLiteral("typed.txt")), QStringLiteral("-")})
+            .exitCode,
+        0);
+    EXPECT_EQ(modeOf(path(QStringLiteral("typed.txt"))), 0640u);
+}
+
+// A link to one of the program's own descriptors, however spelt and through however
+// many links, is judged by what it names, never by the text the kernel shows for it,
+// which names the file behind the descriptor (the source itself) or a copy with no name.
+TEST_F(Cli, LinksToTheProgramsOwnDescriptorsAreJudgedByWhatTheyName)
+{
+    const QString source = write(QStringLiteral("a.txt"), "abc");
+    const QString result = resultFileName(source);
+    for (const QString &target : {QStringLiteral("/dev/fd/3"), QStringLiteral("/dev/fd/4"),
+                                  QStringLiteral("/proc/self/fd/3"), QStringLiteral("/proc/thread-self/fd/3"),
+                                  QStringLiteral("/proc/self/../self/fd/3"), path(QStringLiteral("hop"))}) {
+        QFile::remove(path(QStringLiteral("hop")));
+        ASSERT_TRUE(QFile::link(QStringLiteral("/dev/fd/3"), path(QStringLiteral("hop"))));
+        QFile::remove(result);
+        ASSERT_TRUE(QFile::link(target, result));
+        const CliRun r = run({source});
+        EXPECT_EQ(r.exitCode, 1) << target.toStdString();
+        EXPECT_EQ(r.err,
+                  QStringLiteral("vellomar-cli: Cannot create file \"%1\". Not a regular file; it is left as "
+                                 "it is\n")
+                      .arg(result))
+            << target.toStdString();
+        EXPECT_EQ(read(source), "abc") << target.toStdString();
+    }
+
+    // Named with -o: one it was given is written in place, as its literal name would
+    // be; one it opened itself (the copy of standard input) is refused.
+    const QString temporary = path(QStringLiteral("tmp"));
+    ASSERT_TRUE(QDir().mkpath(temporary));
+    qputenv("TMPDIR", QFile::encodeName(temporary));
+    const QString toOwn = path(QStringLiteral("own"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/fd/4"), toOwn));
+    CliRun r = run({QStringLiteral("-o"), toOwn, QStringLiteral("-")}, "xyz");
+    qunsetenv("TMPDIR");
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, QStringLiteral("vellomar-cli: Cannot create file \"%1\". Bad file descriptor\n").arg(toOwn));
+    EXPECT_EQ(QDir(temporary).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    EXPECT_EQ(QDir(QStringLiteral("/tmp")).entryList({QStringLiteral("#*")}, QDir::Files), QStringList());
+    const QString toOutput = path(QStringLiteral("out"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/proc/self/fd/1"), toOutput));
+    r = run({QStringLiteral("-q"), QStringLiteral("-o"), toOutput, source});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, "abc\r\n");
+}
+
 // Many FILEs are done at once (-j, by default as many as there are processors), yet
 // the reports and the messages come in the order of the FILEs, and the status is the
 // same, whatever the number of threads.
@@ -1014,6 +1109,52 @@ TEST_F(Cli, SignalsLeaveNoTemporaryFileBehind)
         EXPECT_EQ(process.exitStatus(), QProcess::CrashExit) << signal;
         EXPECT_EQ(hiddenFiles(), QStringList()) << signal;
         EXPECT_FALSE(QFile::exists(path(QStringLiteral("out.txt"))));
+    }
+}
+
+// A batch of large files ended by a signal at any moment, on several threads, leaves
+// no temporary file behind, on a disk and on tmpfs; each result there is whole. Each
+// link of a finished file into its folder is made slow, so that many signals come
+// while one has a temporary name.
+TEST_F(Cli, BatchesInterruptedAtAnyMomentLeaveNothing)
+{
+    QStringList folders{dir.path()};
+    QTemporaryDir inMemory(QStringLiteral("/dev/shm/vellomar-test-XXXXXX"));
+    if (inMemory.isValid())
+        folders << inMemory.path();
+    const QByteArray text = QString(2'000'000, QChar(0x4E2D)).toUtf8(); // 6 MB of 中
+    const qint64 resultSize = 2'000'000 * 3 + 200'000 * 2;
+    std::mt19937 random(7);
+    const int endings[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+    for (const QString &folder : std::as_const(folders)) {
+        QStringList files;
+        for (int i = 0; i < 6; ++i)
+            files << writeFile(folder + QStringLiteral("/b%1.txt").arg(i), text);
+        for (int trial = 0; trial < 50; ++trial) {
+            QProcess process;
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(VELLOMAR_SLOW_LINKS));
+            // Under the address sanitizer, whose library must otherwise come first.
+            environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("verify_asan_link_order=0"));
+            process.setProcessEnvironment(environment);
+            start(process, QStringList{QStringLiteral("-q"), QStringLiteral("-j"), QStringLiteral("3")} + files, {});
+            ASSERT_TRUE(process.waitForStarted());
+            QThread::usleep(std::uniform_int_distribution<unsigned long>(0, 150'000)(random));
+            const int signal = endings[std::uniform_int_distribution<int>(0, 3)(random)];
+            kill(pid_t(process.processId()), signal);
+            ASSERT_TRUE(process.waitForFinished(20'000));
+            const QStringList hidden = QDir(folder)
+                                           .entryList(QDir::Hidden | QDir::Files | QDir::NoDotAndDotDot)
+                                           .filter(QRegularExpression(QStringLiteral("^\\.")));
+            ASSERT_EQ(hidden, QStringList())
+                << "trial " << trial << ", signal " << signal << " in " << folder.toStdString();
+            for (const QString &file : std::as_const(files)) {
+                const QFileInfo result(resultFileName(file));
+                if (result.exists()) {
+                    EXPECT_EQ(result.size(), resultSize) << result.filePath().toStdString();
+                }
+            }
+        }
     }
 }
 
