@@ -3,12 +3,14 @@
 #include "cli/Streams.h"
 #include "core/pipeline/Files.h"
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <mutex>
 #include <new>
 #include <optional>
+#include <shared_mutex>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -28,6 +30,12 @@ std::string reportLine(const std::string &source, const FileJobDone &done, bool 
         + (done.resultName == StandardStreamName ? std::string(ToStandardOutput) : named(done.resultName)) + "\n";
 }
 
+bool wantedResources(const Outcome &outcome)
+{
+    return std::any_of(outcome.messages.begin(), outcome.messages.end(),
+                       [](const std::string &message) { return isForWantOfResources(message); });
+}
+
 } // namespace
 
 Outcome doOne(const std::string &path, const Options &options)
@@ -35,7 +43,9 @@ Outcome doOne(const std::string &path, const Options &options)
     const std::string name = path == StandardStreamName ? std::string(FromStandardInput) : readableName(path);
     Outcome outcome;
     try {
-        const FileJobDone done = cutFile({path, options.job, options.output});
+        // One of many FILEs must be a regular file: a named pipe or a device among them
+        // would hold the batch up, or never end.
+        const FileJobDone done = cutFile({path, options.job, options.output, options.files.size() > 1});
         if (done.summary.replacedSequences > 0)
             outcome.messages.push_back(name + ": " + std::to_string(done.summary.replacedSequences)
                                        + " invalid UTF-8 sequences replaced by U+FFFD");
@@ -62,9 +72,18 @@ void doAll(const Options &options, int jobs, const std::function<void(Outcome)> 
     std::mutex mutex;
     std::condition_variable ready;
     std::atomic<std::size_t> next{0};
+    // -j is a ceiling: a FILE that failed for want of a descriptor, of memory or of a
+    // thread, while others were under way, is done again once it runs alone.
+    std::shared_mutex alone;
     const auto work = [&] {
         for (std::size_t i; (i = next.fetch_add(1)) < count;) {
+            std::shared_lock among(alone);
             Outcome outcome = doOne(options.files[i], options);
+            among.unlock();
+            if (outcome.failed && wantedResources(outcome)) {
+                const std::unique_lock by(alone);
+                outcome = doOne(options.files[i], options);
+            }
             const std::lock_guard lock(mutex);
             done[i] = std::move(outcome);
             ready.notify_all();

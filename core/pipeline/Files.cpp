@@ -29,7 +29,9 @@ FileJobDone cutFile(const FileJob &file, Progress *progress)
     // Told the encoding, a source is read only once, as it streams; otherwise standard
     // input, a pipe or a device is copied first, to be read again.
     const bool readTwice = file.job.readAs == ReadAs::Auto;
-    const std::unique_ptr<ByteSource> source = openSource(file.source, readTwice);
+    SourceFacts facts;
+    const std::unique_ptr<ByteSource> source
+        = openSource(file.source, readTwice, &facts, file.regularOnly && !fromStandardInput);
 
     // A stream waits for the whole result only where the source may have to be read
     // again. A result named after its source is a regular file; only one the user
@@ -38,8 +40,7 @@ FileJobDone cutFile(const FileJob &file, Progress *progress)
     const auto kind = file.result.empty() ? ResultWriter::Target::RegularFile : ResultWriter::Target::FileOrStream;
     const std::unique_ptr<ResultWriter> writer = target == StandardStreamName
         ? ResultWriter::toStandardOutput(delivery)
-        : std::make_unique<ResultWriter>(target, ResultWriter::Sync::LeftToSystem, delivery, kind,
-                                         resultPermissionsFor(file.source));
+        : std::make_unique<ResultWriter>(target, ResultWriter::Sync::LeftToSystem, delivery, kind, facts.permissions);
     const CutSummary summary = cutSource(*source, file.job, *writer, progress);
     writer->commit();
     return {summary, target};

@@ -23,11 +23,20 @@
 
 namespace vellomar {
 
+// What opening a source told of it.
+struct SourceFacts
+{
+    bool regular = false;        // a regular file (standard input too, when it is one)
+    unsigned permissions = 0666; // the bits a new result takes before the umask (resultPermissionsFor)
+};
+
 // The source at `path` ("-": standard input): a regular file read by its own
 // handle; any other (a pipe, a device) copied first to the temporary folder when
-// `seekable`, so that it can be read twice.
-// Throws "Cannot open file" with the full path and reason.
-std::unique_ptr<ByteSource> openSource(const std::string &path, bool seekable);
+// `seekable`, so that it can be read twice. With `regularOnly`, anything but a regular
+// file is refused at once, before a named pipe holds the open until someone writes to
+// it. Throws "Cannot open file" with the full path and reason.
+std::unique_ptr<ByteSource> openSource(const std::string &path, bool seekable, SourceFacts *facts = nullptr,
+                                       bool regularOnly = false);
 
 // Whether `path` names a pipe, a device or a socket: a named pipe would hold the open
 // until someone writes to it, and a device such as /dev/zero never ends, so a whole
@@ -46,6 +55,9 @@ struct FileJob
     // Empty: beside the source, named resultFileName() (standard output for standard
     // input); "-": standard output; else the file or stream the user named.
     std::string result;
+    // Refuses a source that is not a regular file (standard input aside): one of many,
+    // a named pipe or a device would hold the others up.
+    bool regularOnly = false;
 };
 
 struct FileJobDone
@@ -71,6 +83,10 @@ unsigned resultPermissionsFor(const std::string &path);
 // Whether `path` names the file that standard output writes to: /dev/stdout, its
 // descriptor's name, or that file by its own name.
 bool namesStandardOutput(const std::string &path);
+
+// Whether a failure's message says it was for want of a descriptor, of memory or of
+// a thread: one that may pass once fewer files are under way.
+bool isForWantOfResources(std::string_view message);
 
 // Set up once, first in main(), for the file side's guards: which descriptors the
 // process was given (a name of one opened later is refused rather than written to).

@@ -48,7 +48,7 @@ public:
             if (n >= 0)
                 return std::size_t(n);
             if (errno != EINTR)
-                throw fileOpenError(m_path, systemMessage(errno));
+                throw fileReadError(m_path, systemMessage(errno));
         }
     }
     void rewind() override
@@ -97,12 +97,15 @@ std::unique_ptr<DescriptorSource> copyToSpool(int fd, bool owned, const std::str
 
 } // namespace
 
-std::unique_ptr<ByteSource> openSource(const std::string &path, bool seekable)
+std::unique_ptr<ByteSource> openSource(const std::string &path, bool seekable, SourceFacts *facts, bool regularOnly)
 {
     if (path.empty())
         throw fileOpenError(path, messages::emptyFileName());
     const bool standardInput = path == StandardStreamName;
-    const int fd = standardInput ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Where only a regular file will do, without waiting: a named pipe would hold the
+    // open until someone writes to it.
+    const int fd
+        = standardInput ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (regularOnly ? O_NONBLOCK : 0));
     struct stat info
     {
     };
@@ -112,12 +115,20 @@ std::unique_ptr<ByteSource> openSource(const std::string &path, bool seekable)
             ::close(fd);
         throw fileOpenError(path, systemMessage(error));
     }
+    if (facts) {
+        facts->regular = S_ISREG(info.st_mode);
+        facts->permissions = S_ISREG(info.st_mode) && !standardInput ? unsigned(info.st_mode) & 0777 : 0666;
+    }
     if (S_ISREG(info.st_mode)) {
         // Standard input may be a file read from where the caller left it.
         const std::int64_t start = standardInput ? std::int64_t(::lseek(fd, 0, SEEK_CUR)) : 0;
         if (start >= 0)
             return std::make_unique<DescriptorSource>(fd, !standardInput, path, start,
                                                       std::int64_t(info.st_size) - start);
+    }
+    if (regularOnly && !standardInput) {
+        ::close(fd);
+        throw fileOpenError(path, messages::notRegularSource());
     }
     if (seekable)
         return copyToSpool(fd, !standardInput, path);
@@ -171,6 +182,15 @@ unsigned resultPermissionsFor(const std::string &path)
     if (path.empty() || path == StandardStreamName || ::stat(path.c_str(), &source) != 0 || !S_ISREG(source.st_mode))
         return 0666;
     return unsigned(source.st_mode) & 0777;
+}
+
+bool isForWantOfResources(std::string_view message)
+{
+    for (const int error : {EMFILE, ENFILE, ENOMEM, EAGAIN}) {
+        if (message.ends_with(systemMessage(error)))
+            return true;
+    }
+    return false;
 }
 
 void noteStartingState()

@@ -47,7 +47,7 @@ public:
         const DWORD error = ::GetLastError();
         if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF)
             return 0;
-        throw fileOpenError(m_path, systemMessage(int(error)));
+        throw fileReadError(m_path, systemMessage(int(error)));
     }
     void rewind() override
     {
@@ -120,7 +120,7 @@ bool isStandardOutputName(const std::string &path)
 
 } // namespace
 
-std::unique_ptr<ByteSource> openSource(const std::string &path, bool seekable)
+std::unique_ptr<ByteSource> openSource(const std::string &path, bool seekable, SourceFacts *facts, bool regularOnly)
 {
     if (path.empty())
         throw fileOpenError(path, messages::emptyFileName());
@@ -139,9 +139,14 @@ std::unique_ptr<ByteSource> openSource(const std::string &path, bool seekable)
         throw fileOpenError(path, folder ? messages::isAFolder() : systemMessage(int(error)));
     }
     LARGE_INTEGER size{};
-    if (::GetFileType(handle) == FILE_TYPE_DISK && ::GetFileSizeEx(handle, &size))
+    const bool regular = ::GetFileType(handle) == FILE_TYPE_DISK && ::GetFileSizeEx(handle, &size);
+    if (facts)
+        facts->regular = regular;
+    if (regular)
         return std::make_unique<HandleSource>(handle, !standardInput, path, true, std::int64_t(size.QuadPart));
     auto stream = std::make_unique<HandleSource>(handle, !standardInput, path, false, 0);
+    if (regularOnly && !standardInput)
+        throw fileOpenError(path, messages::notRegularSource());
     if (seekable)
         return copyToSpool(*stream, path);
     return stream;
@@ -167,6 +172,15 @@ bool isStandardOutputFile(const std::string &path)
 unsigned resultPermissionsFor(const std::string &)
 {
     return 0666; // Windows keeps no such bits: a new file takes its folder's permissions
+}
+
+bool isForWantOfResources(std::string_view message)
+{
+    for (const long error : {ERROR_TOO_MANY_OPEN_FILES, ERROR_NOT_ENOUGH_MEMORY, ERROR_OUTOFMEMORY}) {
+        if (message.ends_with(systemMessage(int(error))))
+            return true;
+    }
+    return false;
 }
 
 void noteStartingState()

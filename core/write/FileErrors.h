@@ -86,6 +86,14 @@ inline FileError fileOpenError(std::string_view path, const std::string &reason)
                      + reason);
 }
 
+// A read that failed once the file was open (a disk's fault, a network file system).
+inline FileError fileReadError(std::string_view path, const std::string &reason)
+{
+    if (path == StandardStreamName)
+        return FileError("Cannot read standard input. " + reason);
+    return FileError("Cannot read file \"" + readableName(absoluteName(path)) + "\". " + reason);
+}
+
 inline FileError fileCreateError(std::string_view path, const std::string &reason)
 {
     if (path == StandardStreamName)

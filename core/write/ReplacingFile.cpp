@@ -283,7 +283,7 @@ namespace {
 bool isDescriptorEntry(const std::string &name, std::string &real)
 {
     char folder[PATH_MAX];
-    if (!::realpath(folderOf(name).c_str(), folder))
+    if (::realpath(folderOf(name).c_str(), folder) == nullptr)
         return false;
     const std::string_view path(folder);
     if (!path.starts_with("/proc/") || !path.ends_with("/fd"))

@@ -745,6 +745,45 @@ TEST_F(Cli, NothingButAFileIsWrittenAtAResultsName)
     EXPECT_EQ(run({QStringLiteral("-q"), QStringLiteral("-o"), QStringLiteral("/dev/null"), source}).exitCode, 0);
 }
 
+// Among many FILEs, one that is not a regular file is refused at once, where a named
+// pipe would hold the batch for ever; -j is a ceiling, not a promise: a FILE that
+// failed for want of a descriptor is done again once it runs alone. A read that fails
+// once a file is open says so.
+TEST_F(Cli, ABatchIsNeverHeldUpAndNeverFailsForWantOfDescriptors)
+{
+    const QString a = write(QStringLiteral("a.txt"), "abc");
+    const QString b = write(QStringLiteral("b.txt"), "def");
+    const QString fifo = path(QStringLiteral("fifo.txt"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0666), 0);
+    QProcess process;
+    start(process, {QStringLiteral("-q"), a, fifo, b}, {});
+    ASSERT_TRUE(process.waitForStarted());
+    process.closeWriteChannel();
+    ASSERT_TRUE(process.waitForFinished(10'000));
+    EXPECT_EQ(process.exitCode(), 1);
+    EXPECT_EQ(QString::fromUtf8(process.readAllStandardError()),
+              QStringLiteral("vellomar-cli: Cannot open file \"%1\". Not a regular file\n").arg(fifo));
+    EXPECT_EQ(read(resultFileName(a)), "abc\r\n");
+    EXPECT_EQ(read(resultFileName(b)), "def\r\n");
+
+    QStringList files;
+    for (int i = 0; i < 120; ++i)
+        files << write(QStringLiteral("many%1.txt").arg(i), QByteArray(20'000, 'x'));
+    const CliRun r = run(QStringList{QStringLiteral("-q"), QStringLiteral("-j"), QStringLiteral("100")} + files, {},
+                         Child::preparedBy([] {
+                             const rlimit few{24, 24};
+                             ::setrlimit(RLIMIT_NOFILE, &few);
+                         }));
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    for (const QString &file : std::as_const(files))
+        EXPECT_EQ(QFileInfo(resultFileName(file)).size(), 24'000) << file.toStdString();
+
+    const CliRun unreadable = run({QStringLiteral("-o"), QStringLiteral("-"), QStringLiteral("/proc/self/mem")});
+    EXPECT_EQ(unreadable.exitCode, 1);
+    EXPECT_EQ(unreadable.err,
+              QStringLiteral("vellomar-cli: Cannot read file \"/proc/self/mem\". Input/output error\n"));
+}
+
 // A new result takes its source's permission bits less the umask, as cp makes a copy:
 // the result of a private file is private. An earlier result keeps its own bits only
 // where it is the one name of its file; a second link (planted, or made by the user)

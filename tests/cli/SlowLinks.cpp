@@ -6,6 +6,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+// The system names its parameters in its own reserved words.
+// NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name)
 extern "C" int linkat(int fromFolder, const char *from, int toFolder, const char *to, int flags)
 {
     using Linkat = int (*)(int, const char *, int, const char *, int);
