@@ -15,6 +15,7 @@
 #include "app/WindowMessages.h"
 #include "core/base/IntegerConversion.h"
 #include "core/pipeline/Cut.h"
+#include "core/pipeline/JobOptions.h"
 #include "core/pipeline/ProgramInfo.h"
 
 #include <QCheckBox>
@@ -93,6 +94,7 @@ MainWindow::MainWindow(QWidget *parent)
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     m_ui->setupUi(this);
+    fillChoices();
     resize(506, 508);
     applyFonts(*this, *m_ui);
     placeOptions(*m_ui);
@@ -138,8 +140,9 @@ MainWindow::MainWindow(QWidget *parent)
     connect(m_ui->processButton, &QPushButton::clicked, this, guarded([this] { process(); }));
     connect(m_ui->toolsButton, &QPushButton::clicked, this,
             guarded([this] { openSite(this, textOf(programInfo::toolsSiteHost), m_ui->versionEdit->text()); }));
-    connect(m_ui->countCombo, &QComboBox::currentIndexChanged, this,
-            [this](int index) { m_ui->ambiguousWideCheck->setVisible(CountBy(index) == CountBy::Columns); });
+    connect(m_ui->countCombo, &QComboBox::currentIndexChanged, this, [this] {
+        m_ui->ambiguousWideCheck->setVisible(CountBy(m_ui->countCombo->currentData().toInt()) == CountBy::Columns);
+    });
     connect(m_task, &BackgroundTask::finished, this, [this] {
         if (m_closeWhenIdle)
             close();
@@ -171,24 +174,44 @@ MainWindow::MainWindow(QWidget *parent)
 
 MainWindow::~MainWindow() = default;
 
-// The job that the controls describe. The result encodings in the order of the list:
-// UTF-8, UTF-8 with its mark, GB18030, UTF-16LE, the source's own (UTF-8 without a
-// mark for a text typed in or read as UTF-8).
+namespace {
+
+// The lists of choices and the options of the job they set, whose values they hold.
+struct ChoiceList
+{
+    QComboBox *Ui::MainWindow::*combo;
+    std::string_view option;
+};
+constexpr ChoiceList ChoiceLists[] = {
+    {&Ui::MainWindow::countCombo, "count"},
+    {&Ui::MainWindow::resultEncodingCombo, "result-encoding"},
+    {&Ui::MainWindow::paragraphsCombo, "paragraphs"},
+    {&Ui::MainWindow::lineEndCombo, "line-end"},
+};
+
+} // namespace
+
+// Each list holds its option's values from the door's table, labelled as the table
+// labels them, the default first.
+void MainWindow::fillChoices()
+{
+    for (const ChoiceList &list : ChoiceLists) {
+        QComboBox *combo = (*m_ui).*list.combo;
+        for (const OptionValue &value : jobOption(list.option)->values)
+            combo->addItem(textOf(value.label), value.value);
+    }
+}
+
+// The job that the controls describe.
 CutJob MainWindow::cutJob() const
 {
     CutJob job;
     job.width = parseInteger(m_ui->widthEdit->text().toStdString());
-    job.rule.count = CountBy(m_ui->countCombo->currentIndex());
+    for (const ChoiceList &list : ChoiceLists)
+        jobOption(list.option)->set(job, ((*m_ui).*list.combo)->currentData().toInt());
     job.rule.ambiguousWide = job.rule.count == CountBy::Columns && m_ui->ambiguousWideCheck->isChecked();
     job.rule.punctuation = m_ui->punctuationCheck->isChecked();
-    // The modes in the order of the list: join, lines, blank, indent.
-    job.rule.paragraphs = ParagraphMode(qBound(0, m_ui->paragraphsCombo->currentIndex(), 3));
     job.rule.indent = m_ui->indentCheck->isChecked() ? 2 : KeepIndent;
-    static constexpr ResultEncoding Choices[]
-        = {ResultEncoding::Utf8, ResultEncoding::Utf8WithMark, ResultEncoding::Gb18030, ResultEncoding::Utf16LE,
-           ResultEncoding::SameAsSource};
-    job.form.encoding = Choices[qBound(0, m_ui->resultEncodingCombo->currentIndex(), 4)];
-    job.form.lineEnd = m_ui->lineEndCombo->currentIndex() == 1 ? LineEnd::Lf : LineEnd::CrLf;
     return job;
 }
 

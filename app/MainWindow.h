@@ -64,6 +64,7 @@ private:
     void showResultPath(const QString &path);
     void browse();
     void process();
+    void fillChoices();
     CutJob cutJob() const;
     static QString droppedFile(const QMimeData *data);
 

@@ -11,7 +11,7 @@ VELLOMAR_PACKAGES=(
     libicu-dev libgtest-dev libgmock-dev
     clang clang-format clang-tidy libclang-rt-14-dev
     fonts-noto-cjk fonts-wqy-zenhei
-    desktop-file-utils dpkg-dev lintian appstream groff-base parallel
+    desktop-file-utils dpkg-dev lintian appstream groff-base parallel rsync
 )
 
 vellomar_install_missing() {

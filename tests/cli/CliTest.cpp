@@ -588,6 +588,14 @@ TEST_F(Cli, StandardInputWithAndWithoutACopy)
               QStringLiteral("vellomar-cli: Cannot copy standard input to the temporary folder "
                              "\"%1\". Not a directory\n")
                   .arg(notAFolder));
+    // One that is missing is named too, and nothing is made anywhere else.
+    qputenv("TMPDIR", QFile::encodeName(path(QStringLiteral("missing"))));
+    const CliRun missing = run({QStringLiteral("-")}, "abc");
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_EQ(missing.err,
+              QStringLiteral("vellomar-cli: Cannot copy standard input to the temporary folder "
+                             "\"%1\". No such file or directory\n")
+                  .arg(path(QStringLiteral("missing"))));
 
     const QByteArray utf16 = QByteArray("\xFF\xFE") + QByteArray("a\0b\0c\0", 6);
     const struct
@@ -766,14 +774,17 @@ TEST_F(Cli, ABatchIsNeverHeldUpAndNeverFailsForWantOfDescriptors)
     EXPECT_EQ(read(resultFileName(a)), "abc\r\n");
     EXPECT_EQ(read(resultFileName(b)), "def\r\n");
 
+    // The sanitizers' run-time needs descriptors of its own, and fails without them.
     QStringList files;
-    for (int i = 0; i < 120; ++i)
+    for (int i = 0; i < 120 && !SanitizerOwnsMemory; ++i)
         files << write(QStringLiteral("many%1.txt").arg(i), QByteArray(20'000, 'x'));
-    const CliRun r = run(QStringList{QStringLiteral("-q"), QStringLiteral("-j"), QStringLiteral("100")} + files, {},
-                         Child::preparedBy([] {
-                             const rlimit few{24, 24};
-                             ::setrlimit(RLIMIT_NOFILE, &few);
-                         }));
+    const CliRun r = files.isEmpty()
+        ? CliRun{0, {}, {}}
+        : run(QStringList{QStringLiteral("-q"), QStringLiteral("-j"), QStringLiteral("100")} + files, {},
+              Child::preparedBy([] {
+                  const rlimit few{24, 24};
+                  ::setrlimit(RLIMIT_NOFILE, &few);
+              }));
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     for (const QString &file : std::as_const(files))
         EXPECT_EQ(QFileInfo(resultFileName(file)).size(), 24'000) << file.toStdString();
@@ -910,24 +921,43 @@ TEST_F(Cli, ManyFilesAtOnceReportInTheirOrder)
 // for the list of machines): every FILE gets its result, names with spaces too.
 TEST_F(Cli, ManyMachinesRecipe)
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("parallel")).isEmpty())
-        GTEST_SKIP() << "GNU parallel is not installed";
+    if (QStandardPaths::findExecutable(QStringLiteral("parallel")).isEmpty()
+        || QStandardPaths::findExecutable(QStringLiteral("rsync")).isEmpty())
+        GTEST_SKIP() << "GNU parallel and rsync are not installed";
     QStringList files;
-    for (int i = 0; i < 12; ++i)
+    for (int i = 0; i < 6; ++i)
         files << write(QStringLiteral("text %1.txt").arg(i), "一二三四五六七八\n");
+    for (const QString &odd : {QStringLiteral("it's.txt"), QStringLiteral("d$x.txt"), QStringLiteral("-dash.txt"),
+                               QStringLiteral("a \"quoted\" name.txt")})
+        files << write(odd, "一二三四五六七八\n");
+    const QByteArray gbk = QFile::encodeName(dir.path()) + "/gbk\xD6\xD0.txt";
+    ASSERT_TRUE(writeNativeFile(gbk, "一二三四五六七八\n"));
     write(QStringLiteral("old.txt处理后.txt"), "an earlier result, left alone");
+    const QString remote = path(QStringLiteral("remote"));
+    ASSERT_TRUE(QDir().mkpath(remote));
     QProcess shell;
     shell.setWorkingDirectory(dir.path());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("STAND_IN_REMOTE_HOME"), remote);
+    environment.insert(QStringLiteral("PATH"),
+                       QFileInfo(QStringLiteral(VELLOMAR_CLI)).path() + u':'
+                           + environment.value(QStringLiteral("PATH")));
+    shell.setProcessEnvironment(environment);
+    // The README's command, with a stand-in for ssh that takes a host for this machine.
     shell.start(QStringLiteral("/bin/bash"),
                 {QStringLiteral("-c"),
-                 QStringLiteral("find . -name '*.txt' ! -name '*处理后.txt' -print0 |"
-                                " parallel --will-cite -0 -S : --trc {}处理后.txt \"$0\" -q -j 1 -w 4 {}"),
-                 QStringLiteral(VELLOMAR_CLI)});
+                 QStringLiteral("find . -path ./remote -prune -o -type f -name '*.txt' ! -name '*处理后.txt' -print0 |"
+                                " RSYNC_OLD_ARGS=1 parallel --will-cite -0 --ssh \"$0\" -S 2/host1,: --trc {}处理后.txt"
+                                " vellomar-cli -q -j 1 -w 4 {}"),
+                 QStringLiteral(VELLOMAR_SOURCE_DIR "/tests/cli/stand-in-ssh.sh")});
     ASSERT_TRUE(shell.waitForFinished(60'000));
     EXPECT_EQ(shell.exitCode(), 0) << shell.readAllStandardError().constData();
     for (const QString &file : files)
         EXPECT_EQ(read(resultFileName(file)), "一二三四\r\n五六七八\r\n") << file.toStdString();
+    EXPECT_EQ(readNativeFile(gbk + "处理后.txt"), "一二三四\r\n五六七八\r\n");
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("old.txt处理后.txt处理后.txt"))));
+    // Cleaned up on the remote side.
+    EXPECT_EQ(QDir(remote).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
 }
 
 // A reader of standard output that leaves (`| head -1`) ends no batch: every FILE
@@ -1089,6 +1119,60 @@ bool refuseUnnamedFiles()
     sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
     return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0
         && ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program, 0, 0) == 0;
+}
+
+// Standard output's close is where some file systems (NFS, FUSE) report a write that
+// failed: it is checked as a named result's is.
+TEST_F(Cli, AFailedCloseOfStandardOutputIsAFailure)
+{
+    const auto failingClose = [] {
+        sock_filter filter[] = {
+            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_close, 0, 3),
+            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args)),
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, STDOUT_FILENO, 0, 1),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EIO),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        };
+        sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+        if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0
+            || ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program, 0, 0) != 0)
+            _exit(98);
+    };
+    const QString source = write(QStringLiteral("a.txt"), "abc");
+    for (const QStringList &args :
+         {QStringList{QStringLiteral("-q"), QStringLiteral("-o"), QStringLiteral("-"), source}, QStringList{source}}) {
+        const CliRun r = run(args, {}, Child::preparedBy(failingClose));
+        EXPECT_EQ(r.exitCode, 1) << args.join(u' ').toStdString();
+        EXPECT_EQ(r.err, QStringLiteral("vellomar-cli: Cannot write to standard output. Input/output error\n"));
+    }
+}
+
+// Names reach a terminal as messages show them: a control character in a report line
+// could act on it. To a pipe they stay the names' own bytes.
+TEST_F(Cli, NamesReachATerminalEscaped)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("script")).isEmpty())
+        GTEST_SKIP() << "script (util-linux) gives the terminal";
+    const QString hostile = write(QString::fromUtf8("a\x1B]0;title\x07\xC2\x9B"
+                                                    "2Jb.txt"),
+                                  "abc");
+    const QString report = QStringLiteral("%1: 1 records, 1 lines -> %2\n").arg(hostile, resultFileName(hostile));
+    EXPECT_EQ(QString::fromUtf8(run({hostile}).out), report);
+    QProcess terminal;
+    terminal.setWorkingDirectory(dir.path());
+    terminal.setProgram(QStringLiteral("script"));
+    terminal.setArguments(
+        {QStringLiteral("-qec"), QStringLiteral("\"$VELLOMAR\" \"$FILE\""), QStringLiteral("/dev/null")});
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("VELLOMAR"), QStringLiteral(VELLOMAR_CLI));
+    environment.insert(QStringLiteral("FILE"), hostile);
+    terminal.setProcessEnvironment(environment);
+    terminal.start();
+    ASSERT_TRUE(terminal.waitForFinished(20'000));
+    const QByteArray shown = terminal.readAllStandardOutput();
+    EXPECT_TRUE(shown.contains("a\\x1B]0;title\\x07\\x9B2Jb.txt: 1 records")) << shown.constData();
+    EXPECT_FALSE(shown.contains('\x1B')) << shown.constData();
 }
 
 // Copies kept in the temporary folder (of standard input here) have no name there at

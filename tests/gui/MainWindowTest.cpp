@@ -354,6 +354,18 @@ TEST_F(BrowseProcess, ResultIsByteForByteTheCommandLines)
     EXPECT_TRUE(catcher.boxes.empty());
 }
 
+// A new result takes its source's permission bits less the umask, as vellomar-cli's
+// does: the result of a private file is private.
+TEST_F(BrowseProcess, AResultIsNoMoreReadableThanItsSource)
+{
+    const QString source = write(QStringLiteral("diary.txt"), "abc");
+    ASSERT_TRUE(QFile::setPermissions(source, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    browse(source);
+    process(QStringLiteral("10"));
+    EXPECT_EQ(QFile::permissions(source + u(u"处理后.txt")),
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
+}
+
 // The options give what the command line gives with the same options: every count,
 // the punctuation rule, the columns' option, every encoding of the result, every
 // paragraph mode with and without the indent; the status bar counts the lines
