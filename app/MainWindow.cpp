@@ -407,7 +407,8 @@ void MainWindow::process()
                                               {shown.after.data(), size_t(shown.after.size())}};
             try {
                 ResultAndDocument out(resultPath, sourcePath, *textArea, cutSizeBound(parts, job), job.form, readFrom);
-                outcome->pieces = cutParts(parts, job, out, &progress).pieces;
+                // The text area's display breaks are no line ends of the text.
+                outcome->pieces = cutParts(parts, job, out, &progress, LoneLf::IsADisplayBreak).pieces;
                 out.finish();
                 outcome->result = out.takeResult();
                 outcome->document = out.takeDocument();

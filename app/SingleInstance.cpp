@@ -21,8 +21,10 @@ namespace vellomar {
 
 namespace {
 
-// A request is one line: this word, a tab, an absolute path in UTF-8.
+// A request is one line: this word, a tab, an absolute path in UTF-8; the first copy
+// answers with the second line once it has taken it.
 constexpr char RequestWord[] = "open";
+constexpr char AnswerLine[] = "taken\n";
 constexpr qsizetype MaxRequestSize = 8192;
 constexpr int TimeoutMs = 3000;
 constexpr int WatchIntervalMs = 1000; // how often the first copy looks at its socket
@@ -81,10 +83,36 @@ SingleInstance::SingleInstance(const QString &name, QObject *parent)
 
 SingleInstance::~SingleInstance()
 {
+    release();
+}
+
+void SingleInstance::release()
+{
     if (m_server)
         m_server->close();
     if (m_fd >= 0)
         ::close(m_fd);
+    m_fd = -1;
+}
+
+bool SingleInstance::waitToBeFirst(int ms)
+{
+    if (m_lockPath.isEmpty() || isFirst())
+        return isFirst();
+    const int fd = ::open(QFile::encodeName(m_lockPath).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    QElapsedTimer waited;
+    waited.start();
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (waited.elapsed() > ms) {
+            ::close(fd);
+            return false;
+        }
+        QThread::msleep(20);
+    }
+    m_fd = fd;
+    return true;
 }
 
 void SingleInstance::listen()
@@ -129,15 +157,18 @@ void SingleInstance::readRequest()
         return;
     }
     const QByteArray line = socket->readLine(MaxRequestSize + 1);
-    socket->disconnectFromServer();
     const QByteArray prefix = QByteArray(RequestWord) + '\t';
-    if (!line.startsWith(prefix) || !line.endsWith('\n'))
-        return;
-    const QByteArray bytes = line.sliced(prefix.size(), line.size() - prefix.size() - 1);
-    // The name's own bytes, UTF-8 or not (NativeName.h).
+    const QByteArray bytes = line.startsWith(prefix) && line.endsWith('\n')
+        ? line.sliced(prefix.size(), line.size() - prefix.size() - 1)
+        : QByteArray();
+    // The name's own bytes, UTF-8 or not (NativeNames.h).
     const QString path = nameFromNative(bytes);
-    if (path.isEmpty() || path.contains(QChar(0)) || !QDir::isAbsolutePath(path))
+    if (path.isEmpty() || path.contains(QChar(0)) || !QDir::isAbsolutePath(path)) {
+        socket->disconnectFromServer();
         return;
+    }
+    socket->write(AnswerLine);
+    socket->disconnectFromServer(); // once the answer is written
     emit fileReceived(path);
 }
 
@@ -158,11 +189,17 @@ bool SingleInstance::handOver(const QString &path) const
         QThread::msleep(100);
     }
     socket.write(QByteArray(RequestWord) + '\t' + nativeName(path) + '\n');
-    const bool sent = socket.waitForBytesWritten(TimeoutMs);
+    // Heard only once answered: a copy on its way out may still take the request
+    // without ever reading it.
+    QElapsedTimer answered;
+    answered.start();
+    while (!socket.canReadLine() && answered.elapsed() < TimeoutMs && socket.state() == QLocalSocket::ConnectedState)
+        socket.waitForReadyRead(int(TimeoutMs - answered.elapsed()));
+    const bool heard = socket.canReadLine() && socket.readLine() == AnswerLine;
     socket.disconnectFromServer();
     if (socket.state() != QLocalSocket::UnconnectedState)
         socket.waitForDisconnected(TimeoutMs);
-    return sent;
+    return heard;
 }
 
 } // namespace vellomar

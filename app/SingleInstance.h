@@ -33,8 +33,16 @@ public:
     void listen();
 
     // In a later copy: hands `path` to the first, giving it a few seconds to answer;
-    // false when it could not.
+    // false when it was not heard.
     bool handOver(const QString &path) const;
+
+    // In a later copy: waits up to `ms` for the lock, as when the first copy is on its
+    // way out; true once this copy is the first.
+    bool waitToBeFirst(int ms);
+
+    // In the first copy, on its way out: lets the lock go at once, so that a start
+    // meanwhile becomes the first rather than hand its file to a window that is gone.
+    void release();
 
 signals:
     void fileReceived(const QString &path);

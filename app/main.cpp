@@ -20,7 +20,9 @@ int main(int argc, char *argv[])
     if (instance.isAvailable() && !instance.isFirst()) {
         // Another copy runs: it gets the file, if there is one; without one this
         // copy ends without a word.
-        if (argc > 1) {
+        if (argc <= 1)
+            return 0;
+        {
             const QCoreApplication app(argc, argv);
             const QString path = absoluteName(nameFromNative(argv[1]));
             // The running window would read a relative name from its own folder.
@@ -28,12 +30,15 @@ int main(int argc, char *argv[])
                 std::fprintf(stderr, "%s\n", messages::notOpenedUnnamedFolder(readableName(path)).toUtf8().constData());
                 return 1;
             }
-            if (!instance.handOver(path)) {
+            if (instance.handOver(path))
+                return 0;
+            // Not heard: a window on its way out lets the lock go in a moment, and
+            // this copy opens the file itself.
+            if (!instance.waitToBeFirst(3000)) {
                 std::fprintf(stderr, "%s\n", messages::notOpenedElsewhere(readableName(path)).toUtf8().constData());
                 return 1;
             }
         }
-        return 0;
     }
     if (!instance.isAvailable()) {
         std::fprintf(stderr, "%s\n", messages::noLockFolder().toUtf8().constData());
@@ -54,5 +59,8 @@ int main(int argc, char *argv[])
     if (argc > 1)
         window.openFromElsewhere(nameFromNative(argv[1]));
     app.exec();
+    // A window holding a large text takes a moment to go: a start meanwhile is the
+    // first already.
+    instance.release();
     return 0;
 }

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <span>
@@ -98,15 +99,55 @@ private:
 void feedWholeCharacters(std::span<const std::string_view> parts, Progress *progress,
                          const std::function<void(const char *, const char *)> &feed);
 
+// How a text held in parts ends its lines: as any text does (CR LF, a lone CR, a lone
+// LF), or as the window's text area holds it, whose own line ends are CR LF and where
+// a lone LF is a display break inside a long line, passed over as if it were not there.
+enum class LoneLf { EndsALine, IsADisplayBreak };
+
+namespace detail {
+
+// Hands [p, end) on to `feed` without its display breaks; `last` is the byte before
+// it, carried from slice to slice.
+template <typename Feed>
+void feedWithoutDisplayBreaks(const char *p, const char *end, char &last, Feed &feed)
+{
+    const char *segment = p;
+    for (const char *at = p; at != end; ++at) {
+        at = static_cast<const char *>(std::memchr(at, '\n', std::size_t(end - at)));
+        if (!at)
+            break;
+        if ((at == p ? last : at[-1]) == '\r')
+            continue;
+        if (at != segment)
+            feed(segment, at);
+        segment = at + 1;
+    }
+    if (segment != end)
+        feed(segment, end);
+    if (p != end)
+        last = end[-1];
+}
+
+} // namespace detail
+
 // Cuts a text held in parts, one after the other, as UTF-8 (a character may be
 // split between two parts) into `out`, in UTF-8 with CR LF, the form an editor
-// holds it in. Its lines end in CR LF, a lone CR or a lone LF. For a result in the
-// job's form, `out` is a FormedWriter (ResultForm.h), as cutText() has it.
+// holds it in. Its lines end as `loneLf` says. For a result in the job's form, `out`
+// is a FormedWriter (ResultForm.h), as cutText() has it.
 template <CutOutput Out>
-CutSummary cutParts(std::span<const std::string_view> parts, const CutJob &job, Out &out, Progress *progress = nullptr)
+CutSummary cutParts(std::span<const std::string_view> parts, const CutJob &job, Out &out, Progress *progress = nullptr,
+                    LoneLf loneLf = LoneLf::EndsALine)
 {
     CutPipeline<Out> pipeline(job.width, out, job.rule);
-    feedWholeCharacters(parts, progress, [&pipeline](const char *p, const char *end) { pipeline.feed(p, end); });
+    const auto feed = [&pipeline](const char *p, const char *end) { pipeline.feed(p, end); };
+    if (loneLf == LoneLf::EndsALine) {
+        feedWholeCharacters(parts, progress, feed);
+    } else {
+        char last = 0;
+        feedWholeCharacters(parts, progress, [&](const char *p, const char *end) {
+            detail::feedWithoutDisplayBreaks(p, end, last, feed);
+        });
+    }
     return pipeline.finish();
 }
 

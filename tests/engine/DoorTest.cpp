@@ -243,4 +243,27 @@ TEST(Door, ABlankTextGivesNothingInAnyFormAndAWidthBelowOneIsRefusedForAnyOther)
     EXPECT_THROW(viaLoadedText("a", job(-1, CountBy::Graphemes)), Error);
 }
 
+// In a text held as the window's text area holds it, a lone LF is a display break
+// inside a line: every mode cuts as if it were not there, also where a part ends
+// between a CR and its LF.
+TEST(Door, DisplayBreaksOfATextAreaAreNoLineEnds)
+{
+    const std::string text = "\u3000\u3000一二三四五\r\n六七八\r\n\r\n  九十甲乙丙\r\n丁";
+    const std::string shown = "\u3000\u3000一二\n三四五\r\n六\n七\n八\r\n\r\n  九十甲\n乙丙\r\n丁";
+    for (const ParagraphMode mode :
+         {ParagraphMode::Join, ParagraphMode::Lines, ParagraphMode::Blank, ParagraphMode::Indent}) {
+        CutJob job;
+        job.width = 4;
+        job.rule.paragraphs = mode;
+        const std::string expected = cutText(text, job).bytes;
+        for (std::size_t split = 0; split <= shown.size(); ++split) {
+            const std::string_view parts[]
+                = {std::string_view(shown).substr(0, split), std::string_view(shown).substr(split)};
+            MemoryOutput out;
+            cutParts(parts, job, out, nullptr, LoneLf::IsADisplayBreak);
+            ASSERT_EQ(out.bytes, expected) << "mode " << int(mode) << ", split at " << split;
+        }
+    }
+}
+
 } // namespace

@@ -376,11 +376,17 @@ TEST_F(BrowseProcess, OptionsGiveTheCommandLinesBytes)
         = u(u"“中文”和English混排，（括号）里有ÄÖ与１２３。") + u(u"第二句！\r\n下一行😀👍🏽e\u0301…");
     QStringEncoder gb18030("GB18030");
     const QString novel = u(u"\u3000\u3000第一段“中文”\r\n接着，一行\n\r\n  （第二段）😀\r\n\t\r\n第三段");
+    // Lines just under, just over and far over the length that the text area shows
+    // over several rows (DisplayPieces::PieceBytes, 1,024 bytes: 341 and 342 Chinese
+    // characters), which no mode may take for lines of their own.
+    const QString longLines = u(u"\u3000\u3000") + QString(339, QChar(0x4E2D)) + u(u"\r\n")
+        + QString(342, QChar(0x6587)) + u(u"\r\n\r\n  ") + QString(1500, QChar(0x5B57)) + u(u"。\r\n第二行。");
     const QByteArray sources[] = {
         mixed.toUtf8(),
         gb18030.encode(mixed),
         QByteArray("\xFF\xFE") + QByteArray(reinterpret_cast<const char *>(mixed.utf16()), mixed.size() * 2),
         gb18030.encode(novel),
+        longLines.toUtf8(),
     };
     const char *counts[] = {"units", "chars", "graphemes", "columns"};
     const char *encodings[] = {"utf-8", "utf-8-bom", "gb18030", "utf-16le", "same"};
@@ -407,6 +413,9 @@ TEST_F(BrowseProcess, OptionsGiveTheCommandLinesBytes)
     for (int mode = 0; mode < 4; ++mode)
         for (const bool indent : {false, true})
             cases.push_back({3, mode % 2 == 0 ? 0 : 3, true, false, 4, mode, indent, indent});
+    for (int mode = 0; mode < 4; ++mode)
+        for (int count = 0; count < 4; ++count)
+            cases.push_back({4, count, count == 3, false, 0, mode, count % 2 == 1});
 
     auto *count = child<QComboBox>(window, "countCombo");
     auto *punctuation = child<QCheckBox>(window, "punctuationCheck");
@@ -925,37 +934,64 @@ TEST_F(HeldWork, ClosingTheWindowDuringTheProgressDialogCancels)
     }
 }
 
-class UrlCatcher : public QObject
+// The desktop's opener, a stand-in on PATH that notes each address and exits as told.
+class StandInOpener
 {
-    Q_OBJECT
 public:
-    QList<QUrl> urls;
-    Q_INVOKABLE void open(const QUrl &url) { urls.append(url); }
+    explicit StandInOpener(const QString &folder, int exitStatus)
+        : m_log(folder + QStringLiteral("/opened.txt"))
+        , m_path(qgetenv("PATH"))
+    {
+        QFile script(folder + QStringLiteral("/xdg-open"));
+        EXPECT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write(
+            QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$1\" >> '%1'\nexit %2\n").arg(m_log).arg(exitStatus).toUtf8());
+        script.close();
+        script.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        qputenv("PATH", QFile::encodeName(folder) + ':' + m_path);
+    }
+    ~StandInOpener() { qputenv("PATH", m_path); }
+    StandInOpener(const StandInOpener &) = delete;
+    StandInOpener &operator=(const StandInOpener &) = delete;
+
+    QStringList opened() const
+    {
+        QFile log(m_log);
+        return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()).split(u'\n', Qt::SkipEmptyParts)
+                                             : QStringList();
+    }
+
+private:
+    QString m_log;
+    QByteArray m_path;
 };
 
 TEST_F(BrowseProcess, WebLinksOpenTheSitesOverHttps)
 {
-    UrlCatcher opened;
-    QDesktopServices::setUrlHandler(QStringLiteral("https"), &opened, "open");
-    QDesktopServices::setUrlHandler(QStringLiteral("http"), &opened, "open");
-    click(window, "updateButton");
-    click(window, "toolsButton");
-    click(window, "updateButton");
-    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
-    QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
-    const QStringList urls
-        = {opened.urls.value(0).toString(), opened.urls.value(1).toString(), opened.urls.value(2).toString()};
-    EXPECT_EQ(urls,
-              (QStringList{QStringLiteral("https://update.example.com/?v=xxxxxx1.0"),
-                           QStringLiteral("https://tools.example.com/?v=xxxxxx1.0"),
-                           QStringLiteral("https://update.example.com/?v=xxxxxx1.0")}));
+    {
+        const StandInOpener opener(dir.path(), 0);
+        click(window, "updateButton");
+        click(window, "toolsButton");
+        click(window, "updateButton");
+        for (int i = 0; i < 100 && opener.opened().size() < 3; ++i)
+            QTest::qWait(20);
+        EXPECT_EQ(opener.opened(),
+                  (QStringList{QStringLiteral("https://update.example.com/?v=xxxxxx1.0"),
+                               QStringLiteral("https://tools.example.com/?v=xxxxxx1.0"),
+                               QStringLiteral("https://update.example.com/?v=xxxxxx1.0")}));
+        QTest::qWait(100);
+        EXPECT_TRUE(catcher.boxes.empty());
+    }
     EXPECT_EQ(window.recordCountText(), QString());
 
-    // With no browser to open it, the address is shown, to be copied. (A handler
-    // without the method named fails to open it.)
-    QDesktopServices::setUrlHandler(QStringLiteral("https"), &opened, "noSuchMethod");
+    // A desktop with no browser for the address ("no method available", 3) shows the
+    // address, to be copied.
+    const QString other = dir.filePath(QStringLiteral("other"));
+    ASSERT_TRUE(QDir().mkpath(other));
+    const StandInOpener failing(other, 3);
     click(window, "toolsButton");
-    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    for (int i = 0; i < 100 && catcher.boxes.empty(); ++i)
+        QTest::qWait(20);
     ASSERT_EQ(catcher.boxes.size(), 1u);
     EXPECT_TRUE(catcher.boxes[0].text.endsWith(QStringLiteral("\nhttps://tools.example.com/?v=xxxxxx1.0")));
     EXPECT_TRUE(catcher.boxes[0].interaction & Qt::TextSelectableByMouse);

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocalServer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -146,6 +147,28 @@ TEST_F(SingleInstance, ALaterStartThatIsNotHeardSaysSo)
     EXPECT_EQ(later->exitCode(), 1);
     EXPECT_TRUE(later->readAllStandardError().contains("did not answer; /tmp/some.txt was not opened"));
     ::close(fd);
+}
+
+// A copy on its way out (a window that held a large text takes a moment to go) takes
+// a request on its socket and never reads it, then lets the lock go: a start with a
+// file meanwhile is not lost, but becomes the first copy and opens it.
+TEST_F(SingleInstance, AStartWhileTheFirstCopyEndsIsNotLost)
+{
+    const QString lockPath = QDir(runtime.path()).filePath(QStringLiteral("Vellomar"));
+    const int fd = ::open(QFile::encodeName(lockPath).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+    QLocalServer ending;
+    ASSERT_TRUE(ending.listen(lockPath + QStringLiteral(".socket")));
+    auto later = start({QStringLiteral("/tmp/some.txt")});
+    ASSERT_TRUE(ending.waitForNewConnection(5'000));
+    QTest::qWait(300);
+    ending.close();
+    ::close(fd); // gone
+    EXPECT_TRUE(QTest::qWaitFor([&] { return lockHeld(); }, 10'000));
+    EXPECT_FALSE(later->waitForFinished(1'000));
+    EXPECT_EQ(later->state(), QProcess::Running) << later->readAllStandardError().constData();
+    end(*later);
 }
 
 } // namespace

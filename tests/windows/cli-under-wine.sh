@@ -53,10 +53,13 @@ for cp in 936 65001; do
         for source in *.txt; do
             [[ $source == *处理后.txt ]] && continue
             # shellcheck disable=SC2086
-            expected=$("$linux" -q $options -o - "$source" | od -An -tx1 | tr -d ' \n') || expected="status $?"
+            "$linux" -q $options -o - "$source" >expected.out 2>expected.err || echo "status $?" >>expected.err
             # shellcheck disable=SC2086
-            got=$(LANG=$lang wine "$exe" -q $options -o - "$source" | od -An -tx1 | tr -d ' \n') || got="status $?"
-            [[ $got == "$expected" ]] || fail "code page $cp, options '$options', $source"
+            LANG=$lang wine "$exe" -q $options -o - "$source" >got.out 2>got.err || echo "status $?" >>got.err
+            if ! cmp -s expected.out got.out || ! diff -q <(tr -d '\r' <got.err) expected.err >/dev/null; then
+                fail "code page $cp, options '$options', $source: $(stat -c %s expected.out got.out | tr '\n' ' ')" \
+                    "bytes, first difference $(cmp expected.out got.out 2>&1 | head -1); messages: $(head -c 400 got.err)"
+            fi
         done
     done
 
