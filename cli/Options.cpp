@@ -5,6 +5,7 @@
 #include "core/pipeline/ProgramInfo.h"
 
 #include <charconv>
+#include <limits>
 #include <optional>
 #include <string_view>
 
@@ -152,13 +153,17 @@ int usageError(const std::string &message)
     return ExitUsage;
 }
 
-std::optional<int> numberOf(std::string_view text)
+// A count of threads: decimal digits, any number of them; one past what an int holds
+// is as many as there could ever be (-j is a ceiling).
+std::optional<int> jobsOf(std::string_view text)
 {
     int value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size())
+    if (text.empty() || end != text.data() + text.size() || text.front() == '-' || text.front() == '+')
         return std::nullopt;
-    return value;
+    if (error == std::errc::result_out_of_range)
+        return std::numeric_limits<int>::max();
+    return error == std::errc() ? std::optional<int>(value) : std::nullopt;
 }
 
 } // namespace
@@ -197,7 +202,7 @@ std::variant<Options, int> parseOptions(const std::vector<std::string> &argument
             options.quiet = true;
             break;
         case Jobs:
-            if (const std::optional<int> jobs = numberOf(value); jobs && *jobs >= 1)
+            if (const std::optional<int> jobs = jobsOf(value); jobs && *jobs >= 1)
                 options.jobs = *jobs;
             else
                 jobsError = "-j needs a number of 1 or more";

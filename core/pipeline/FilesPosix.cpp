@@ -119,6 +119,9 @@ std::unique_ptr<ByteSource> openSource(const std::string &path, bool seekable, S
         facts->regular = S_ISREG(info.st_mode);
         facts->permissions = S_ISREG(info.st_mode) && !standardInput ? unsigned(info.st_mode) & 0777 : 0666;
     }
+    // Reads wait as they always do: a file system may take O_NONBLOCK at its word.
+    if (regularOnly && !standardInput && S_ISREG(info.st_mode))
+        ::fcntl(fd, F_SETFL, 0); // the only status flag it was opened with
     if (S_ISREG(info.st_mode)) {
         // Standard input may be a file read from where the caller left it.
         const std::int64_t start = standardInput ? std::int64_t(::lseek(fd, 0, SEEK_CUR)) : 0;

@@ -218,6 +218,8 @@ TEST_F(Cli, UsageErrorsExitWithTwo)
     } cases[] = {
         {{QStringLiteral("--bogus"), source}, "Unknown option 'bogus'"},
         {{QStringLiteral("-o"), QStringLiteral("x"), source, source}, "-o takes one FILE only"},
+        {{QStringLiteral("-o"), QStringLiteral("x"), QStringLiteral("-o"), QStringLiteral("y"), source},
+         "-o takes one OUT only"},
         {{source, QStringLiteral("-w")}, "Missing value after '-w'"},
         {{QStringLiteral("-w"), QStringLiteral("12 "), source}, "'12 ' is not a valid integer value"},
         {{}, "no FILE given"},
@@ -915,6 +917,8 @@ TEST_F(Cli, ManyFilesAtOnceReportInTheirOrder)
         EXPECT_EQ(read(resultFileName(files[39])).size(), 39100 + 2 * 3910);
     }
     EXPECT_EQ(run({QStringLiteral("-j"), QStringLiteral("0"), files[0]}).exitCode, 2);
+    // A ceiling past what an int holds is as many as there could be.
+    EXPECT_EQ(run({QStringLiteral("-q"), QStringLiteral("-j"), QStringLiteral("2147483648"), files[0]}).exitCode, 0);
 }
 
 // The README's recipe for many machines with GNU parallel, on this one alone (`-S :`
