@@ -76,4 +76,37 @@ inline const char *wholeSequencesEnd(const char *p, const char *end)
     return end;
 }
 
+// The length of the valid UTF-8 sequence at the start of [p, end), or 0 where none
+// starts there: overlong forms, surrogates and code points past U+10FFFF are not
+// valid, nor is a sequence cut off by `end`.
+inline std::size_t validUtf8SequenceLength(const unsigned char *p, const unsigned char *end)
+{
+    const unsigned lead = p[0];
+    std::size_t length = 0;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (lead < 0x80)
+        return 1;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        low = lead == 0xE0 ? 0xA0 : 0x80;
+        high = lead == 0xED ? 0x9F : 0xBF;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        low = lead == 0xF0 ? 0x90 : 0x80;
+        high = lead == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        return 0;
+    }
+    if (std::size_t(end - p) < length || p[1] < low || p[1] > high)
+        return 0;
+    for (std::size_t i = 2; i < length; ++i) {
+        if ((p[i] & 0xC0) != 0x80)
+            return 0;
+    }
+    return length;
+}
+
 } // namespace vellomar

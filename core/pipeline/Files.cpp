@@ -1,6 +1,8 @@
 #include "core/pipeline/Files.h"
 
 #include "core/pipeline/Cut.h"
+#include "core/write/Descriptor.h"
+#include "core/write/ReplacingFile.h"
 
 namespace vellomar {
 
@@ -44,6 +46,21 @@ FileJobDone cutFile(const FileJob &file, Progress *progress)
     const CutSummary summary = cutSource(*source, file.job, *writer, progress);
     writer->commit();
     return {summary, target};
+}
+
+void noteStartingState()
+{
+    noteGivenDescriptors();
+}
+
+void removeTemporaryFiles() noexcept
+{
+    ReplacingFile::removeTemporaryNames();
+}
+
+int writeToStandardOutput(const char *data, std::ptrdiff_t size, bool toErrorStream)
+{
+    return writeAll(toErrorStream ? 2 : 1, data, size);
 }
 
 } // namespace vellomar

@@ -196,19 +196,4 @@ bool isForWantOfResources(std::string_view message)
     return false;
 }
 
-void noteStartingState()
-{
-    noteGivenDescriptors();
-}
-
-void removeTemporaryFiles() noexcept
-{
-    ReplacingFile::removeTemporaryNames();
-}
-
-int writeToStandardOutput(const char *data, std::ptrdiff_t size, bool toErrorStream)
-{
-    return writeAll(toErrorStream ? STDERR_FILENO : STDOUT_FILENO, data, size);
-}
-
 } // namespace vellomar

@@ -183,19 +183,4 @@ bool isForWantOfResources(std::string_view message)
     return false;
 }
 
-void noteStartingState()
-{
-    noteGivenDescriptors();
-}
-
-void removeTemporaryFiles() noexcept
-{
-    ReplacingFile::removeTemporaryNames();
-}
-
-int writeToStandardOutput(const char *data, std::ptrdiff_t size, bool toErrorStream)
-{
-    return writeAll(toErrorStream ? 2 : 1, data, size);
-}
-
 } // namespace vellomar

@@ -2,6 +2,7 @@
 
 #include "core/write/FileErrors.h"
 #include "core/write/FileNames.h"
+#include "core/write/NamesInMaking.h"
 
 #include <atomic>
 #include <cerrno>
@@ -14,7 +15,6 @@
 #include <random>
 #include <sys/stat.h>
 #include <thread>
-#include <time.h>
 #include <unistd.h>
 #include <utility>
 
@@ -165,47 +165,11 @@ struct NameSlot
 };
 NameSlot nameSlots[64];
 
-// A name on its way into being: counted while it is made, so that the signal's
-// cleanup waits for it; none starts once the program is ending.
-std::atomic<int> namesInMaking{0};
-std::atomic<bool> ending{false};
-
-struct MakingName
-{
-    MakingName()
-    {
-        namesInMaking.fetch_add(1);
-        if (ending.load()) {
-            namesInMaking.fetch_sub(1);
-            for (;;) // the program ends on the signal in a moment
-                ::pause();
-        }
-    }
-    ~MakingName() { namesInMaking.fetch_sub(1); }
-    MakingName(const MakingName &) = delete;
-    MakingName &operator=(const MakingName &) = delete;
-};
-
 } // namespace
 
 void ReplacingFile::removeTemporaryNames() noexcept
 {
-    // Every name being made is either made and known, or never made, once those in
-    // making are done: up to a second, since the thread that caught the signal may be
-    // one of them, and then its name is known already or never comes.
-    ending.store(true);
-    struct timespec start
-    {
-    };
-    struct timespec now
-    {
-    };
-    ::clock_gettime(CLOCK_MONOTONIC, &start);
-    while (namesInMaking.load() > 0) {
-        ::clock_gettime(CLOCK_MONOTONIC, &now);
-        if (now.tv_sec - start.tv_sec > 1)
-            break;
-    }
+    stopMakingNames();
     for (NameSlot &slot : nameSlots) {
         if (slot.ready.load(std::memory_order_acquire))
             ::unlinkat(slot.folder, slot.name, 0);

@@ -3,6 +3,7 @@
 #include "core/write/Descriptor.h"
 #include "core/write/FileErrors.h"
 #include "core/write/FileNames.h"
+#include "core/write/NamesInMaking.h"
 #include "core/write/WideNames.h"
 
 #include <fcntl.h>
@@ -30,26 +31,6 @@ struct NameSlot
     wchar_t name[32768];
 };
 NameSlot nameSlots[64];
-
-// A name on its way into being: counted while it is made, so that the cleanup at the
-// program's end waits for it; none starts once the program is ending.
-std::atomic<int> namesInMaking{0};
-std::atomic<bool> ending{false};
-
-struct MakingName
-{
-    MakingName()
-    {
-        namesInMaking.fetch_add(1);
-        if (ending.load()) {
-            namesInMaking.fetch_sub(1);
-            ::Sleep(INFINITE); // the program ends in a moment
-        }
-    }
-    ~MakingName() { namesInMaking.fetch_sub(1); }
-    MakingName(const MakingName &) = delete;
-    MakingName &operator=(const MakingName &) = delete;
-};
 
 std::wstring temporaryNameBeside(const std::wstring &final)
 {
@@ -93,10 +74,7 @@ std::wstring finalPathOf(const std::wstring &path, DWORD &attributes, bool &exis
 
 void ReplacingFile::removeTemporaryNames() noexcept
 {
-    ending.store(true);
-    const ULONGLONG start = ::GetTickCount64();
-    while (namesInMaking.load() > 0 && ::GetTickCount64() - start < 1000)
-        ::Sleep(1);
+    stopMakingNames();
     for (NameSlot &slot : nameSlots) {
         if (slot.ready.load(std::memory_order_acquire))
             ::DeleteFileW(slot.name);
