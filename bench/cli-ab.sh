@@ -20,7 +20,8 @@ trap 'rm -rf "$work"' EXIT
 iconv -f utf-8 -t gb18030 "$work/utf8.txt" >"$work/gb18030.txt"
 mkdir "$work/small"
 for ((i = 0; i < 2000; i++)); do
-    head -c $((2000 + (i * 7919) % 18000)) "$work/utf8.txt" | iconv -f utf-8 -t utf-8 -c >"$work/small/f$i.txt" 2>/dev/null
+    # iconv -c drops the character cut off at the end, and says so by its status.
+    head -c $((2000 + (i * 7919) % 18000)) "$work/utf8.txt" | iconv -f utf-8 -t utf-8 -c >"$work/small/f$i.txt" 2>/dev/null || true
 done
 
 # The seconds of one run of the command in $1, which writes where a user's would.
@@ -54,4 +55,4 @@ compare "100 MB UTF-8, result beside it" "CLI -q utf8.txt"
 compare "100 MB GB18030, result beside it" "CLI -q gb18030.txt"
 compare "100 MB UTF-8, to standard output (a file)" "CLI -q -o - utf8.txt > out.txt"
 compare "100 MB GB18030, to standard output (a file)" "CLI -q -o - gb18030.txt > out.txt"
-compare "2,000 small files, one batch" "CLI -q small/f*.txt"
+compare "2,000 small files, one batch" "CLI -q small/f?.txt small/f??.txt small/f???.txt small/f????.txt"

@@ -140,7 +140,9 @@ CutSummary cutParts(std::span<const std::string_view> parts, const CutJob &job, 
 {
     CutPipeline<Out> pipeline(job.width, out, job.rule);
     const auto feed = [&pipeline](const char *p, const char *end) { pipeline.feed(p, end); };
-    if (loneLf == LoneLf::EndsALine) {
+    // Joined as one run, every line end goes, a display break with the rest: only the
+    // paragraphs need them told apart.
+    if (loneLf == LoneLf::EndsALine || !job.rule.keepsParagraphs()) {
         feedWholeCharacters(parts, progress, feed);
     } else {
         char last = 0;
