@@ -427,7 +427,7 @@ void MainWindow::process()
             }
             m_ui->textArea->showReplacement(*outcome->document);
             m_lineCountPanel->setText(messages::lineCount(outcome->pieces));
-            showResultPath(outcome->writeError ? QString() : readableName(QFileInfo(resultPath).absoluteFilePath()));
+            showResultPath(outcome->writeError ? QString() : readableName(absoluteName(resultPath)));
             if (outcome->writeError)
                 throw errorOf(*outcome->writeError);
         });

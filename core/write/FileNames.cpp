@@ -105,6 +105,41 @@ std::string readablePart(std::string_view part)
     return readable;
 }
 
+// Where the longest run of valid UTF-8 that ends `part` starts.
+std::size_t utf8TailStart(std::string_view part)
+{
+    const auto *begin = reinterpret_cast<const unsigned char *>(part.data());
+    const auto *end = begin + part.size();
+    std::size_t start = part.size();
+    std::vector<bool> validFrom(part.size() + 1, false);
+    validFrom[part.size()] = true;
+    for (std::size_t i = part.size(); i-- > 0;) {
+        const std::size_t length = validSequenceAt(begin + i, end);
+        validFrom[i] = length > 0 && validFrom[i + length];
+        if (validFrom[i])
+            start = i;
+        else if ((begin[i] & 0xC0) != 0x80)
+            break; // a lead or a single byte that is no valid sequence: the run ends here
+    }
+    return start;
+}
+
+// One part of a path as a person can read it. A part that is not UTF-8 is read as
+// GB18030 where it is that: as a whole, or up to a tail in UTF-8, as a result's name
+// has it (a name in GBK followed by 处理后.txt).
+std::string readableOf(std::string_view part)
+{
+    if (isUtf8(part))
+        return readablePart(part);
+    std::string read;
+    const std::size_t tail = utf8TailStart(part);
+    if (tail > 0 && tail < part.size() && readAsGb18030(part.substr(0, tail), read))
+        return readablePart(read) + readablePart(part.substr(tail));
+    if (readAsGb18030(part, read))
+        return readablePart(read);
+    return readablePart(part);
+}
+
 bool isSeparator(char c)
 {
 #ifdef _WIN32
@@ -126,12 +161,7 @@ std::string readableName(std::string_view name)
     for (std::size_t i = 0; i <= name.size(); ++i) {
         if (i < name.size() && !isSeparator(name[i]))
             continue;
-        const std::string_view part = name.substr(from, i - from);
-        std::string read;
-        if (!isUtf8(part) && readAsGb18030(part, read))
-            readable += readablePart(read);
-        else
-            readable += readablePart(part);
+        readable += readableOf(name.substr(from, i - from));
         if (i < name.size())
             readable += name[i];
         from = i + 1;

@@ -20,6 +20,8 @@ TEST(FileNames, MessagesShowForeignBytesAndControlsReadably)
         // 测试文件.txt in GBK, whose C4 BC would read as a UTF-8 letter, in a folder named in UTF-8.
         {"/tmp/\xE6\xB5\x8B/\xB2\xE2\xCA\xD4\xCE\xC4\xBC\xFE.txt", "/tmp/测/测试文件.txt"},
         {"plain", "plain"},
+        // A result's name: a name in GBK, then 处理后.txt in UTF-8.
+        {"/tmp/\xB2\xE2\xCA\xD4\xCE\xC4\xBC\xFE.txt处理后.txt", "/tmp/测试文件.txt处理后.txt"},
         {"a\nb\x1B[2J.txt\x7F", "a\\x0Ab\\x1B[2J.txt\\x7F"},
         // C1 controls, written in UTF-8: U+009B starts a terminal's command as ESC [ does.
         {"a\xC2\x9B"

@@ -627,6 +627,7 @@ TEST_F(BrowseProcess, FileNamesThatAreNotUtf8PassThroughAsBytes)
     EXPECT_EQ(pathEdit()->text(), dir.path() + u(u"/gbk中.txt"));
     process(QStringLiteral("2"));
     EXPECT_EQ(readNativeFile(gbk + "处理后.txt"), "ab\r\nc\r\n");
+    EXPECT_EQ(window.resultPathText(), dir.path() + u(u"/gbk中.txt处理后.txt"));
 
     ASSERT_TRUE(writeNativeFile(gbk, "dropped"));
     QMimeData mime;
