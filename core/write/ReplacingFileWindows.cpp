@@ -50,7 +50,9 @@ std::wstring finalPathOf(const std::wstring &path, DWORD &attributes, bool &exis
 {
     attributes = ::GetFileAttributesW(path.c_str());
     exists = attributes != INVALID_FILE_ATTRIBUTES;
-    if (!exists || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0)
+    // Asked of every file that is there: not every system marks a link as a reparse
+    // point (Wine's are the file system's own links).
+    if (!exists || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
         return path;
     const HANDLE handle = ::CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);

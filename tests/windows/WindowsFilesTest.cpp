@@ -163,6 +163,32 @@ TEST_F(WindowsFiles, AFileHeldByAnotherProgramIsNamed)
     EXPECT_EQ(read(resultFileName(source)), "<missing>");
 }
 
+// A symbolic link at the result's name leads to the file that is replaced; the link
+// stays, as on Linux.
+TEST_F(WindowsFiles, ALinkAtTheResultsNameLeadsToTheFileReplaced)
+{
+    const std::string source = path("a.txt");
+    write(source, "abc");
+    const std::string target = path("elsewhere.txt");
+    write(target, "earlier");
+    if (!::CreateSymbolicLinkW(systemPathOf(resultFileName(source)).c_str(), systemPathOf(target).c_str(), 0))
+        GTEST_SKIP() << "no symbolic links here (error " << ::GetLastError() << ")";
+    // Windows tells the file a handle of a link leads to; Wine tells the link's own name.
+    const HANDLE opened = ::CreateFileW(systemPathOf(resultFileName(source)).c_str(), 0, FILE_SHARE_READ, nullptr,
+                                        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    std::wstring final(32768, L'\0');
+    final.resize(::GetFinalPathNameByHandleW(opened, final.data(), DWORD(final.size()), FILE_NAME_NORMALIZED));
+    ::CloseHandle(opened);
+    if (final.find(L"elsewhere.txt") == std::wstring::npos)
+        GTEST_SKIP() << "the system does not tell where a link leads (Wine): " << nameOfWide(final);
+    const FileJobDone done = cutFile({source, {}, {}});
+    EXPECT_EQ(done.summary.pieces, 1);
+    EXPECT_EQ(read(target), "abc\r\n");
+    EXPECT_EQ(read(resultFileName(source)), "abc\r\n"); // through the link, which stays
+    write(target, "changed");
+    EXPECT_EQ(read(resultFileName(source)), "changed");
+}
+
 TEST_F(WindowsFiles, NamesComeBackAsTheyWere)
 {
     // A lone surrogate, which a Windows name may hold, and a character beyond U+FFFF.
