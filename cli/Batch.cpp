@@ -49,8 +49,7 @@ Outcome doOne(const std::string &path, const Options &options)
         if (done.summary.replacedSequences > 0)
             outcome.messages.push_back(name + ": " + std::to_string(done.summary.replacedSequences)
                                        + " invalid UTF-8 sequences replaced by U+FFFD");
-        outcome.report = reportLine(path, done, false);
-        outcome.readableReport = reportLine(path, done, true);
+        outcome.report = reportLine(path, done, options.readableNames);
         return outcome;
     } catch (const FileError &e) {
         outcome.messages.push_back(e.message());

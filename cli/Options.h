@@ -21,6 +21,8 @@ struct Options
     std::string output; // empty: beside each source
     bool quiet = false;
     int jobs = 0; // files done at once; 0: as many as there are processors
+    // Report lines name files as a person reads them (for a terminal), not by their bytes.
+    bool readableNames = false;
     std::vector<std::string> files;
 };
 

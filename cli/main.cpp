@@ -16,7 +16,7 @@ using namespace vellomar::cli;
 namespace {
 
 // Every source: a failed one is reported and the rest still run.
-int run(const Options &options)
+int run(Options options)
 {
     const bool fromStandardInput
         = std::find(options.files.begin(), options.files.end(), StandardStreamName) != options.files.end();
@@ -29,7 +29,7 @@ int run(const Options &options)
                                        : std::max(1, int(std::thread::hardware_concurrency()));
     // To a terminal, names are shown as a person reads them: their bytes could act
     // on it.
-    const bool readable = isTerminal(resultOnStdout);
+    options.readableNames = isTerminal(resultOnStdout);
 
     int status = ExitSuccess;
     bool reporting = !options.quiet;
@@ -42,7 +42,7 @@ int run(const Options &options)
         }
         if (!reporting)
             return;
-        const std::string &line = readable ? outcome.readableReport : outcome.report;
+        const std::string &line = outcome.report;
         if (const int error = writeToStandardOutput(line.data(), std::ptrdiff_t(line.size()), resultOnStdout)) {
             complain(fileCreateError(StandardStreamName, systemMessage(error)).message());
             reporting = false;
@@ -61,8 +61,8 @@ int run(const Options &options)
 int main(int argc, char *argv[])
 {
     setUpProcess();
-    const std::variant<Options, int> parsed = parseOptions(argumentsOf(argc, argv));
+    std::variant<Options, int> parsed = parseOptions(argumentsOf(argc, argv));
     if (const int *status = std::get_if<int>(&parsed))
         return *status;
-    return run(std::get<Options>(parsed));
+    return run(std::get<Options>(std::move(parsed)));
 }

@@ -12,17 +12,12 @@ namespace vellomar {
 
 namespace {
 
-std::size_t validSequenceAt(const unsigned char *p, const unsigned char *end)
-{
-    return validUtf8SequenceLength(p, end);
-}
-
 bool isUtf8(std::string_view bytes)
 {
     const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
     const auto *end = p + bytes.size();
     while (p != end) {
-        const std::size_t length = validSequenceAt(p, end);
+        const std::size_t length = validUtf8SequenceLength(p, end);
         if (length == 0)
             return false;
         p += length;
@@ -82,7 +77,7 @@ std::string readablePart(std::string_view part)
     const auto *end = p + part.size();
     std::string readable;
     while (p != end) {
-        const std::size_t length = validSequenceAt(p, end);
+        const std::size_t length = validUtf8SequenceLength(p, end);
         if (length == 1) {
             if (*p < 0x20 || *p == 0x7F)
                 appendEscaped(readable, *p);
@@ -97,7 +92,7 @@ std::string readablePart(std::string_view part)
             p += length;
         } else {
             const auto *run = p;
-            while (p != end && validSequenceAt(p, end) == 0)
+            while (p != end && validUtf8SequenceLength(p, end) == 0)
                 ++p;
             readable += readableRun({reinterpret_cast<const char *>(run), std::size_t(p - run)});
         }
@@ -114,7 +109,7 @@ std::size_t utf8TailStart(std::string_view part)
     std::vector<bool> validFrom(part.size() + 1, false);
     validFrom[part.size()] = true;
     for (std::size_t i = part.size(); i-- > 0;) {
-        const std::size_t length = validSequenceAt(begin + i, end);
+        const std::size_t length = validUtf8SequenceLength(begin + i, end);
         validFrom[i] = length > 0 && validFrom[i + length];
         if (validFrom[i])
             start = i;

@@ -14,6 +14,19 @@ trap 'rm -rf "$work"' EXIT
 cd "$work"
 export WINEDEBUG=-all
 failures=0
+# Runs vellomar-cli.exe under Wine into got.out and got.err. A run that failed having
+# printed nothing at all is not the program's (every failure of it says why): Wine
+# itself did not run it, as happens about once in a few hundred starts here. It is
+# run once more, with Wine's own errors shown, and said.
+wine_run() {
+    wine "$exe" "$@" >got.out 2>got.err || echo "status $?" >>got.err
+    if [[ ! -s got.out && $(wc -l <got.err) -eq 1 && $(cat got.err) == "status "* ]]; then
+        echo "note: Wine did not run vellomar-cli.exe $* ($(cat got.err)); again, with Wine's errors:" >&2
+        WINEDEBUG=err+all wine "$exe" "$@" >got.out 2>got.err.wine || echo "status $?" >>got.err.wine
+        grep -v '^[0-9a-f]*:err:' got.err.wine >got.err || true
+        grep '^[0-9a-f]*:err:' got.err.wine | head -5 >&2 || true
+    fi
+}
 fail() {
     echo "FAILED: $*" >&2
     failures=$((failures + 1))
@@ -55,7 +68,7 @@ for cp in 936 65001; do
             # shellcheck disable=SC2086
             "$linux" -q $options -o - "$source" >expected.out 2>expected.err || echo "status $?" >>expected.err
             # shellcheck disable=SC2086
-            LANG=$lang wine "$exe" -q $options -o - "$source" >got.out 2>got.err || echo "status $?" >>got.err
+            LANG=$lang wine_run -q $options -o - "$source"
             if ! cmp -s expected.out got.out || ! diff -q <(tr -d '\r' <got.err) expected.err >/dev/null; then
                 fail "code page $cp, options '$options', $source: $(stat -c %s expected.out got.out | tr '\n' ' ')" \
                     "bytes, first difference $(cmp expected.out got.out 2>&1 | head -1); messages: $(head -c 400 got.err)"
