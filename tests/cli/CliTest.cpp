@@ -76,7 +76,7 @@ struct Child
 class Cli : public testing::Test
 {
 protected:
-    QTemporaryDir dir;
+    TemporaryDir dir;
 
     QString path(const QString &name) const { return dir.filePath(name); }
 

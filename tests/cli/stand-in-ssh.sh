@@ -11,4 +11,6 @@ done
 shift # the host
 [[ ${1:-} == -- ]] && shift
 cd "$STAND_IN_REMOTE_HOME" || exit 255
+# sshd gives the command its user's login shell; GNU parallel's worker runs jobs by it.
+export SHELL=/bin/bash
 exec bash -c "$*"

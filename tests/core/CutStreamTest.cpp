@@ -25,7 +25,7 @@ constexpr qsizetype Chunk = detail::SourceChunkSize;
 class AgainstTheModel : public testing::Test
 {
 protected:
-    QTemporaryDir dir;
+    TemporaryDir dir;
 
     QString writeSource(const QByteArray &bytes)
     {

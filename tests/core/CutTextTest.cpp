@@ -90,7 +90,7 @@ protected:
         }
     }
 
-    QTemporaryDir dir;
+    TemporaryDir dir;
 };
 
 // Both ways in: the window's, on its text area's UTF-8, and vellomar-cli's, here from

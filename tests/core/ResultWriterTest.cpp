@@ -35,7 +35,7 @@ void writeLines(const QString &path, const QStringList &lines)
 class ResultFile : public testing::Test
 {
 protected:
-    QTemporaryDir dir;
+    TemporaryDir dir;
     QString target = dir.filePath(QStringLiteral("a.txt处理后.txt"));
 };
 

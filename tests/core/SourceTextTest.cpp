@@ -83,7 +83,7 @@ const SourceCase sourceCases[] = {
 // Reads `source` from a file as the window does.
 LoadedBytes load(const QByteArray &source)
 {
-    QTemporaryDir dir;
+    TemporaryDir dir;
     return readSourceText(writeFile(dir.filePath(QStringLiteral("source.txt")), source));
 }
 
@@ -317,7 +317,7 @@ TEST(Decode, RefusesWhatItCannotMap)
 
 TEST(ReadSourceText, ReportsHowFarItIsAndStopsWhenCancelled)
 {
-    QTemporaryDir dir;
+    TemporaryDir dir;
     const QString path = writeFile(dir.filePath(QStringLiteral("a.txt")), QByteArray(300'000, 'a'));
     Progress progress;
     EXPECT_EQ(readSourceText(path, &progress).records, 1);
@@ -330,7 +330,7 @@ TEST(ReadSourceText, ReportsHowFarItIsAndStopsWhenCancelled)
 
 TEST(ReadSourceText, ReadsAFileAndNamesFailuresByFullPath)
 {
-    QTemporaryDir dir;
+    TemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString path = dir.filePath(u(u"文 本.txt"));
     QFile file(path);

@@ -69,7 +69,7 @@ protected:
 
     QString lastBoxText() const { return catcher.boxes.empty() ? QString() : catcher.boxes.back().text; }
 
-    QTemporaryDir dir;
+    TemporaryDir dir;
     MainWindow window;
     BoxCatcher catcher;
     QString chosen;
@@ -976,9 +976,12 @@ TEST_F(BrowseProcess, WebLinksOpenTheSitesOverHttps)
         click(window, "updateButton");
         for (int i = 0; i < 100 && opener.opened().size() < 3; ++i)
             QTest::qWait(20);
-        EXPECT_EQ(opener.opened(),
-                  (QStringList{QStringLiteral("https://update.example.com/?v=xxxxxx1.0"),
-                               QStringLiteral("https://tools.example.com/?v=xxxxxx1.0"),
+        // Each opener runs on its own, so they may finish in any order.
+        QStringList opened = opener.opened();
+        opened.sort();
+        EXPECT_EQ(opened,
+                  (QStringList{QStringLiteral("https://tools.example.com/?v=xxxxxx1.0"),
+                               QStringLiteral("https://update.example.com/?v=xxxxxx1.0"),
                                QStringLiteral("https://update.example.com/?v=xxxxxx1.0")}));
         QTest::qWait(100);
         EXPECT_TRUE(catcher.boxes.empty());

@@ -46,7 +46,7 @@ TEST(NativeName, EveryByteStringComesBackAsItWas)
 // folder's entries give the name's bytes back.
 TEST(NativeName, ANameReadAsUtf8IsFoundByItsBytes)
 {
-    QTemporaryDir dir;
+    TemporaryDir dir;
     const QByteArray folder = dir.path().toUtf8();
     const QByteArray gbk = folder + "/gbk\xD6\xD0.txt";
     ASSERT_TRUE(writeNativeFile(gbk, "x"));

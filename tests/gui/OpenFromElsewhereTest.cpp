@@ -48,7 +48,7 @@ protected:
     QByteArray text() const { return child<vellomar::TextArea>(window, "textArea")->utf8Text(); }
 
     QTemporaryDir runtime;
-    QTemporaryDir files;
+    TemporaryDir files;
     QByteArray savedRuntime;
     MainWindow window;
     std::unique_ptr<vellomar::SingleInstance> instance;

@@ -3,10 +3,12 @@
 #include <QByteArray>
 #include <QFile>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <filesystem>
 #include <string>
 
 #include <fcntl.h>
@@ -62,6 +64,21 @@ inline bool writeNativeFile(const QByteArray &path, const QByteArray &bytes)
     return fd >= 0 && file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)
         && file.write(bytes) == bytes.size();
 }
+
+// A temporary folder that goes with everything in it, names that are not UTF-8 too,
+// which QTemporaryDir reads as UTF-8 and so cannot remove.
+class TemporaryDir : public QTemporaryDir
+{
+public:
+    TemporaryDir() = default;
+    ~TemporaryDir()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(QFile::encodeName(path()).toStdString(), ignored);
+    }
+    TemporaryDir(const TemporaryDir &) = delete;
+    TemporaryDir &operator=(const TemporaryDir &) = delete;
+};
 
 inline QByteArray readNativeFile(const QByteArray &path)
 {
