@@ -4,6 +4,12 @@ set -euo pipefail
 
 VELLOMAR_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 
+# npm keeps its cache in the home folder; an account without a writable one (a CI
+# runner's) keeps it in the build folder.
+if [[ -z ${npm_config_cache:-} && ! -w ${HOME:-/nonexistent} ]]; then
+    export npm_config_cache="$VELLOMAR_ROOT/build/npm-cache"
+fi
+
 # Debian 12 packages the build, the tests, the checks and the window need.
 VELLOMAR_PACKAGES=(
     cmake ninja-build g++ pkg-config librsvg2-bin gzip
