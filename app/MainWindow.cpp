@@ -4,11 +4,11 @@
 
 #include "app/BackgroundTask.h"
 #include "app/DocumentLoader.h"
+#include "app/DocumentSink.h"
 #include "app/ErrorBox.h"
 #include "app/ForeignNamesList.h"
 #include "app/NativeNames.h"
 #include "app/OpenRequests.h"
-#include "app/ResultAndDocument.h"
 #include "app/TextArea.h"
 #include "app/WebLinks.h"
 #include "app/WindowLayout.h"
@@ -391,10 +391,9 @@ void MainWindow::process()
     TextArea *textArea = m_ui->textArea;
     struct Outcome
     {
-        std::unique_ptr<ResultWriter> result;
+        PendingResult result;
         std::unique_ptr<DocumentLoader> document;
         std::int64_t pieces = 0;
-        std::optional<QString> writeError;
     };
     auto outcome = std::make_shared<Outcome>();
     // The cut text goes to the result file, beside its final name, and to a new
@@ -406,30 +405,26 @@ void MainWindow::process()
             const std::string_view parts[] = {{shown.before.data(), size_t(shown.before.size())},
                                               {shown.after.data(), size_t(shown.after.size())}};
             try {
-                ResultAndDocument out(resultPath, sourcePath, *textArea, cutSizeBound(parts, job), job.form, readFrom);
+                DocumentSink document(*textArea, cutSizeBound(parts, job));
                 // The text area's display breaks are no line ends of the text.
-                outcome->pieces = cutParts(parts, job, out, &progress, LoneLf::IsADisplayBreak).pieces;
-                out.finish();
-                outcome->result = out.takeResult();
-                outcome->document = out.takeDocument();
-                outcome->writeError = out.writeError();
+                TextJobDone done = cutTextToFile(
+                    {parts, job, LoneLf::IsADisplayBreak, readFrom, pathOf(sourcePath), pathOf(resultPath)}, document,
+                    &progress);
+                outcome->pieces = done.summary.pieces;
+                outcome->result = std::move(done.result);
+                outcome->document = document.takeDocument();
             } catch (const std::bad_alloc &) {
                 throw tooLargeResult(std::int64_t(shown.before.size() + shown.after.size()));
             }
         },
         [this, outcome, resultPath] {
-            if (outcome->result) {
-                try {
-                    outcome->result->commit();
-                } catch (const Error &e) {
-                    outcome->writeError = messageOf(e);
-                }
-            }
+            outcome->result.commit();
+            const std::optional<std::string> &writeError = outcome->result.writeError();
             m_ui->textArea->showReplacement(*outcome->document);
             m_lineCountPanel->setText(messages::lineCount(outcome->pieces));
-            showResultPath(outcome->writeError ? QString() : readableName(absoluteName(resultPath)));
-            if (outcome->writeError)
-                throw errorOf(*outcome->writeError);
+            showResultPath(writeError ? QString() : readableName(absoluteName(resultPath)));
+            if (writeError)
+                throw errorOf(textOf(*writeError));
         });
 }
 

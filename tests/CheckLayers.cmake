@@ -6,6 +6,8 @@
 #   core/decode/    base/            core/cut/   base/
 #   core/write/     base/, decode/   core/pipeline/ (the door) any layer
 #   app/, cli/, web/                 the door and base/, and their own files
+# The door's own templates over the cutters' output are the engine's: a front end
+# hands the door a ResultSink.
 # Run as
 #   cmake -DSOURCE_DIR=<checkout> -P tests/CheckLayers.cmake
 get_filename_component(SOURCE_DIR ${SOURCE_DIR} ABSOLUTE)
@@ -18,6 +20,7 @@ set(may_use_core/pipeline "core/base|core/decode|core/cut|core/write|core/pipeli
 set(may_use_app "core/base|core/pipeline|app")
 set(may_use_cli "core/base|core/pipeline|cli")
 set(may_use_web "core/base|core/pipeline|web")
+set(engine_only "core/pipeline/CutTemplates.h|core/pipeline/FormedWriter.h")
 set(ours "core/base|core/decode|core/cut|core/write|core/pipeline|app|cli|web")
 
 set(failures "")
@@ -46,6 +49,8 @@ foreach(file IN LISTS files)
         set(used ${CMAKE_MATCH_1})
         if(NOT used STREQUAL layer AND NOT used MATCHES "^(${may_use_${layer}})$")
             string(APPEND failures "  ${file} (${layer}) includes ${target}\n")
+        elseif(layer MATCHES "^(app|cli|web)$" AND target MATCHES "^(${engine_only})$")
+            string(APPEND failures "  ${file} (${layer}) includes ${target}, the engine's own\n")
         endif()
     endforeach()
 endforeach()

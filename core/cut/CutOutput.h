@@ -15,7 +15,7 @@ namespace vellomar {
 // its end, so output may come before; the pipeline then calls discard().
 
 // The most that reserve() is asked at once: the cutters ask up to CutterMaxReserve,
-// and the result encoder in front of an output (ResultForm.h) up to twice that and a
+// and the result encoder in front of an output (FormedWriter.h) up to twice that and a
 // mark.
 inline constexpr std::ptrdiff_t CutterMaxReserve = std::ptrdiff_t(1) << 14;
 inline constexpr std::ptrdiff_t CutOutputMaxReserve = std::ptrdiff_t(1) << 16;

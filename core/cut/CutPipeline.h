@@ -3,6 +3,7 @@
 #include "core/cut/BlockCutter.h"
 #include "core/cut/CutOutput.h"
 #include "core/cut/CutRule.h"
+#include "core/cut/CutSummary.h"
 #include "core/cut/MeasuredCutter.h"
 #include "core/cut/Paragraphs.h"
 
@@ -10,13 +11,6 @@
 #include <optional>
 
 namespace vellomar {
-
-struct CutSummary
-{
-    std::int64_t records = 0;           // lines of the source
-    std::int64_t pieces = 0;            // lines of the result
-    std::int64_t replacedSequences = 0; // invalid UTF-8 sequences of the source read as U+FFFD
-};
 
 // Source text in, result lines out: line breaks go, the rest is cut into pieces of
 // `width` by `rule` and written to `out`, the whole text as one run or, by the rule,

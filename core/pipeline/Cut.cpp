@@ -1,4 +1,5 @@
 #include "core/pipeline/Cut.h"
+#include "core/pipeline/CutTemplates.h"
 
 #include "core/base/Utf8Bytes.h"
 #include "core/cut/CutKernels.h"
@@ -48,6 +49,42 @@ static_assert(CutOutput<ByteOutput>);
 bool cutsByEveryRule()
 {
     return MeasuredCutter::available();
+}
+
+struct PushedCut::State
+{
+    State(const CutJob &job, ResultSink &sink, std::int64_t size)
+        : out(sink)
+        , cut(job, out, size)
+    {
+    }
+    SinkOutput out;
+    PushedCutInto<SinkOutput> cut;
+};
+
+PushedCut::PushedCut(const CutJob &job, ResultSink &out, std::int64_t size)
+    : m_state(std::make_unique<State>(job, out, size))
+{
+}
+
+PushedCut::~PushedCut() = default;
+
+bool PushedCut::push(const char *bytes, std::size_t size)
+{
+    return m_state->cut.push(bytes, size);
+}
+
+std::optional<CutSummary> PushedCut::end()
+{
+    std::optional<CutSummary> summary = m_state->cut.end();
+    if (summary)
+        m_state->out.flush();
+    return summary;
+}
+
+TextEncoding PushedCut::readFrom() const
+{
+    return m_state->cut.readFrom();
 }
 
 CutText cutText(std::span<const std::string_view> parts, const CutJob &job, Progress *progress, TextEncoding readFrom)

@@ -1,8 +1,9 @@
 #include "core/pipeline/Files.h"
 
-#include "core/pipeline/Cut.h"
+#include "core/pipeline/CutTemplates.h"
 #include "core/write/Descriptor.h"
 #include "core/write/ReplacingFile.h"
+#include "core/write/ResultWriter.h"
 
 namespace vellomar {
 
@@ -46,6 +47,105 @@ FileJobDone cutFile(const FileJob &file, Progress *progress)
     const CutSummary summary = cutSource(*source, file.job, *writer, progress);
     writer->commit();
     return {summary, target};
+}
+
+PendingResult::PendingResult() = default;
+PendingResult::PendingResult(std::unique_ptr<ResultWriter> file, std::optional<std::string> writeError)
+    : m_file(std::move(file))
+    , m_writeError(std::move(writeError))
+{
+}
+PendingResult::~PendingResult() = default;
+PendingResult::PendingResult(PendingResult &&) noexcept = default;
+PendingResult &PendingResult::operator=(PendingResult &&) noexcept = default;
+
+void PendingResult::commit()
+{
+    if (!m_file)
+        return;
+    try {
+        m_file->commit();
+    } catch (const Error &e) {
+        m_writeError = e.message();
+    }
+    m_file.reset();
+}
+
+namespace {
+
+// A text job's two outputs: the result file in the job's form, and the text shown.
+// The file's first failure drops it (an earlier result stays as it was) and is kept.
+class FileAndShown final : public ResultSink
+{
+public:
+    FileAndShown(const TextJob &text, ResultSink &shown)
+        : m_shown(shown)
+    {
+        try {
+            m_file = std::make_unique<ResultWriter>(
+                text.result, ResultWriter::Sync::ToDisk, ResultWriter::Delivery::WhenWhole,
+                ResultWriter::Target::RegularFile, resultPermissionsFor(text.source));
+            m_formed.emplace(*m_file, text.job.form, text.readFrom);
+        } catch (const Error &e) {
+            failed(e);
+        }
+    }
+
+    void write(std::string_view bytes) override
+    {
+        if (m_formed) {
+            try {
+                m_formed->write(bytes.data(), std::ptrdiff_t(bytes.size()));
+            } catch (const Error &e) {
+                failed(e);
+            }
+        }
+        m_shown.write(bytes);
+    }
+    void discard() override
+    {
+        if (m_formed)
+            m_formed->discard();
+        m_shown.discard();
+    }
+    std::size_t blockSize() const override { return m_shown.blockSize(); }
+
+    // The file, whole and written to the disk.
+    PendingResult finish()
+    {
+        if (m_file) {
+            try {
+                m_file->finishWriting();
+            } catch (const Error &e) {
+                failed(e);
+            }
+        }
+        return {std::move(m_file), std::move(m_writeError)};
+    }
+
+private:
+    void failed(const Error &e)
+    {
+        m_formed.reset();
+        m_file.reset();
+        m_writeError = e.message();
+    }
+
+    ResultSink &m_shown;
+    std::unique_ptr<ResultWriter> m_file;
+    std::optional<FormedWriter<ResultWriter>> m_formed; // in front of m_file
+    std::optional<std::string> m_writeError;
+};
+
+} // namespace
+
+TextJobDone cutTextToFile(const TextJob &text, ResultSink &shown, Progress *progress)
+{
+    FileAndShown both(text, shown);
+    SinkOutput out(both);
+    const CutSummary summary = cutParts(text.parts, text.job, out, progress, text.loneLf);
+    out.flush();
+    return {summary, both.finish()};
 }
 
 void noteStartingState()

@@ -7,13 +7,14 @@
 #include "core/pipeline/LoadText.h"
 #include "core/write/FileErrors.h"
 #include "core/write/FileNames.h"
-#include "core/write/ResultWriter.h"
 #ifdef _WIN32
 #include "core/write/WideNames.h"
 #endif
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -73,6 +74,55 @@ struct FileJobDone
 // is refused when the result goes there. Throws a FileError that names the file, or
 // an Error of the engine.
 FileJobDone cutFile(const FileJob &file, Progress *progress = nullptr);
+
+class ResultWriter;
+
+// A text held in parts as UTF-8 (the window's text area), cut into a result file.
+struct TextJob
+{
+    std::span<const std::string_view> parts; // the caller's, for the length of the call
+    CutJob job;
+    LoneLf loneLf = LoneLf::EndsALine;          // how the text ends its lines (Cut.h)
+    TextEncoding readFrom = TextEncoding::Utf8; // what the text was read from, for a result in its encoding
+    std::string source;                         // the file the text came from, "" for a typed one
+    std::string result;                         // the result file's name
+};
+
+// A text job's result file: whole and waiting to replace an earlier one, or why it
+// could not be written. Dropped uncommitted, it leaves nothing behind.
+class PendingResult
+{
+public:
+    PendingResult();
+    PendingResult(std::unique_ptr<ResultWriter> file, std::optional<std::string> writeError);
+    ~PendingResult();
+    PendingResult(PendingResult &&) noexcept;
+    PendingResult &operator=(PendingResult &&) noexcept;
+
+    // Puts the result in place in one step; a failure is kept as writeError().
+    void commit();
+    // Why the result was not written, in UTF-8 and naming the file; none while all is well.
+    const std::optional<std::string> &writeError() const { return m_writeError; }
+
+private:
+    std::unique_ptr<ResultWriter> m_file;
+    std::optional<std::string> m_writeError;
+};
+
+struct TextJobDone
+{
+    CutSummary summary;
+    PendingResult result;
+};
+
+// Cuts a text into its result file, in the job's form and beside its final name, and
+// hands the cut text as it is made to `shown` in UTF-8 with CR LF (a text area's new
+// document), so that the result is never held whole. The caller commits the result
+// once it decides to keep the work (the user did not cancel); a result that cannot be
+// written stops nothing: the text is cut and shown, and the failure kept. Its
+// permission bits are those of `source` (resultPermissionsFor). Throws an Error of the
+// engine, Cancelled among them.
+TextJobDone cutTextToFile(const TextJob &text, ResultSink &shown, Progress *progress = nullptr);
 
 // The permission bits a new result of the source at `path` takes, before the umask:
 // the source's own, so that a result is never readable by more people than its

@@ -1,4 +1,5 @@
 #include "core/pipeline/ResultForm.h"
+#include "core/pipeline/FormedWriter.h"
 
 #include "core/base/Utf8Bytes.h"
 #include "core/decode/Gb18030.h"

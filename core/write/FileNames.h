@@ -15,6 +15,14 @@ namespace vellomar {
 // "-" names standard input as a source and standard output as a result.
 inline constexpr std::string_view StandardStreamName = "-";
 
+// Appended to the full source path to name the result file.
+inline constexpr std::string_view ResultFileSuffix = "处理后.txt";
+
+inline std::string resultFileName(std::string_view srcFileName)
+{
+    return std::string(srcFileName) += ResultFileSuffix;
+}
+
 // `path` made absolute and clean ("." and ".." parts and doubled separators gone).
 // Where the current folder cannot be named (it was removed, or its path is longer
 // than the system takes) a relative `path` stays relative, and currentFolderError()

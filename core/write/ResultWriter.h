@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/base/Buffers.h"
+#include "core/write/FileNames.h"
 #include "core/write/ReplacingFile.h"
 
 #include <cstddef>
@@ -11,14 +12,6 @@
 #include <string_view>
 
 namespace vellomar {
-
-// Appended to the full source path to name the result file.
-inline constexpr std::string_view ResultFileSuffix = "处理后.txt";
-
-inline std::string resultFileName(std::string_view srcFileName)
-{
-    return std::string(srcFileName) += ResultFileSuffix;
-}
 
 // Writes a result's bytes, in whatever form the result takes. A regular file is
 // replaced in one step on commit() (see ReplacingFile), so a failed run leaves an

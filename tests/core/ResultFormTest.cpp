@@ -1,5 +1,5 @@
 #include "core/decode/Gb18030.h"
-#include "core/pipeline/ResultForm.h"
+#include "core/pipeline/FormedWriter.h"
 #include "support/MemoryOutput.h"
 #include "support/TestSupport.h"
 

@@ -1,5 +1,8 @@
+#include "core/pipeline/Cut.h"
+#include "core/pipeline/Files.h"
 #include "core/write/FileErrors.h"
 #include "core/write/ResultWriter.h"
+#include "support/MemoryOutput.h"
 #include "support/QtFiles.h"
 #include "support/TestSupport.h"
 
@@ -373,6 +376,50 @@ TEST_F(ResultFile, CannotCreateNamesTheFullPathAndReason)
                       QStringLiteral("Cannot create file \"%1\". %2").arg(dir.filePath(c.path), c.reason));
         }
     }
+}
+
+// The window's text job: the result file in the job's form and the shown text in
+// UTF-8 with CR LF, block by block; the file changes only on commit, and one that
+// cannot be written stops nothing.
+TEST_F(ResultFile, ATextJobShowsWhatItCutsAndPutsTheFileInPlaceOnCommit)
+{
+    const std::string text = "一二三四五\r\n六七八九十一";
+    const std::string_view parts[] = {std::string_view(text).substr(0, 4), std::string_view(text).substr(4)};
+    CutJob job;
+    job.width = 4;
+    job.form.encoding = ResultEncoding::Utf16LE;
+    CutJob shownJob = job;
+    shownJob.form = {};
+    writeFile(target, "earlier");
+
+    MemorySink shown(7); // blocks that split characters
+    TextJobDone done = cutTextToFile({parts, job, LoneLf::EndsALine, TextEncoding::Utf8, "", native(target)}, shown);
+    EXPECT_EQ(done.summary.pieces, 3);
+    EXPECT_EQ(shown.bytes, cutText(parts, shownJob).bytes);
+    EXPECT_GT(shown.blocks, 1);
+    EXPECT_EQ(readFile(target), "earlier");
+    done.result.commit();
+    EXPECT_EQ(done.result.writeError(), std::nullopt);
+    EXPECT_EQ(readFile(target), QByteArray::fromStdString(cutText(parts, job).bytes));
+
+    const QString unwritable = dir.filePath(QStringLiteral("missing/a.txt处理后.txt"));
+    MemorySink alsoShown;
+    TextJobDone failed
+        = cutTextToFile({parts, job, LoneLf::EndsALine, TextEncoding::Utf8, "", native(unwritable)}, alsoShown);
+    EXPECT_EQ(alsoShown.bytes, shown.bytes);
+    failed.result.commit();
+    ASSERT_TRUE(failed.result.writeError());
+    EXPECT_TRUE(failed.result.writeError()->find(native(unwritable)) != std::string::npos)
+        << *failed.result.writeError();
+    EXPECT_FALSE(QFile::exists(unwritable));
+
+    // A blank text: nothing shown and an empty file.
+    const std::string_view blank[] = {" \r\n\t"};
+    MemorySink none;
+    TextJobDone empty = cutTextToFile({blank, job, LoneLf::EndsALine, TextEncoding::Utf8, "", native(target)}, none);
+    empty.result.commit();
+    EXPECT_EQ(none.bytes, "");
+    EXPECT_EQ(readFile(target), QByteArray());
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 // The door in standard C++ alone: this suite links the engine without Qt.
 
+#include "core/cut/BlockCutter.h"
 #include "core/cut/MeasuredCutter.h"
 #include "core/pipeline/Cut.h"
+#include "core/pipeline/CutTemplates.h"
 #include "core/pipeline/LoadText.h"
 #include "support/MemoryOutput.h"
 
@@ -93,7 +95,7 @@ Cut viaLoadedText(const std::string &bytes, const CutJob &job)
 // and pushed again from its start when the cut asks.
 Cut viaPushed(const std::string &bytes, const CutJob &job, std::size_t slice, int *passes = nullptr)
 {
-    MemoryOutput out;
+    MemorySink out(5); // blocks that split characters
     PushedCut cut(job, out, std::int64_t(bytes.size()));
     for (int pass = 1; pass <= 2; ++pass) {
         if (passes)
@@ -224,7 +226,7 @@ TEST(Door, APushedSourceIsCutAsARead)
     EXPECT_EQ(passes, 2);
 
     // Marked as UTF-8 and not UTF-8: refused, as when read.
-    MemoryOutput out;
+    MemorySink out;
     PushedCut marked(job(3), out, 5);
     EXPECT_TRUE(marked.push("\xEF\xBB\xBF", 3));
     EXPECT_TRUE(marked.push("\xD6\xD0", 2));

@@ -1,7 +1,7 @@
 // Paragraphs kept apart: each cut on its own, blank lines kept as empty lines.
 
 #include "core/cut/CutPipeline.h"
-#include "core/pipeline/Cut.h"
+#include "core/pipeline/CutTemplates.h"
 #include "support/MemoryOutput.h"
 
 #include <gtest/gtest.h>

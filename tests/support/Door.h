@@ -1,7 +1,9 @@
 #pragma once
 
 #include "core/pipeline/Cut.h"
+#include "core/pipeline/CutTemplates.h"
 #include "core/pipeline/Files.h"
+#include "core/write/ResultWriter.h"
 #include "support/QtFiles.h"
 
 #include <QByteArray>

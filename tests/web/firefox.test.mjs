@@ -10,7 +10,7 @@ import path from 'node:path';
 import {after, before, describe, it} from 'node:test';
 import puppeteer from 'puppeteer-core';
 
-import {cliResult, gb18030, pageUrl, typeText, utf16be, work, write} from './support.mjs';
+import {browserEnv, cliResult, gb18030, pageUrl, typeText, utf16be, work, write} from './support.mjs';
 
 const downloads = fs.mkdtempSync(path.join(work, 'downloads-'));
 const errors = [];
@@ -22,6 +22,7 @@ before(async () => {
         browser: 'firefox',
         executablePath: process.env.VELLOMAR_FIREFOX || '/usr/bin/firefox-esr',
         headless: true,
+        env: browserEnv(),
         extraPrefsFirefox: {
             'browser.download.dir': downloads,
             'browser.download.folderList': 2,

@@ -11,7 +11,8 @@ import path from 'node:path';
 import {after, before, describe, it} from 'node:test';
 import puppeteer from 'puppeteer-core';
 
-import {cliResult, gb18030, pageUrl, sample, site, typeText, utf16be, utf16le, work, write} from './support.mjs';
+import {browserEnv, chromiumArgs, cliResult, gb18030, pageUrl, sample, site, typeText, utf16be, utf16le, work,
+        write} from './support.mjs';
 
 let browser;
 let page;
@@ -21,8 +22,8 @@ before(async () => {
     browser = await puppeteer.launch({
         executablePath: process.env.VELLOMAR_CHROMIUM || '/usr/bin/chromium',
         headless: true,
-        args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-               '--disable-component-update', '--disable-sync'],
+        args: chromiumArgs,
+        env: browserEnv(),
     });
     page = await browser.newPage();
     page.on('request', (request) => requests.push(request.url()));

@@ -8,7 +8,9 @@ const [site, sample, out] = process.argv.slice(2);
 const browser = await puppeteer.launch({
     executablePath: process.env.VELLOMAR_CHROMIUM || '/usr/bin/chromium',
     headless: true,
-    args: ['--no-sandbox', '--disable-gpu', '--no-first-run', '--disable-background-networking'],
+    // Chromium's sandbox will not start as root; a user's runs keep it.
+    args: [...(process.getuid?.() === 0 ? ['--no-sandbox'] : []), '--disable-gpu', '--no-first-run',
+           '--disable-background-networking'],
 });
 try {
     const page = await browser.newPage();

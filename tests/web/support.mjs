@@ -11,6 +11,22 @@ export const site = process.env.VELLOMAR_SITE;
 export const pageUrl = pathToFileURL(path.join(site, 'index.html')).href;
 export const work = fs.mkdtempSync(path.join(os.tmpdir(), 'vellomar-web-'));
 
+// Chromium's sandbox will not start as root; a user's runs keep it.
+export const chromiumArgs = [...(process.getuid?.() === 0 ? ['--no-sandbox'] : []), '--disable-gpu', '--disable-quic',
+                             '--no-first-run', '--disable-background-networking', '--disable-component-update',
+                             '--disable-sync'];
+
+// Firefox will not start without a home folder it can write to: an account without
+// one (a CI runner's) lends it the tests' own.
+export function browserEnv() {
+    try {
+        fs.accessSync(process.env.HOME ?? '/nonexistent', fs.constants.W_OK);
+        return process.env;
+    } catch {
+        return {...process.env, HOME: work};
+    }
+}
+
 export function write(name, bytes) {
     const file = path.join(work, name);
     fs.writeFileSync(file, bytes);

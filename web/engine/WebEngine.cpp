@@ -3,7 +3,6 @@
 // typed text; the result goes back to it in chunks as it is made. Everything runs on
 // the worker's thread, so the calls into JavaScript are plain synchronous calls.
 
-#include "core/base/Buffers.h"
 #include "core/base/IntegerConversion.h"
 #include "core/pipeline/Cut.h"
 
@@ -31,37 +30,13 @@ EM_JS(void, discardResult, (), {
 
 // The result, handed to the worker in chunks of about 8 MiB: each is a call to the
 // browser's own process there, which costs more than the bytes.
-class ResultChunks
+class ResultChunks final : public ResultSink
 {
 public:
-    char *reserve(std::ptrdiff_t size)
-    {
-        if (m_end - m_pos < size)
-            flush();
-        return m_pos;
-    }
-    void advance(char *end) { m_pos = end; }
-    void textIsNotBlank() { } // the worker keeps it all until the end
-    void discard()
-    {
-        m_pos = m_buffer.get();
-        discardResult();
-    }
-    void flush()
-    {
-        if (m_pos != m_buffer.get())
-            writeResult(m_buffer.get(), double(m_pos - m_buffer.get()));
-        m_pos = m_buffer.get();
-    }
-
-private:
-    static constexpr std::ptrdiff_t ChunkSize = std::ptrdiff_t(8) << 20;
-    std::unique_ptr<char[]> m_buffer = makeForOverwrite<char[]>(ChunkSize + CutOutputMaxReserve);
-    char *m_pos = m_buffer.get();
-    char *m_end = m_buffer.get() + ChunkSize + CutOutputMaxReserve;
+    void write(std::string_view bytes) override { writeResult(bytes.data(), double(bytes.size())); }
+    void discard() override { discardResult(); }
+    std::size_t blockSize() const override { return std::size_t(8) << 20; }
 };
-
-static_assert(CutOutput<ResultChunks>);
 
 // What the last call found.
 struct Outcome
@@ -94,7 +69,7 @@ struct FileCut
     {
     }
     ResultChunks chunks;
-    PushedCut<ResultChunks> cut;
+    PushedCut cut;
     std::string room; // the slice being pushed
 };
 std::unique_ptr<FileCut> fileCut;
@@ -165,7 +140,6 @@ EMSCRIPTEN_KEEPALIVE int vellomar_end()
             pushed = Pushed::FromStart;
             return;
         }
-        fileCut->chunks.flush();
         outcome.summary = *summary;
         outcome.readFrom = fileCut->cut.readFrom();
         fileCut.reset();
