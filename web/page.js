@@ -4,10 +4,10 @@
 
 const $ = (id) => document.getElementById(id);
 
-// The result's encoding and the text decoder that reads it back for showing; a
-// result in the source's own encoding (5) follows what the source was read as.
-const Decoders = {0: 'utf-8', 1: 'utf-8', 2: 'gb18030', 3: 'utf-16le'};
-const ReadFrom = ['utf-8', 'gb18030', 'utf-16le', 'utf-16be'];
+// The text decoder that reads a result back for showing, by the result's encoding; a
+// result in the source's own ('same') is read as the source was, whose names
+// ('utf-8', 'gb18030', 'utf-16le', 'utf-16be') are the decoders' too.
+const Decoders = {'utf-8': 'utf-8', 'utf-8-bom': 'utf-8', 'gb18030': 'gb18030', 'utf-16le': 'utf-16le'};
 const ShownLines = 200;
 
 // A file is read in slices of this size, a few at a time: the browser reads them
@@ -25,7 +25,7 @@ const WritesAhead = 4;
 
 let worker = null;
 let waiting = null; // the job under way: {resolve, onMessage}
-let measures = true; // the engine counts graphemes and columns and keeps the punctuation rule
+let optionTable = []; // the engine's table of a job's options (JobOptions.h's jobOptionsJson)
 let chosenFiles = [];
 let saving = false;
 let fileJobs = 0; // the files' jobs so far, to tell their slices apart
@@ -59,8 +59,8 @@ function startWorker() {
         const message = event.data;
         if (message.type === 'ready') {
             URL.revokeObjectURL(url);
-            measures = message.measures;
-            showOptions();
+            optionTable = message.options;
+            fillOptions();
             $('process').disabled = waiting !== null;
         } else if (waiting?.onMessage?.(message)) {
             // the file's reading took it
@@ -240,30 +240,49 @@ function readFile(file, jobOptions, sink, writable) {
     return done;
 }
 
+// The job the controls describe, by the names of the engine's table: each control
+// with a data-option is that option, a select or a box by its value, a check box
+// given (with its data-value, if any) when checked; one hidden or disabled is left
+// at its default.
 function options() {
-    return {
-        width: $('width').value,
-        count: Number($('count').value),
-        punctuation: $('punctuation').checked ? 1 : 0,
-        ambiguousWide: $('count').value === '3' && $('ambiguous').checked ? 1 : 0,
-        paragraphs: Number($('paragraphs').value),
-        indent: $('indent').checked ? 2 : -1,
-        readAs: 0,
-        resultEncoding: Number($('encoding').value),
-        lineEnd: Number($('lineEnd').value),
-    };
+    const job = {};
+    for (const control of document.querySelectorAll('[data-option]')) {
+        if (control.disabled || control.closest('[hidden]'))
+            continue;
+        if (control.type !== 'checkbox')
+            job[control.dataset.option] = control.value;
+        else if (control.checked)
+            job[control.dataset.option] = control.dataset.value ?? true;
+    }
+    return job;
 }
 
-// The options this build of the engine follows; the columns' option with its count.
-function showOptions() {
-    for (const option of $('count').options)
-        option.disabled = !measures && Number(option.value) >= 2;
-    $('punctuation').disabled = !measures;
-    if (!measures) {
-        $('punctuation').parentElement.title = '此版本暂不支持';
-        $('count').title = '此版本只按 UTF-16 单位或字符计数';
+// Fills the choices from the engine's table, each at its default; what this build
+// of the engine does not cut by is offered disabled.
+function fillOptions() {
+    for (const option of optionTable) {
+        const control = document.querySelector(`[data-option="${option.name}"]`);
+        if (!control)
+            continue;
+        if (option.kind === 'choice') {
+            control.replaceChildren(...option.values.map((value) => {
+                const item = new Option(value.label, value.name, false, value.name === option.default);
+                item.disabled = !value.cuts;
+                return item;
+            }));
+            if (option.values.some((value) => !value.cuts))
+                control.title = '此版本只按 UTF-16 单位或字符计数';
+        } else if (option.kind === 'flag' && !option.cuts) {
+            control.disabled = true;
+            control.parentElement.title = '此版本暂不支持';
+        }
     }
-    $('ambiguousRow').hidden = $('count').value !== '3';
+    showOptions();
+}
+
+// The ambiguous width is an option of the display columns' count.
+function showOptions() {
+    $('ambiguousRow').hidden = $('count').value !== 'columns';
 }
 
 function choose(files) {
@@ -280,7 +299,7 @@ function lineCount(text) {
 // The text of a result for showing: the whole of a small one, else its first and
 // last lines with the number of lines between.
 function shownText(done) {
-    const label = done.resultEncoding === 5 ? ReadFrom[done.readFrom] : Decoders[done.resultEncoding];
+    const label = done.resultEncoding === 'same' ? done.readFrom : Decoders[done.resultEncoding];
     if (done.tail.length === 0)
         return new TextDecoder(label).decode(done.head);
     const headText = new TextDecoder(label).decode(done.head);
@@ -324,7 +343,7 @@ async function process() {
             notes.push(sources.length > 1 ? `${source.file.name}：${done.message}` : done.message);
             continue;
         }
-        done.resultEncoding = jobOptions.resultEncoding;
+        done.resultEncoding = jobOptions['result-encoding'];
         done.name = source.name;
         done.file = source.file;
         done.options = jobOptions;
@@ -360,7 +379,7 @@ function cancel() {
 // in the first time. Returns whether it was made whole.
 async function makeAgain(result, writable) {
     setBusy(true);
-    const done = await runFile(result.file, {...result.options, readAs: result.readFrom + 1}, writable);
+    const done = await runFile(result.file, {...result.options, encoding: result.readFrom}, writable);
     setBusy(false);
     if (done.type === 'failed')
         $('message').textContent = done.message;

@@ -5,6 +5,29 @@
 // page in chunks, which keeps them as blobs or writes them to a file the user chose;
 // or only what is shown is kept. To cancel, the page ends the worker: nothing
 // half-made is shown or saved.
+//
+// The messages, every one, in the order of a run (the page's client of them is
+// page.js's run(), runText() and runFile()):
+//   page → worker
+//     {type: 'hello'}                          answered by 'ready'
+//     {type: 'clear'}                          removes earlier results' files; no answer
+//     {type: 'text', text, options, sink}      a typed text's job: 'done' or 'failed'
+//     {type: 'file', job, size, options, sink} a file's job; its slices follow
+//     {type: 'slice', job, turn, bytes}        the next slice: 'taken', 'fromStart' or 'failed'
+//     {type: 'end', job, turn}                 the file's end: 'done', 'fromStart' or 'failed'
+//     {type: 'unreadable', job, turn}          the file could not be read: 'failed'
+//   worker → page
+//     {type: 'ready', options}                 the engine's table of options (JobOptions.h)
+//     {type: 'chunk', bytes}                   the next bytes of a result kept by the page
+//     {type: 'discard'}                        the text proved blank: drop the chunks so far
+//     {type: 'taken', turn}                    a slice is cut: the page may read another
+//     {type: 'fromStart', turn}                push the file again from its start, as `turn`
+//     {type: 'done', result, kept, size, head, tail, tailOffset, records, lines,
+//      replaced, readFrom}                     the job's result and counts
+//     {type: 'failed', message}                the job's message, in the user's words
+// `options` names a job by the table's option names ({width: '10', count: 'units',
+// punctuation: true, …}); `sink` says where the result goes (openSink); `job` numbers a
+// file's job and `turn` its passes, so that a slice of an earlier one is passed over.
 'use strict';
 
 // What the page shows of a result: the whole of a small one, else its start and end.
@@ -105,7 +128,7 @@ async function openSink(engine, kind) {
                 records: engine._vellomar_records(),
                 lines: engine._vellomar_lines(),
                 replaced: engine._vellomar_replaced(),
-                readFrom: engine._vellomar_read_from(),
+                readFrom: engine.UTF8ToString(engine._vellomar_read_from()),
             };
         },
     };
@@ -135,27 +158,39 @@ function failed(engine) {
     return {type: 'failed', message: engine.UTF8ToString(engine._vellomar_error())};
 }
 
-// The width as the engine reads it, or NaN.
-function parseWidth(engine, text) {
-    const widthText = new TextEncoder().encode(text + '\0');
-    const widthAt = engine._malloc(widthText.length);
-    engine.HEAPU8.set(widthText, widthAt);
-    const width = engine._vellomar_parse_width(widthAt);
-    engine._free(widthAt);
-    return width;
+// A string in the engine's memory for the length of `use`.
+function withString(engine, text, use) {
+    const bytes = new TextEncoder().encode(text + '\0');
+    const at = engine._malloc(bytes.length);
+    engine.HEAPU8.set(bytes, at);
+    try {
+        return use(at);
+    } finally {
+        engine._free(at);
+    }
+}
+
+// Describes the job to the engine by its options' names (the page's options()):
+// true for a flag given, a string for a value. Returns whether the engine took it.
+function describe(engine, options) {
+    engine._vellomar_new_job();
+    for (const [name, value] of Object.entries(options)) {
+        const failedHere = withString(engine, name, (nameAt) =>
+            withString(engine, String(value), (valueAt) => engine._vellomar_set_option(nameAt, valueAt)));
+        if (failedHere)
+            return false;
+    }
+    return true;
 }
 
 async function cutText(engine, job) {
-    const o = job.options;
-    const width = parseWidth(engine, o.width);
-    if (Number.isNaN(width))
+    if (!describe(engine, job.options))
         return failed(engine);
     const sink = await openSink(engine, job.sink);
     const text = new TextEncoder().encode(job.text);
     const at = engine._malloc(text.length + 1);
     engine.HEAPU8.set(text, at);
-    const failedHere = engine._vellomar_cut_text(at, text.length, width, o.count, o.punctuation, o.ambiguousWide,
-                                                 o.paragraphs, o.indent, o.resultEncoding, o.lineEnd);
+    const failedHere = engine._vellomar_cut_text(at, text.length);
     engine._free(at);
     return failedHere ? failed(engine) : sink.done();
 }
@@ -168,13 +203,10 @@ let fileCut = null;
 
 async function startFile(engine, job) {
     fileCut = null;
-    const o = job.options;
-    const width = parseWidth(engine, o.width);
-    if (Number.isNaN(width))
+    if (!describe(engine, job.options))
         return failed(engine);
     const sink = await openSink(engine, job.sink);
-    if (engine._vellomar_start(job.size, width, o.count, o.punctuation, o.ambiguousWide, o.paragraphs, o.indent,
-                               o.readAs, o.resultEncoding, o.lineEnd))
+    if (engine._vellomar_start(job.size))
         return failed(engine);
     fileCut = {sink, job: job.job, turn: 0};
     return null; // the slices follow
@@ -219,7 +251,7 @@ async function answer(message) {
     const engine = await engineReady;
     switch (message.type) {
     case 'hello':
-        return {type: 'ready', measures: engine._vellomar_measures() === 1};
+        return {type: 'ready', options: JSON.parse(engine.UTF8ToString(engine._vellomar_options()))};
     case 'clear': // before the next job, which waits for it here
         await clearStore();
         return null;

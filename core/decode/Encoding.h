@@ -22,6 +22,22 @@ enum class TextEncoding { Utf8, Gb18030, Utf16LE, Utf16BE };
 // How a source is read: by the rule above, or in an encoding given for it.
 enum class ReadAs { Auto, Utf8, Gb18030, Utf16LE, Utf16BE };
 
+// How to read a source again as it was read the first time.
+constexpr ReadAs readAsFor(TextEncoding encoding)
+{
+    switch (encoding) {
+    case TextEncoding::Utf8:
+        return ReadAs::Utf8;
+    case TextEncoding::Gb18030:
+        return ReadAs::Gb18030;
+    case TextEncoding::Utf16LE:
+        return ReadAs::Utf16LE;
+    case TextEncoding::Utf16BE:
+        return ReadAs::Utf16BE;
+    }
+    return ReadAs::Auto;
+}
+
 struct ByteOrderMark
 {
     SourceEncoding encoding;

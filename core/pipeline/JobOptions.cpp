@@ -2,6 +2,8 @@
 
 #include "core/base/IntegerConversion.h"
 #include "core/base/Messages.h"
+#include "core/cut/BlockCutter.h"
+#include "core/cut/MeasuredCutter.h"
 
 #include <algorithm>
 #include <charconv>
@@ -219,6 +221,82 @@ std::optional<std::string> checkJobOptions(const CutJob &job)
     if (job.rule.ambiguousWide && job.rule.count != CountBy::Columns)
         return "--ambiguous-wide needs --count columns";
     return std::nullopt;
+}
+
+std::string_view nameOfValue(const JobOption &option, int value)
+{
+    const auto named = std::find_if(option.values.begin(), option.values.end(),
+                                    [&](const OptionValue &known) { return known.value == value; });
+    return named == option.values.end() ? std::string_view() : named->name;
+}
+
+namespace {
+
+void appendJsonString(std::string &json, std::string_view text)
+{
+    json += '"';
+    for (const char c : text) {
+        if (c == '"' || c == '\\')
+            json += '\\';
+        json += c;
+    }
+    json += '"';
+}
+
+// Whether this build cuts by `option` set to `value` on a default job.
+bool cutsWith(const JobOption &option, int value)
+{
+    CutJob job;
+    option.set(job, value);
+    return BlockCutter::cuts(job.rule) || MeasuredCutter::available();
+}
+
+} // namespace
+
+std::string jobOptionsJson()
+{
+    static constexpr std::string_view KindNames[] = {"choice", "flag", "number", "width"};
+    const CutJob defaults;
+    std::string json = "[";
+    for (const JobOption &option : Options) {
+        if (json.size() > 1)
+            json += ',';
+        json += "{\"name\":";
+        appendJsonString(json, option.name);
+        json += ",\"kind\":";
+        appendJsonString(json, KindNames[int(option.kind)]);
+        json += ",\"default\":";
+        const int value = option.get(defaults);
+        switch (option.kind) {
+        case OptionKind::Choice:
+            appendJsonString(json, nameOfValue(option, value));
+            json += ",\"values\":[";
+            for (const OptionValue &known : option.values) {
+                if (&known != option.values.data())
+                    json += ',';
+                json += "{\"name\":";
+                appendJsonString(json, known.name);
+                json += ",\"label\":";
+                appendJsonString(json, known.label);
+                json += cutsWith(option, known.value) ? ",\"cuts\":true}" : ",\"cuts\":false}";
+            }
+            json += ']';
+            break;
+        case OptionKind::Flag:
+            json += value != 0 ? "true" : "false";
+            json += cutsWith(option, 1) ? ",\"cuts\":true" : ",\"cuts\":false";
+            break;
+        case OptionKind::Number:
+            json += std::to_string(value) + ",\"low\":" + std::to_string(option.low)
+                + ",\"high\":" + std::to_string(option.high);
+            break;
+        case OptionKind::Width:
+            json += std::to_string(value);
+            break;
+        }
+        json += '}';
+    }
+    return json += ']';
 }
 
 } // namespace vellomar

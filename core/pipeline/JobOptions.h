@@ -61,4 +61,15 @@ std::optional<std::string> setOption(const JobOption &option, std::string_view t
 // The rules between options: the message of the first that `job` breaks, or none.
 std::optional<std::string> checkJobOptions(const CutJob &job);
 
+// The name of a choice's value, as `valueNamed` reads it: "gb18030" for the
+// encoding option's ReadAs::Gb18030.
+std::string_view nameOfValue(const JobOption &option, int value);
+
+// The table for a front end in JavaScript, as JSON: an array of options in the order
+// of jobOptions(), each {"name", "kind" ("choice", "flag", "number" or "width"),
+// "default"}, a choice with "values" [{"name", "label", "cuts"}], a flag with
+// "cuts", a number with "low" and "high". "cuts" tells whether this build cuts by it:
+// one without ICU counts no graphemes or columns and keeps no punctuation rule.
+std::string jobOptionsJson();
+
 } // namespace vellomar

@@ -1,5 +1,9 @@
 #include "core/pipeline/JobOptions.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -59,6 +63,40 @@ TEST(JobOptions, EveryValueSetsWhatItNames)
     EXPECT_EQ(checkJobOptions(job), std::optional<std::string>("--ambiguous-wide needs --count columns"));
     job.rule.count = CountBy::Columns;
     EXPECT_EQ(checkJobOptions(job), std::nullopt);
+}
+
+// The page takes the table as JSON: every option in order, its kind and default,
+// each choice's values with their labels, all cut by a build with ICU.
+TEST(JobOptions, ThePageGetsTheWholeTableAsJson)
+{
+    const std::string json = jobOptionsJson();
+    QJsonParseError error{};
+    const QJsonArray table = QJsonDocument::fromJson(QByteArray::fromStdString(json), &error).array();
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << json;
+    ASSERT_EQ(std::size_t(table.size()), jobOptions().size());
+    const CutJob defaults;
+    for (std::size_t i = 0; i < jobOptions().size(); ++i) {
+        const JobOption &option = jobOptions()[i];
+        const QJsonObject entry = table[qsizetype(i)].toObject();
+        EXPECT_EQ(entry[u"name"].toString().toStdString(), option.name);
+        const QJsonArray values = entry[u"values"].toArray();
+        ASSERT_EQ(std::size_t(values.size()), option.values.size()) << option.name;
+        for (std::size_t v = 0; v < option.values.size(); ++v) {
+            const QJsonObject value = values[qsizetype(v)].toObject();
+            EXPECT_EQ(value[u"name"].toString().toStdString(), option.values[v].name);
+            EXPECT_EQ(value[u"label"].toString().toStdString(), option.values[v].label);
+            EXPECT_TRUE(value[u"cuts"].toBool()) << option.values[v].name;
+        }
+        if (option.kind == OptionKind::Choice) {
+            EXPECT_EQ(entry[u"default"].toString().toStdString(), nameOfValue(option, option.get(defaults)));
+        }
+    }
+    EXPECT_EQ(table[0].toObject()[u"kind"].toString(), QStringLiteral("width"));
+    EXPECT_EQ(table[0].toObject()[u"default"].toInt(), 10);
+    const QJsonObject indent = table[6].toObject();
+    EXPECT_EQ(indent[u"name"].toString(), QStringLiteral("indent"));
+    EXPECT_EQ(indent[u"high"].toInt(), MaxIndent);
+    EXPECT_EQ(nameOfValue(*jobOption("encoding"), int(readAsFor(TextEncoding::Utf16BE))), "utf-16be");
 }
 
 // The manual page and the bash completion, written by hand, name every option of the

@@ -49,7 +49,7 @@ async function processAndSave({file, width, encoding, name}) {
     await page.evaluate((w, e) => {
         document.getElementById('width').value = w;
         document.getElementById('encoding').value = e;
-    }, width, String(encoding));
+    }, width, encoding);
     await page.click('[aria-label="处理"]');
     await page.waitForFunction(() => !document.getElementById('process').disabled);
     const saved = path.join(downloads, name);
@@ -76,9 +76,9 @@ describe('the page in Firefox', () => {
     it('saves as downloads what vellomar-cli writes, each written first to its private storage', async () => {
         const large = Buffer.concat([gb18030, Buffer.from('一二三，四五六。'.repeat(200000), 'utf8')]);
         const cases = [
-            {name: 'gb18030.txt', bytes: gb18030, width: '7', encoding: 5, args: ['-w', '7', '--result-encoding', 'same']},
-            {name: 'utf16be.txt', bytes: utf16be, width: '5', encoding: 3, args: ['-w', '5', '--result-encoding', 'utf-16le']},
-            {name: 'large.txt', bytes: large, width: '12', encoding: 0, args: ['-w', '12']},
+            {name: 'gb18030.txt', bytes: gb18030, width: '7', encoding: 'same', args: ['-w', '7', '--result-encoding', 'same']},
+            {name: 'utf16be.txt', bytes: utf16be, width: '5', encoding: 'utf-16le', args: ['-w', '5', '--result-encoding', 'utf-16le']},
+            {name: 'large.txt', bytes: large, width: '12', encoding: 'utf-8', args: ['-w', '12']},
         ];
         for (const c of cases) {
             const file = write(c.name, c.bytes);
@@ -92,7 +92,7 @@ describe('the page in Firefox', () => {
 
     it('cuts a typed text', async () => {
         await typeText(page, '一二三四五\n六七八');
-        const saved = await processAndSave({width: '3', encoding: 0, name: '处理后.txt'});
+        const saved = await processAndSave({width: '3', encoding: 'utf-8', name: '处理后.txt'});
         assert.equal(saved.toString(), '一二三\r\n四五六\r\n七八\r\n');
         assert.equal(await page.$eval('#lines', (e) => e.textContent), '处理完成共:3');
     });

@@ -37,8 +37,8 @@ after(async () => {
 });
 
 // The page's controls set as the CLI's options say.
-async function setOptions({width = '10', count = 0, encoding = 0, lineEnd = 0, paragraphs = 0, indent = false,
-                           punctuation = false, ambiguous = false}) {
+async function setOptions({width = '10', count = 'units', encoding = 'utf-8', lineEnd = 'crlf', paragraphs = 'join',
+                           indent = false, punctuation = false, ambiguous = false}) {
     await page.evaluate((o) => {
         const set = (id, value) => {
             const control = document.getElementById(id);
@@ -143,15 +143,15 @@ describe('the page', () => {
         const counts = ['units', 'chars', 'graphemes', 'columns'];
         const cases = [];
         for (const source of Object.keys(sources))
-            for (const encoding of [0, 1, 2, 3, 5])
-                cases.push({source, encoding, count: encoding % 4, lineEnd: encoding === 3 ? 1 : 0,
-                            paragraphs: encoding % 4, indent: encoding === 2, punctuation: encoding !== 1,
-                            ambiguous: encoding === 3});
+            for (const code of [0, 1, 2, 3, 5])
+                cases.push({source, encoding: encodings[code], count: counts[code % 4], lineEnd: code === 3 ? 'lf' : 'crlf',
+                            paragraphs: modes[code % 4], indent: code === 2, punctuation: code !== 1,
+                            ambiguous: code === 3});
         for (const [i, c] of cases.entries()) {
             // A file changed after it was chosen can no longer be read: each case has its own.
             const file = write(`${c.source}-${i}.txt`, sources[c.source]);
-            const args = ['-w', '7', '--count', counts[c.count], '--result-encoding', encodings[c.encoding],
-                          '--line-end', c.lineEnd ? 'lf' : 'crlf', '--paragraphs', modes[c.paragraphs]];
+            const args = ['-w', '7', '--count', c.count, '--result-encoding', c.encoding, '--line-end', c.lineEnd,
+                          '--paragraphs', c.paragraphs];
             if (c.indent)
                 args.push('--indent', '2');
             if (c.punctuation)
@@ -233,7 +233,7 @@ describe('the page', () => {
         // across both boundaries at once.
         const text = Buffer.concat([Buffer.from('a'.repeat((8 << 20) - 1)), Buffer.from('中文'.repeat(400000))]);
         const file = write('large.txt', text);
-        await setOptions({width: '13', paragraphs: 2});
+        await setOptions({width: '13', paragraphs: 'blank'});
         await processFiles([file]);
         const [saved] = await saveThroughPicker();
         assert.deepEqual(saved.bytes, cliResult(file, ['-w', '13', '--paragraphs', 'blank']));
@@ -407,7 +407,7 @@ describe('the page', () => {
             await (await older.$('#files')).uploadFile(file);
             await older.evaluate(() => {
                 document.getElementById('width').value = '9';
-                document.getElementById('count').value = '2';
+                document.getElementById('count').value = 'graphemes';
                 document.getElementById('punctuation').checked = true;
             });
             await older.click('[aria-label="处理"]');

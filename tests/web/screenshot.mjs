@@ -19,7 +19,7 @@ try {
     await page.waitForFunction(() => !document.getElementById('process').disabled);
     await page.evaluate(() => {
         document.getElementById('width').value = '16';
-        document.getElementById('paragraphs').value = '3';
+        document.getElementById('paragraphs').value = 'indent';
         document.getElementById('indent').checked = true;
     });
     await (await page.$('#files')).uploadFile(sample);

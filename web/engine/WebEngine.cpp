@@ -5,10 +5,10 @@
 
 #include "core/base/IntegerConversion.h"
 #include "core/pipeline/Cut.h"
+#include "core/pipeline/JobOptions.h"
 
 #include <emscripten/emscripten.h>
 
-#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -46,20 +46,9 @@ struct Outcome
     std::string error;
 } outcome;
 
-CutJob jobOf(int width, int count, int punctuation, int ambiguousWide, int paragraphs, int indent, int readAs,
-             int resultEncoding, int lineEnd)
-{
-    CutJob job;
-    job.width = width;
-    job.rule.count = CountBy(count);
-    job.rule.punctuation = punctuation != 0;
-    job.rule.ambiguousWide = ambiguousWide != 0;
-    job.rule.paragraphs = ParagraphMode(paragraphs);
-    job.rule.indent = indent;
-    job.readAs = ReadAs(readAs);
-    job.form = {ResultEncoding(resultEncoding), LineEnd(lineEnd)};
-    return job;
-}
+// The job the page described last (vellomar_new_job, vellomar_set_option), for the
+// cuts that follow.
+CutJob described;
 
 // The cut of a file under way, pushed to it slice by slice.
 struct FileCut
@@ -96,17 +85,48 @@ int run(Work &&work)
 
 extern "C" {
 
-// Starts the cut of a file of `size` bytes, which vellomar_push() and vellomar_end()
-// then take; the enums are passed as their values (CutJob.h). Returns 0, or 1 with
-// the message in vellomar_error().
-EMSCRIPTEN_KEEPALIVE int vellomar_start(double size, int width, int count, int punctuation, int ambiguousWide,
-                                        int paragraphs, int indent, int readAs, int resultEncoding, int lineEnd)
+// The options' table (JobOptions.h) as JSON, from which the page shows its choices
+// and names the job's options.
+EMSCRIPTEN_KEEPALIVE const char *vellomar_options()
+{
+    static const std::string json = jobOptionsJson();
+    return json.c_str();
+}
+
+// Starts the description of a job, every option at its default.
+EMSCRIPTEN_KEEPALIVE void vellomar_new_job()
+{
+    described = {};
+}
+
+// Sets the option `name` (its long name in the table) to `value`, as the CLI reads
+// it; a flag is set whatever its value. The width is read as the window reads its
+// box, and one below 1 is refused only for a text that is not blank, as there.
+// Returns 0, or 1 with the message in vellomar_error().
+EMSCRIPTEN_KEEPALIVE int vellomar_set_option(const char *name, const char *value)
+{
+    return run([&] {
+        const JobOption *option = jobOption(name);
+        if (!option)
+            throw Error("unknown option '" + std::string(name) + "'");
+        if (option->kind == OptionKind::Width) {
+            option->set(described, parseInteger(value));
+        } else if (const std::optional<std::string> wrong = setOption(*option, value, described)) {
+            throw Error(*wrong);
+        }
+    });
+}
+
+// Starts the cut of a file of `size` bytes by the job described, which
+// vellomar_push() and vellomar_end() then take. Returns 0, or 1 with the message in
+// vellomar_error().
+EMSCRIPTEN_KEEPALIVE int vellomar_start(double size)
 {
     return run([&] {
         fileCut.reset();
-        fileCut = std::make_unique<FileCut>(
-            jobOf(width, count, punctuation, ambiguousWide, paragraphs, indent, readAs, resultEncoding, lineEnd),
-            std::int64_t(size));
+        if (const std::optional<std::string> wrong = checkJobOptions(described))
+            throw Error(*wrong);
+        fileCut = std::make_unique<FileCut>(described, std::int64_t(size));
     });
 }
 
@@ -155,35 +175,17 @@ EMSCRIPTEN_KEEPALIVE void vellomar_unreadable()
     outcome.error = messages::sourceUnreadable();
 }
 
-// Cuts a text typed into the page, `size` bytes of UTF-8.
-EMSCRIPTEN_KEEPALIVE int vellomar_cut_text(const char *text, double size, int width, int count, int punctuation,
-                                           int ambiguousWide, int paragraphs, int indent, int resultEncoding,
-                                           int lineEnd)
+// Cuts a text typed into the page, `size` bytes of UTF-8, by the job described.
+EMSCRIPTEN_KEEPALIVE int vellomar_cut_text(const char *text, double size)
 {
     return run([&] {
-        const CutJob job = jobOf(width, count, punctuation, ambiguousWide, paragraphs, indent, int(ReadAs::Utf8),
-                                 resultEncoding, lineEnd);
-        const CutText cut = cutText(std::string_view(text, std::size_t(size)), job);
+        if (const std::optional<std::string> wrong = checkJobOptions(described))
+            throw Error(*wrong);
+        const CutText cut = cutText(std::string_view(text, std::size_t(size)), described);
         outcome.summary.pieces = cut.pieces;
         if (!cut.bytes.empty())
             writeResult(cut.bytes.data(), double(cut.bytes.size()));
     });
-}
-
-// The width as the window reads it (leading blanks; $1F, x1F and 0x1F in hexadecimal),
-// or NaN with the message in vellomar_error().
-EMSCRIPTEN_KEEPALIVE double vellomar_parse_width(const char *text)
-{
-    double width = NAN;
-    run([&] { width = parseInteger(text); });
-    return width;
-}
-
-// Whether this build counts graphemes and columns and keeps the punctuation rule:
-// those need ICU.
-EMSCRIPTEN_KEEPALIVE int vellomar_measures()
-{
-    return cutsByEveryRule() ? 1 : 0;
 }
 
 EMSCRIPTEN_KEEPALIVE double vellomar_records()
@@ -201,10 +203,10 @@ EMSCRIPTEN_KEEPALIVE double vellomar_replaced()
     return double(outcome.summary.replacedSequences);
 }
 
-// The encoding the source was read in (TextEncoding's value).
-EMSCRIPTEN_KEEPALIVE int vellomar_read_from()
+// The encoding the source was read in, as the encoding option names it ("gb18030").
+EMSCRIPTEN_KEEPALIVE const char *vellomar_read_from()
 {
-    return int(outcome.readFrom);
+    return nameOfValue(*jobOption("encoding"), int(readAsFor(outcome.readFrom))).data();
 }
 
 EMSCRIPTEN_KEEPALIVE const char *vellomar_error()
