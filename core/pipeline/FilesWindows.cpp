@@ -42,7 +42,7 @@ public:
     std::size_t read(char *to, std::size_t size) override
     {
         DWORD read = 0;
-        if (::ReadFile(m_handle, to, DWORD(std::min<std::size_t>(size, 1 << 30)), &read, nullptr))
+        if (::ReadFile(m_handle, to, DWORD(std::min<std::size_t>(size, 1 << 30)), &read, nullptr) != FALSE)
             return read;
         const DWORD error = ::GetLastError();
         if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF)
@@ -71,7 +71,7 @@ std::unique_ptr<ByteSource> copyToSpool(HandleSource &stream, const std::string 
     const std::string copied
         = path == StandardStreamName ? messages::standardInputCopy() : '"' + readableName(path) + '"';
     const int spool = openSpool(copied);
-    const HANDLE handle = reinterpret_cast<HANDLE>(::_get_osfhandle(spool));
+    const HANDLE handle = handleOf(spool);
     std::vector<char> buffer(1 << 20);
     std::int64_t size = 0;
     try {
@@ -100,9 +100,10 @@ bool sameFile(HANDLE a, HANDLE b)
 {
     BY_HANDLE_FILE_INFORMATION first{};
     BY_HANDLE_FILE_INFORMATION second{};
-    return ::GetFileType(a) == FILE_TYPE_DISK && ::GetFileInformationByHandle(a, &first)
-        && ::GetFileInformationByHandle(b, &second) && first.dwVolumeSerialNumber == second.dwVolumeSerialNumber
-        && first.nFileIndexHigh == second.nFileIndexHigh && first.nFileIndexLow == second.nFileIndexLow;
+    return ::GetFileType(a) == FILE_TYPE_DISK && ::GetFileInformationByHandle(a, &first) != FALSE
+        && ::GetFileInformationByHandle(b, &second) != FALSE
+        && first.dwVolumeSerialNumber == second.dwVolumeSerialNumber && first.nFileIndexHigh == second.nFileIndexHigh
+        && first.nFileIndexLow == second.nFileIndexLow;
 }
 
 bool isStandardOutputName(const std::string &path)
@@ -139,7 +140,7 @@ std::unique_ptr<ByteSource> openSource(const std::string &path, bool seekable, S
         throw fileOpenError(path, folder ? messages::isAFolder() : systemMessage(int(error)));
     }
     LARGE_INTEGER size{};
-    const bool regular = ::GetFileType(handle) == FILE_TYPE_DISK && ::GetFileSizeEx(handle, &size);
+    const bool regular = ::GetFileType(handle) == FILE_TYPE_DISK && ::GetFileSizeEx(handle, &size) != FALSE;
     if (facts)
         facts->regular = regular;
     if (regular)

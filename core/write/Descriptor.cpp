@@ -19,21 +19,18 @@ namespace vellomar {
 
 #ifdef _WIN32
 
-namespace {
-
-HANDLE handleOf(int fd)
+void *handleOf(int fd)
 {
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): the C library gives the handle as an integer
     return reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
 }
-
-} // namespace
 
 int writeAll(int fd, const char *data, std::ptrdiff_t size)
 {
     while (size > 0) {
         DWORD written = 0;
         const DWORD slice = DWORD(std::min<std::ptrdiff_t>(size, 1 << 30));
-        if (!::WriteFile(handleOf(fd), data, slice, &written, nullptr))
+        if (::WriteFile(handleOf(fd), data, slice, &written, nullptr) == FALSE)
             return int(::GetLastError());
         data += written;
         size -= std::ptrdiff_t(written);
@@ -44,7 +41,7 @@ int writeAll(int fd, const char *data, std::ptrdiff_t size)
 std::ptrdiff_t readSome(int fd, char *to, std::ptrdiff_t size, int &error)
 {
     DWORD read = 0;
-    if (::ReadFile(handleOf(fd), to, DWORD(std::min<std::ptrdiff_t>(size, 1 << 30)), &read, nullptr))
+    if (::ReadFile(handleOf(fd), to, DWORD(std::min<std::ptrdiff_t>(size, 1 << 30)), &read, nullptr) != FALSE)
         return std::ptrdiff_t(read);
     error = int(::GetLastError());
     return error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF ? 0 : -1; // a pipe whose writer is done

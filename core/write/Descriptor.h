@@ -36,4 +36,9 @@ void noteGivenDescriptors();
 inline constexpr int NotGiven = -2;
 int descriptorNamedBy(std::string_view path);
 
+#ifdef _WIN32
+// The system's handle (a HANDLE) behind a descriptor of the C library.
+void *handleOf(int fd);
+#endif
+
 } // namespace vellomar

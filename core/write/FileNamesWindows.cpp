@@ -89,7 +89,7 @@ bool isSeparator(char c)
 
 std::wstring systemPathOf(std::string_view path)
 {
-    const std::wstring full = fullPathOf(wideOf(path));
+    std::wstring full = fullPathOf(wideOf(path));
     if (full.size() < MAX_PATH - 12 || full.starts_with(L"\\\\?\\"))
         return full;
     if (full.starts_with(L"\\\\"))

@@ -179,7 +179,7 @@ bool ReplacingFile::open()
 
 bool ReplacingFile::syncToDisk()
 {
-    return ::FlushFileBuffers(reinterpret_cast<HANDLE>(::_get_osfhandle(m_fd))) || fail(int(::GetLastError()));
+    return ::FlushFileBuffers(handleOf(m_fd)) != FALSE || fail(int(::GetLastError()));
 }
 
 bool ReplacingFile::commit(Sync sync)

@@ -44,7 +44,7 @@ protected:
                     ::SetFileAttributesW(systemPathOf(entry).c_str(), FILE_ATTRIBUTE_NORMAL);
                     ::DeleteFileW(systemPathOf(entry).c_str());
                 }
-            } while (::FindNextFileW(search, &found));
+            } while (::FindNextFileW(search, &found) != FALSE);
             ::FindClose(search);
         }
         ::RemoveDirectoryW(systemPathOf(folder).c_str());
@@ -131,8 +131,8 @@ TEST_F(WindowsFiles, AFailedRunLeavesTheEarlierResult)
     const HANDLE search = ::FindFirstFileW(systemPathOf(path("*")).c_str(), &found);
     int files = 0;
     do {
-        files += (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
-    } while (::FindNextFileW(search, &found));
+        files += (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 ? 1 : 0;
+    } while (::FindNextFileW(search, &found) != FALSE);
     ::FindClose(search);
     EXPECT_EQ(files, 2);
 }
@@ -171,7 +171,7 @@ TEST_F(WindowsFiles, ALinkAtTheResultsNameLeadsToTheFileReplaced)
     write(source, "abc");
     const std::string target = path("elsewhere.txt");
     write(target, "earlier");
-    if (!::CreateSymbolicLinkW(systemPathOf(resultFileName(source)).c_str(), systemPathOf(target).c_str(), 0))
+    if (::CreateSymbolicLinkW(systemPathOf(resultFileName(source)).c_str(), systemPathOf(target).c_str(), 0) == 0)
         GTEST_SKIP() << "no symbolic links here (error " << ::GetLastError() << ")";
     // Windows tells the file a handle of a link leads to; Wine tells the link's own name.
     const HANDLE opened = ::CreateFileW(systemPathOf(resultFileName(source)).c_str(), 0, FILE_SHARE_READ, nullptr,
