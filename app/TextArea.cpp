@@ -40,7 +40,7 @@ TextArea::TextArea(QWidget *parent)
     turnOffLineCommands();
     QAccessible::installActivationObserver(this);
     connect(this, &QsciScintillaBase::SCN_MODIFIED, this,
-            [this](int position, int type, const char *text, int length) { noteChange(position, type, text, length); });
+            [this](int position, int type, const char *, int length) { noteChange(position, type, length); });
     connect(this, &QsciScintillaBase::SCN_UPDATEUI, this, &TextArea::tellChanges);
     listenToChanges(QAccessible::isActive());
 }
@@ -86,6 +86,7 @@ void TextArea::switchTo(void *document)
     setUpDocument();
     m_offsets.reset();
     m_changes.clear();
+    m_pendingInsert.reset();
     if (m_listening) {
         QAccessibleEvent changed(this, QAccessible::VisibleDataChanged);
         QAccessible::updateAccessibility(&changed);
@@ -101,6 +102,7 @@ void TextArea::listenToChanges(bool listen)
     m_listening = listen;
     m_offsets.reset(); // changes went by unseen
     m_changes.clear();
+    m_pendingInsert.reset();
 }
 
 void TextArea::accessibilityActiveChanged(bool active)
@@ -108,21 +110,31 @@ void TextArea::accessibilityActiveChanged(bool active)
     listenToChanges(active);
 }
 
-// A change about to be made: where it is and what it puts in or takes out, as
-// assistive tools count, worked out while the text is as it was.
-void TextArea::noteChange(int position, int type, const char *text, int length)
+// A change about to be made: where it is and what it takes out, as assistive tools
+// count, worked out while the text is as it was; what an insert puts in is read once
+// it is in, before the next change or when the changes are told.
+void TextArea::noteChange(int position, int type, int length)
 {
     const bool inserted = (type & SC_MOD_BEFOREINSERT) != 0;
     if (!inserted && (type & SC_MOD_BEFOREDELETE) == 0)
         return;
+    readPendingInsert();
     const int offset = int(m_offsets.offsetOf(position));
     QString changed;
-    if (inserted && text)
-        changed = QString::fromUtf8(DisplayPieces::removed(QByteArrayView(text, length), byteBefore(position)));
-    else if (!inserted)
+    if (inserted)
+        m_pendingInsert = PendingInsert{position, length};
+    else
         changed = textBetween(position, position + length);
     m_offsets.beforeChange(position);
     m_changes.push_back({inserted, offset, std::move(changed)});
+}
+
+void TextArea::readPendingInsert()
+{
+    if (!m_pendingInsert)
+        return;
+    m_changes.back().text = textBetween(m_pendingInsert->position, m_pendingInsert->position + m_pendingInsert->length);
+    m_pendingInsert.reset();
 }
 
 // Once the component has made its changes and moved the caret.
@@ -130,8 +142,11 @@ void TextArea::tellChanges()
 {
     if (!m_listening)
         return;
+    readPendingInsert();
     for (const Change &change : m_changes) {
-        if (change.inserted) {
+        if (change.text.isEmpty()) { // a display break alone
+            continue;
+        } else if (change.inserted) {
             QAccessibleTextInsertEvent event(this, change.offset, change.text);
             QAccessible::updateAccessibility(&event);
         } else {

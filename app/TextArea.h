@@ -13,6 +13,7 @@
 
 #include <climits>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -99,7 +100,7 @@ private:
     bool atDisplayBreak() const;
     char byteBefore(long position) const;
     void turnOffLineCommands();
-    void noteChange(int position, int type, const char *text, int length);
+    void noteChange(int position, int type, int length);
     void tellChanges();
     void selectWholeLines();
     void *document() const;
@@ -117,6 +118,15 @@ private:
         QString text;
     };
     std::vector<Change> m_changes;
+    // The last change when it is an insert, whose text is read once it is in: the
+    // component tells no inserted text before.
+    struct PendingInsert
+    {
+        long position = 0;
+        long length = 0;
+    };
+    std::optional<PendingInsert> m_pendingInsert;
+    void readPendingInsert();
     int m_toldCaret = -1;
     bool m_listening = false; // an assistive tool listens
     // A press soon after a double click, near it, is a triple click (as the component

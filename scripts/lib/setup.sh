@@ -13,7 +13,7 @@ fi
 # Debian 12 packages the build, the tests, the checks and the window need.
 VELLOMAR_PACKAGES=(
     cmake ninja-build g++ pkg-config librsvg2-bin gzip
-    qt6-base-dev qt6-base-dev-tools libgl-dev libqscintilla2-qt6-dev qt6-translations-l10n
+    qt6-base-dev qt6-base-dev-tools qt6-base-private-dev libgl-dev libqscintilla2-qt6-dev qt6-translations-l10n
     libicu-dev libgtest-dev libgmock-dev
     clang clang-format clang-tidy libclang-rt-14-dev
     fonts-noto-cjk fonts-wqy-zenhei

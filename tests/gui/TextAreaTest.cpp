@@ -6,11 +6,16 @@
 #include "support/TestSupport.h"
 
 #include <QAccessible>
+#include <QtGui/private/qguiapplication_p.h>
+#include <qpa/qplatformaccessibility.h>
+#include <qpa/qplatformintegration.h>
 #include <QClipboard>
 #include <QFileDialog>
 #include <QTemporaryDir>
 
 #include <new>
+#include <tuple>
+#include <vector>
 
 using vellomar::DisplayPieces;
 using vellomar::TextArea;
@@ -328,6 +333,78 @@ TEST_F(LongLines, AssistiveToolsReadTheTextItself)
     EXPECT_EQ(holdsTheText(), u(u"第一行\r\n") + line + u(u"\r\n😀末行\r\n"));
 
     QAccessible::setActive(false);
+}
+
+// An assistive tool listening, as a screen reader on the session's bus is: the
+// platform's accessibility on, and what the widgets tell it of text changes kept.
+class ListeningTool
+{
+public:
+    using Heard = std::tuple<QAccessible::Event, int, QString>;
+
+    ListeningTool()
+    {
+        heard().clear();
+        QAccessible::installUpdateHandler(&ListeningTool::hear);
+        QGuiApplicationPrivate::platformIntegration()->accessibility()->setActive(true);
+    }
+    ~ListeningTool()
+    {
+        QGuiApplicationPrivate::platformIntegration()->accessibility()->setActive(false);
+        QAccessible::installUpdateHandler(nullptr);
+    }
+    ListeningTool(const ListeningTool &) = delete;
+    ListeningTool &operator=(const ListeningTool &) = delete;
+
+    static std::vector<Heard> &heard()
+    {
+        static std::vector<Heard> events;
+        return events;
+    }
+
+private:
+    static void hear(QAccessibleEvent *event)
+    {
+        if (event->type() == QAccessible::TextInserted) {
+            const auto *inserted = static_cast<QAccessibleTextInsertEvent *>(event);
+            heard().emplace_back(event->type(), inserted->changePosition(), inserted->textInserted());
+        } else if (event->type() == QAccessible::TextRemoved) {
+            const auto *removed = static_cast<QAccessibleTextRemoveEvent *>(event);
+            heard().emplace_back(event->type(), removed->changePosition(), removed->textRemoved());
+        }
+    }
+};
+
+// What an assistive tool hears of the text's changes: each insert and delete with its
+// offset and text in UTF-16 units of the text, typed, a line ended, pasted, taken out
+// and undone alike, across a long line's display breaks too.
+TEST_F(LongLines, AssistiveToolsHearEveryChange)
+{
+    const QString line = u(u"中文ab").repeated(600);
+    browse((u(u"😀中文\r\n") + line).toUtf8());
+    const ListeningTool tool;
+    textArea()->setFocus();
+    textArea()->SendScintilla(TextArea::SCI_GOTOPOS, 4UL); // after 😀
+    QTest::keyClicks(textArea(), QStringLiteral("ab"));
+    QTest::keyClick(textArea(), Qt::Key_Return);
+    QApplication::clipboard()->setText(u(u"甲\n乙"));
+    QTest::keyClick(textArea(), Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(textArea(), Qt::Key_Backspace);
+    textArea()->SendScintilla(TextArea::SCI_DOCUMENTEND);
+    QTest::sendKeyEvent(QTest::Click, textArea(), Qt::Key_unknown, u(u"末"), Qt::NoModifier);
+    textArea()->undo();
+    QApplication::processEvents();
+    // 😀ab, 甲 and 中文 on lines of their own, and the long line, each ended with CR LF.
+    const int end = 4 + 2 + 1 + 2 + 2 + 2 + int(line.size()) + 2;
+    using Heard = ListeningTool::Heard;
+    EXPECT_EQ(ListeningTool::heard(), (std::vector<Heard>{{QAccessible::TextInserted, 2, u(u"a")},
+                                                          {QAccessible::TextInserted, 3, u(u"b")},
+                                                          {QAccessible::TextInserted, 4, u(u"\r\n")},
+                                                          {QAccessible::TextInserted, 6, u(u"甲\r\n乙")},
+                                                          {QAccessible::TextRemoved, 9, u(u"乙")},
+                                                          {QAccessible::TextInserted, end, u(u"末")},
+                                                          {QAccessible::TextRemoved, end, u(u"末")}}));
+    EXPECT_EQ(QString::fromUtf8(textArea()->utf8Text()), u(u"😀ab\r\n甲\r\n中文\r\n") + line + u(u"\r\n"));
 }
 
 } // namespace
