@@ -415,17 +415,36 @@ void TextArea::selectWholeLines()
     SendScintilla(SCI_SETSEL, static_cast<unsigned long>(from), to);
 }
 
-std::pair<long, long> TextArea::wholeLinesOf(long firstRow, long lastRow, long maxRowsOut) const
+std::pair<long, long> TextArea::wholeLinesOf(long firstRow, long lastRow) const
 {
     const long rows = SendScintilla(SCI_GETLINECOUNT);
     const auto endsInBreak = [this](long row) {
         return isDisplayBreak(SendScintilla(SCI_GETLINEENDPOSITION, static_cast<unsigned long>(row)));
     };
     long first = firstRow;
-    while (first > 0 && firstRow - first < maxRowsOut && endsInBreak(first - 1))
+    while (first > 0 && endsInBreak(first - 1))
         --first;
     long last = lastRow;
-    while (last + 1 < rows && last - lastRow < maxRowsOut && endsInBreak(last))
+    while (last + 1 < rows && endsInBreak(last))
+        ++last;
+    const long from = SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(first));
+    const long to = last + 1 < rows ? SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(last + 1))
+                                    : SendScintilla(SCI_GETLENGTH);
+    return {from, to};
+}
+
+std::pair<long, long> TextArea::lineStretchOf(long row, long maxRows) const
+{
+    const long rows = SendScintilla(SCI_GETLINECOUNT);
+    const auto endsInBreak = [this](long r) {
+        return isDisplayBreak(SendScintilla(SCI_GETLINEENDPOSITION, static_cast<unsigned long>(r)));
+    };
+    long lineStart = row;
+    while (lineStart > 0 && endsInBreak(lineStart - 1))
+        --lineStart;
+    const long first = lineStart + (row - lineStart) / maxRows * maxRows;
+    long last = first;
+    while (last + 1 < rows && last + 1 - first < maxRows && endsInBreak(last))
         ++last;
     const long from = SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(first));
     const long to = last + 1 < rows ? SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(last + 1))

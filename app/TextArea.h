@@ -11,7 +11,6 @@
 #include <QElapsedTimer>
 #include <QPoint>
 
-#include <climits>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -74,9 +73,12 @@ public:
     QString textBetween(long from, long to) const;
     bool isDisplayBreak(long position) const;
     // Where the whole lines of the text start and end (their line end included) that
-    // the component's rows from `firstRow` to `lastRow` are pieces of, at most
-    // `maxRowsOut` rows further either side.
-    std::pair<long, long> wholeLinesOf(long firstRow, long lastRow, long maxRowsOut = LONG_MAX) const;
+    // the component's rows from `firstRow` to `lastRow` are pieces of.
+    std::pair<long, long> wholeLinesOf(long firstRow, long lastRow) const;
+    // Where the stretch of the text's line that `row` is a piece of starts and ends:
+    // the whole line when it has at most `maxRows` rows, else its rows in turns of
+    // `maxRows` from its start, the same stretch for every row in it.
+    std::pair<long, long> lineStretchOf(long row, long maxRows) const;
 
 protected:
     bool focusNextPrevChild(bool next) override;

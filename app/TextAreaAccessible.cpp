@@ -13,9 +13,10 @@ namespace {
 
 using Sci = QsciScintillaBase;
 
-// The rows either side of an offset's that a line's text may take in: the line of
-// a text of megabytes is read in part.
-constexpr long MaxRowsAround = 64;
+// The most rows a line's text takes in: a longer line (a text of megabytes on one
+// line) is read in stretches of this many rows, each the same whatever offset in it
+// is asked, so that a reader moving line by line walks it whole.
+constexpr long MaxRowsOfALine = 128;
 
 QAccessibleInterface *textAreaAccessible(const QString &, QObject *object)
 {
@@ -150,7 +151,7 @@ QString TextAreaAccessible::textAtOffset(int offset, QAccessible::TextBoundaryTy
     }
     const long row
         = area.SendScintilla(Sci::SCI_LINEFROMPOSITION, static_cast<unsigned long>(offsets.positionOf(offset)));
-    const auto [lineStart, lineEnd] = area.wholeLinesOf(row, row, MaxRowsAround);
+    const auto [lineStart, lineEnd] = area.lineStretchOf(row, MaxRowsOfALine);
     const Stretch line{area.textBetween(lineStart, lineEnd), int(offsets.offsetOf(lineStart))};
     if (boundaryType == QAccessible::LineBoundary || boundaryType == QAccessible::ParagraphBoundary) {
         *startOffset = line.start;

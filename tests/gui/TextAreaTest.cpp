@@ -335,6 +335,35 @@ TEST_F(LongLines, AssistiveToolsReadTheTextItself)
     QAccessible::setActive(false);
 }
 
+// A line of hundreds of rows is read in stretches that do not move with the offset
+// asked, and that walked one after the other give the whole line.
+TEST_F(LongLines, AVeryLongLineIsReadInStretchesThatTileIt)
+{
+    const QString line = u(u"中文ab").repeated(50'000);
+    browse((u(u"第一行\r\n") + line).toUtf8());
+    QAccessible::setActive(true);
+    QAccessibleTextInterface *text = QAccessible::queryAccessibleInterface(textArea())->textInterface();
+    ASSERT_NE(text, nullptr);
+    int start = 0, end = 0, nextStart = 0, nextEnd = 0;
+    text->textAtOffset(22'913, QAccessible::LineBoundary, &start, &end);
+    text->textAtOffset(22'914, QAccessible::LineBoundary, &nextStart, &nextEnd);
+    EXPECT_EQ(std::pair(start, end), std::pair(nextStart, nextEnd));
+    EXPECT_TRUE(start <= 22'913 && 22'914 < end);
+    QString walked = text->textAtOffset(5, QAccessible::LineBoundary, &start, &end);
+    EXPECT_EQ(start, 5);
+    int stretches = 1;
+    while (end < text->characterCount()) {
+        walked += text->textAfterOffset(start, QAccessible::LineBoundary, &nextStart, &nextEnd);
+        EXPECT_EQ(nextStart, end);
+        start = nextStart;
+        end = nextEnd;
+        ++stretches;
+    }
+    EXPECT_EQ(walked, line + u(u"\r\n"));
+    EXPECT_GT(stretches, 2);
+    QAccessible::setActive(false);
+}
+
 // An assistive tool listening, as a screen reader on the session's bus is: the
 // platform's accessibility on, and what the widgets tell it of text changes kept.
 class ListeningTool
