@@ -4,6 +4,7 @@
 #include "app/WindowMessages.h"
 
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QGridLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -69,6 +70,10 @@ ForeignNamesList::ForeignNamesList(QFileDialog &dialog)
         return;
     }
     grid->addWidget(this, grid->rowCount(), 0, 1, grid->columnCount());
+    // Every way to a folder (a double-click, a path typed and Enter, the buttons) sets
+    // the root of the dialog's model; only some of them say directoryEntered.
+    if (auto *model = dialog.findChild<QFileSystemModel *>())
+        connect(model, &QFileSystemModel::rootPathChanged, this, &ForeignNamesList::listFolder);
     connect(&dialog, &QFileDialog::directoryEntered, this, &ForeignNamesList::listFolder);
     connect(m_list, &QListWidget::itemActivated, this, [this](QListWidgetItem *item) {
         m_chosen = m_folder + u'/' + item->data(Qt::UserRole).toString();

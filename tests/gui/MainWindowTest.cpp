@@ -668,11 +668,16 @@ TEST_F(BrowseProcess, TheDialogListsFilesNamedInGbk)
             listed.append(list->item(i)->text());
         EXPECT_FALSE(list->parentWidget()->isHidden());
         EXPECT_EQ(list->accessibleName(), u(u"文件名为 GBK 等其他编码的文本文件"));
-        dialog.setDirectory(dir.filePath(QStringLiteral("plain")));
-        emit dialog.directoryEntered(dir.filePath(QStringLiteral("plain")));
+        // A folder's path typed as the file's name, and Enter.
+        auto *name = dialog.findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        const auto goTo = [&](const QString &typed, const QString &to) {
+            name->setText(typed);
+            QTest::keyClick(name, Qt::Key_Return);
+            EXPECT_EQ(dialog.directory().absolutePath(), to);
+        };
+        goTo(dir.filePath(QStringLiteral("plain")), dir.filePath(QStringLiteral("plain")));
         shownInPlain = !list->parentWidget()->isHidden();
-        dialog.setDirectory(dir.path());
-        emit dialog.directoryEntered(dir.path());
+        goTo(QStringLiteral(".."), dir.path());
         if (list->count() == 2)
             emit list->itemActivated(list->item(1));
         EXPECT_EQ(dialog.result(), QDialog::Accepted);
