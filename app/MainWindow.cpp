@@ -121,6 +121,7 @@ MainWindow::MainWindow(QWidget *parent)
     m_resultPathPanel->setObjectName(QStringLiteral("resultPathPanel"));
     m_resultPathPanel->setMinimumWidth(0);
     m_resultPathPanel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred); // the path is elided
+    m_resultPathPanel->setContentsMargins(0, 0, 6, 0); // its last letter clear of the window's edge
     const auto addDivider = [this] {
         auto *divider = new QFrame(m_ui->statusBar);
         divider->setObjectName(QStringLiteral("statusDivider"));
@@ -227,7 +228,7 @@ void MainWindow::showResultPath(const QString &path)
     m_resultPath = path;
     const QString text = path.isEmpty() ? QString() : messages::writtenTo(path);
     m_resultPathPanel->setText(
-        m_resultPathPanel->fontMetrics().elidedText(text, Qt::ElideMiddle, m_resultPathPanel->width()));
+        m_resultPathPanel->fontMetrics().elidedText(text, Qt::ElideMiddle, m_resultPathPanel->contentsRect().width()));
     m_resultPathPanel->setToolTip(path);
     m_resultPathPanel->setAccessibleName(text);
 }

@@ -70,7 +70,7 @@ void placeOptions(Ui::MainWindow &ui)
         = {ui.countCombo, ui.punctuationCheck, ui.resultEncodingLabel, ui.resultEncodingCombo};
     const QRect widthRow = ui.widthEdit->geometry();
     const int from = widthRow.right() + 1 + 4;
-    const int to = ui.commandGroup->width() - 2; // inside the group's frame
+    const int to = ui.commandGroup->width() - ui.widthLabel->x(); // as far from the frame as on the left
     int needed = 0;
     for (const QWidget *option : row)
         needed += option->sizeHint().width();

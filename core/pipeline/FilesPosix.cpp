@@ -45,8 +45,16 @@ public:
     {
         for (;;) {
             const ssize_t n = ::read(m_fd, to, size);
-            if (n >= 0)
+            if (n > 0) {
+                m_done += n;
                 return std::size_t(n);
+            }
+            // A file that another program cuts short while it is read would give a
+            // result of part of it, as though it were whole.
+            if (n == 0 && m_done < m_size)
+                throw fileReadError(m_path, messages::cutShortWhileRead());
+            if (n == 0)
+                return 0;
             if (errno != EINTR)
                 throw fileReadError(m_path, systemMessage(errno));
         }
@@ -57,6 +65,7 @@ public:
             throw fileOpenError(m_path, systemMessage(ESPIPE));
         if (::lseek(m_fd, m_start, SEEK_SET) != m_start)
             throw fileOpenError(m_path, systemMessage(errno));
+        m_done = 0;
     }
     std::int64_t size() const override { return m_size; }
     void setSize(std::int64_t size) { m_size = size; }
@@ -66,7 +75,8 @@ private:
     bool m_owned;
     std::string m_path;
     std::int64_t m_start;
-    std::int64_t m_size; // as it was when opened
+    std::int64_t m_size;     // as it was when opened
+    std::int64_t m_done = 0; // read since the start
 };
 
 // A copy of the stream `fd` (closed here when `owned`) in the temporary folder, read

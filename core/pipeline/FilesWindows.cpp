@@ -42,12 +42,17 @@ public:
     std::size_t read(char *to, std::size_t size) override
     {
         DWORD read = 0;
-        if (::ReadFile(m_handle, to, DWORD(std::min<std::size_t>(size, 1 << 30)), &read, nullptr) != FALSE)
-            return read;
-        const DWORD error = ::GetLastError();
-        if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF)
-            return 0;
-        throw fileReadError(m_path, systemMessage(int(error)));
+        if (::ReadFile(m_handle, to, DWORD(std::min<std::size_t>(size, 1 << 30)), &read, nullptr) == FALSE) {
+            const DWORD error = ::GetLastError();
+            if (error != ERROR_BROKEN_PIPE && error != ERROR_HANDLE_EOF)
+                throw fileReadError(m_path, systemMessage(int(error)));
+        }
+        m_done += read;
+        // A file that another program cuts short while it is read would give a
+        // result of part of it, as though it were whole.
+        if (read == 0 && m_done < m_size)
+            throw fileReadError(m_path, messages::cutShortWhileRead());
+        return read;
     }
     void rewind() override
     {
@@ -55,6 +60,7 @@ public:
             throw fileOpenError(m_path, systemMessage(ERROR_SEEK_ON_DEVICE));
         if (!::SetFilePointerEx(m_handle, LARGE_INTEGER{}, nullptr, FILE_BEGIN))
             throw fileOpenError(m_path, systemMessage(int(::GetLastError())));
+        m_done = 0;
     }
     std::int64_t size() const override { return m_size; }
 
@@ -63,7 +69,8 @@ private:
     bool m_owned;
     std::string m_path;
     bool m_seekable;
-    std::int64_t m_size;
+    std::int64_t m_size;     // as it was when opened
+    std::int64_t m_done = 0; // read since the start
 };
 
 std::unique_ptr<ByteSource> copyToSpool(HandleSource &stream, const std::string &path)

@@ -45,6 +45,10 @@ inline std::string nobodyReadsThePipe()
 {
     return "Nobody reads from the pipe";
 }
+inline std::string cutShortWhileRead()
+{
+    return "It became shorter while it was read; read it again once it is whole";
+}
 inline std::string isAFolder()
 {
     return "It is a folder";

@@ -354,4 +354,25 @@ TEST(ReadSourceText, ReadsAFileAndNamesFailuresByFullPath)
     EXPECT_EQ(messageFor(dir.path()), QStringLiteral("Cannot open file \"%1\". Is a directory").arg(dir.path()));
 }
 
+// A file that another program cuts short while it is read is said to be, not taken
+// for the whole of it: its text would be cut and written as though it were.
+TEST(ReadSourceText, AFileCutShortWhileItIsReadIsSaidToBe)
+{
+    TemporaryDir dir;
+    const QString path = writeFile(dir.filePath(QStringLiteral("a.txt")), QByteArray(100'000, 'a'));
+    const std::unique_ptr<ByteSource> source = openSource(native(path), true);
+    char buffer[4096];
+    EXPECT_EQ(source->read(buffer, sizeof buffer), sizeof buffer);
+    ASSERT_TRUE(QFile::resize(path, 10'000));
+    try {
+        while (source->read(buffer, sizeof buffer) != 0) { }
+        ADD_FAILURE() << "read to its new end without a word";
+    } catch (const Error &e) {
+        EXPECT_EQ(messageOf(e),
+                  QStringLiteral("Cannot read file \"%1\". It became shorter while it was read; read it "
+                                 "again once it is whole")
+                      .arg(path));
+    }
+}
+
 } // namespace

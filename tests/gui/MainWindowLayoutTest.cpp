@@ -3,6 +3,7 @@
 #include "app/TextArea.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QImage>
@@ -202,6 +203,12 @@ TEST_F(WindowLayout, TabOrder)
         const auto *button = qobject_cast<QAbstractButton *>(control);
         EXPECT_TRUE(!control->accessibleName().isEmpty() || (button && !button->text().isEmpty()))
             << name.toStdString();
+        // A list's name there is its current choice: a label whose buddy it is says what it is for.
+        if (qobject_cast<QComboBox *>(control)) {
+            const auto labels = QAccessible::queryAccessibleInterface(control)->relations(QAccessible::Label);
+            ASSERT_EQ(labels.size(), 1) << name.toStdString();
+            EXPECT_FALSE(labels[0].first->text(QAccessible::Name).isEmpty()) << name.toStdString();
+        }
     }
     // The focus starts at Browse, not at Exit, where Enter or Space would end the program.
     EXPECT_EQ(form.focusWidget(), child(form, "browseButton"));

@@ -13,6 +13,7 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
@@ -462,7 +463,11 @@ TEST_F(BrowseProcess, OptionsGiveTheCommandLinesBytes)
         process(QStringLiteral("6"));
         EXPECT_EQ(read(source + u(u"处理后.txt")), written);
         EXPECT_EQ(window.resultPathText(), QFileInfo(source + u(u"处理后.txt")).absoluteFilePath());
-        EXPECT_EQ(child(window, "resultPathPanel")->toolTip(), window.resultPathText());
+        const auto *panel = child<QLabel>(window, "resultPathPanel");
+        EXPECT_EQ(panel->toolTip(), window.resultPathText());
+        // Elided to what the panel shows, clear of the window's edge.
+        EXPECT_LE(panel->fontMetrics().horizontalAdvance(panel->text()), panel->contentsRect().width());
+        EXPECT_LT(panel->mapTo(&window, panel->contentsRect().topRight()).x(), window.width() - 2);
         EXPECT_EQ(text(), shown);
         EXPECT_EQ(window.lineCountText(), QStringLiteral("处理完成共:%1").arg(shown.count("\r\n")));
     }

@@ -8,6 +8,7 @@
 
 #include <windows.h>
 
+#include <memory>
 #include <string>
 
 using namespace vellomar;
@@ -161,6 +162,34 @@ TEST_F(WindowsFiles, AFileHeldByAnotherProgramIsNamed)
     EXPECT_EQ(failureOf({source, {}, {}}).find("Cannot open file \"" + source + "\"."), 0u);
     ::CloseHandle(held);
     EXPECT_EQ(read(resultFileName(source)), "<missing>");
+}
+
+// A source that another program cuts short while it is read is said to be.
+TEST_F(WindowsFiles, ASourceCutShortWhileItIsReadIsSaidToBe)
+{
+    const std::string source = path("shrinking.txt");
+    write(source, std::string(100'000, 'a'));
+    const std::unique_ptr<ByteSource> reading = openSource(source, true);
+    char buffer[4096];
+    EXPECT_EQ(reading->read(buffer, sizeof buffer), sizeof buffer);
+    const HANDLE other = ::CreateFileW(systemPathOf(source).c_str(), GENERIC_WRITE,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                       FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(other, INVALID_HANDLE_VALUE);
+    LARGE_INTEGER at{};
+    at.QuadPart = 10'000;
+    EXPECT_NE(::SetFilePointerEx(other, at, nullptr, FILE_BEGIN), FALSE);
+    EXPECT_NE(::SetEndOfFile(other), FALSE);
+    ::CloseHandle(other);
+    std::string message = "<none>";
+    try {
+        while (reading->read(buffer, sizeof buffer) != 0) { }
+    } catch (const Error &e) {
+        message = e.message();
+    }
+    EXPECT_EQ(message,
+              "Cannot read file \"" + source
+                  + "\". It became shorter while it was read; read it again once it is whole");
 }
 
 // A symbolic link at the result's name leads to the file that is replaced; the link
