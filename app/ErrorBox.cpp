@@ -1,6 +1,7 @@
 #include "app/ErrorBox.h"
 
 #include "app/NativeNames.h"
+#include "core/pipeline/WindowTexts.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -57,11 +58,7 @@ bool isMessageBoxOpen()
 
 QString errorBoxText(const QString &message)
 {
-    // A Chinese sentence's own end is an end too: no "。." (or "！." or "？.").
-    static const QString ChineseEnds = QStringLiteral("。！？．");
-    if (!message.isEmpty() && message.back() > u'.' && !ChineseEnds.contains(message.back()))
-        return message + u'.';
-    return message;
+    return QString::fromStdString(windowTexts::errorBoxText(message.toStdString()));
 }
 
 void showErrorBox(const QString &message)

@@ -4,6 +4,7 @@
 #include "app/NativeNames.h"
 #include "app/WindowMessages.h"
 #include "core/pipeline/ProgramInfo.h"
+#include "core/pipeline/WindowTexts.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -37,8 +38,7 @@ void showAddress(QWidget *parent, const QString &address)
 // starts may stay in its place, and outlives the window.
 void openSite(QWidget *parent, const QString &host, const QString &version)
 {
-    const QString address
-        = QStringLiteral("https://") + host + QStringLiteral("/?v=") + textOf(programInfo::productCode) + version;
+    const QString address = QString::fromStdString(windowTexts::siteAddress(host.toStdString(), version.toStdString()));
     const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
     if (opener.isEmpty()) {
         if (!QDesktopServices::openUrl(QUrl(address)))

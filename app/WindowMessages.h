@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/pipeline/WindowTexts.h"
+
 #include <QLocale>
 #include <QString>
 
@@ -13,7 +15,7 @@ namespace vellomar::messages {
 // A pipe or a device chosen: the window reads regular files only.
 inline QString windowNeedsRegularFile()
 {
-    return QStringLiteral("不是普通文件；管道和设备请用 vellomar-cli 处理");
+    return QString::fromStdString(windowTexts::needsRegularFile());
 }
 // A text too large for the memory there is, and where to turn; an empty
 // `fileName` names the result.
@@ -37,36 +39,36 @@ inline QString openByDoubleClick()
 // The status bar's panels: after Browse, and after Process.
 inline QString recordCount(std::int64_t records)
 {
-    return QStringLiteral("总记录:") + QString::number(records);
+    return QString::fromStdString(windowTexts::recordCount(records));
 }
 inline QString lineCount(std::int64_t lines)
 {
-    return QStringLiteral("处理完成共:") + QString::number(lines);
+    return QString::fromStdString(windowTexts::lineCount(lines));
 }
 // Where the result was written.
 inline QString writtenTo(const QString &path)
 {
-    return QStringLiteral("已写入 %1").arg(path);
+    return QString::fromStdString(windowTexts::writtenTo(path.toStdString()));
 }
 
 // The progress dialog's label and its button.
 inline QString reading(const QString &fileName)
 {
-    return QStringLiteral("正在读取 %1").arg(fileName);
+    return QString::fromStdString(windowTexts::reading(fileName.toStdString()));
 }
 inline QString processing()
 {
-    return QStringLiteral("正在处理");
+    return QString::fromStdString(windowTexts::processing());
 }
 inline QString cancel()
 {
-    return QStringLiteral("取消");
+    return QString::fromStdString(windowTexts::cancel());
 }
 
 // No browser opened a web link.
 inline QString copyTheAddress(const QString &address)
 {
-    return QStringLiteral("无法打开浏览器。请复制下面的地址，在浏览器中打开：\n\n") + address;
+    return QString::fromStdString(windowTexts::copyTheAddress(address.toStdString()));
 }
 
 // The look asked for at start is not among the program's.

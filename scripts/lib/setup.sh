@@ -41,15 +41,15 @@ vellomar_build() {
     (cd "$VELLOMAR_ROOT" && cmake --preset "$preset" "$@" >/dev/null && cmake --build --preset "$preset" --parallel "$(nproc)")
 }
 
-# Debian's source of ICU, fetched once into build/icu-source (a deb-src line is added
-# where apt has none), for the builds that cannot link the system's ICU: WebAssembly
-# and Windows. Prints its `source` folder.
-vellomar_icu_source() {
-    local icu=$VELLOMAR_ROOT/build/icu-source
-    if ! compgen -G "$icu/icu-*/source/common" >/dev/null; then
+# A Debian source package, fetched once into build/<package>-source (a deb-src line
+# is added where apt has none), pinned by the release's own version. Prints the
+# folder it unpacked to.
+vellomar_debian_source() {
+    local package=$1 folder=$VELLOMAR_ROOT/build/$1-source
+    if ! compgen -G "$folder/$package-*/" >/dev/null; then
         local sudo=()
         [[ $(id -u) -ne 0 ]] && sudo=(sudo)
-        if ! apt-get source --print-uris icu >/dev/null 2>&1; then
+        if ! apt-get source --print-uris "$package" >/dev/null 2>&1; then
             "${sudo[@]}" tee /etc/apt/sources.list.d/vellomar-deb-src.sources >/dev/null <<'SOURCES'
 Types: deb-src
 URIs: http://deb.debian.org/debian
@@ -59,8 +59,14 @@ Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
 SOURCES
             "${sudo[@]}" apt-get update -qq >&2
         fi
-        rm -rf "$icu" && mkdir -p "$icu"
-        (cd "$icu" && apt-get source -qq icu >/dev/null)
+        rm -rf "$folder" && mkdir -p "$folder"
+        (cd "$folder" && apt-get source -qq "$package" >/dev/null)
     fi
-    compgen -G "$icu/icu-*/source" | head -1
+    compgen -G "$folder/$package-*/" | head -1 | sed 's:/$::'
+}
+
+# ICU's source, for the builds that cannot link the system's ICU: WebAssembly and
+# Windows. Prints its `source` folder.
+vellomar_icu_source() {
+    echo "$(vellomar_debian_source icu)/source"
 }
