@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# vellomar.exe under Wine, in an X server of its own (Xvfb, no window manager), as a
+# user meets it: the window comes up captioned Vellomar1.0 with the original's client
+# size; a later start adds no window; a text typed and processed with the default
+# width gives its three lines; a later start with a file (a Chinese name, GB18030)
+# hands it to the running window, whose Process writes the Linux vellomar-cli's bytes.
+#   window-under-wine.sh <vellomar.exe> <Linux vellomar-cli>
+# Run by xvfb-run; the Wine prefix and its server are scripts/windows's.
+set -euo pipefail
+exe=$1
+linux=$2
+work=$(mktemp -d)
+export WINEDEBUG=-all
+failures=0
+fail() {
+    echo "FAILED: $*" >&2
+    failures=$((failures + 1))
+}
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+cd "$work"
+
+windows() { xdotool search --name '^Vellomar1\.0$' 2>/dev/null || true; }
+# The window, once it is up (the first start makes the prefix's services run too).
+window=""
+wine "$exe" </dev/null >>wine.log 2>&1 &
+pids+=($!)
+for _ in $(seq 300); do
+    window=$(windows | head -1)
+    [[ -n $window ]] && break
+    sleep 0.1
+done
+[[ -n $window ]] || {
+    fail "no window captioned Vellomar1.0"
+    exit 1
+}
+sleep 1
+geometry=$(xdotool getwindowgeometry "$window" | sed -n 's/ *Geometry: //p')
+[[ $geometry == 506x508 ]] || fail "the client area is $geometry, not 506x508"
+
+# A later start without a file ends at once, and adds no window.
+timeout 30 wine "$exe" </dev/null >>wine.log 2>&1 || fail "a later start did not end by itself"
+[[ $(windows | wc -l) -eq 1 ]] || fail "a later start added a window"
+
+# Clicks at the original's places (96 dots per inch): the text area, and Process.
+click() { xdotool mousemove --window "$window" "$1" "$2" click 1; }
+process() {
+    click 385 68
+    sleep 2
+}
+click 200 300
+sleep 0.3
+xdotool type --delay 20 abcdefghijklmnopqrstuvwxy
+sleep 0.3
+process
+[[ $(od -An -c 处理后.txt 2>/dev/null | tr -d ' \n') == 'abcdefghij\r\nklmnopqrst\r\nuvwxy\r\n' ]] ||
+    fail "typed text: 处理后.txt holds $(od -An -c 处理后.txt 2>&1 | tr -s ' ')"
+
+# A file handed over by a later start, then processed: the Linux CLI's bytes.
+printf '春眠不觉晓，处处闻啼鸟。\n夜来风雨声，花落知多少。\n' | iconv -f utf-8 -t gb18030 >'孟浩然.txt'
+timeout 30 wine "$exe" '孟浩然.txt' </dev/null >>wine.log 2>&1 || fail "a later start with a file did not end"
+sleep 2
+[[ $(windows | wc -l) -eq 1 ]] || fail "a later start with a file added a window"
+process
+"$linux" -q -o expected.txt '孟浩然.txt'
+cmp -s expected.txt '孟浩然.txt处理后.txt' || fail "a handed-over file's result differs from vellomar-cli's"
+
+if [[ $failures -ne 0 ]]; then
+    sed -n '1,20p' wine.log >&2
+    exit 1
+fi
+echo "vellomar.exe: all checks hold"
