@@ -6,12 +6,12 @@
 #include "support/TestSupport.h"
 
 #include <QAccessible>
-#include <QtGui/private/qguiapplication_p.h>
-#include <qpa/qplatformaccessibility.h>
-#include <qpa/qplatformintegration.h>
 #include <QClipboard>
 #include <QFileDialog>
 #include <QTemporaryDir>
+#include <QtGui/private/qguiapplication_p.h>
+#include <qpa/qplatformaccessibility.h>
+#include <qpa/qplatformintegration.h>
 
 #include <new>
 #include <tuple>
@@ -426,13 +426,14 @@ TEST_F(LongLines, AssistiveToolsHearEveryChange)
     // 😀ab, 甲 and 中文 on lines of their own, and the long line, each ended with CR LF.
     const int end = 4 + 2 + 1 + 2 + 2 + 2 + int(line.size()) + 2;
     using Heard = ListeningTool::Heard;
-    EXPECT_EQ(ListeningTool::heard(), (std::vector<Heard>{{QAccessible::TextInserted, 2, u(u"a")},
-                                                          {QAccessible::TextInserted, 3, u(u"b")},
-                                                          {QAccessible::TextInserted, 4, u(u"\r\n")},
-                                                          {QAccessible::TextInserted, 6, u(u"甲\r\n乙")},
-                                                          {QAccessible::TextRemoved, 9, u(u"乙")},
-                                                          {QAccessible::TextInserted, end, u(u"末")},
-                                                          {QAccessible::TextRemoved, end, u(u"末")}}));
+    EXPECT_EQ(ListeningTool::heard(),
+              (std::vector<Heard>{{QAccessible::TextInserted, 2, u(u"a")},
+                                  {QAccessible::TextInserted, 3, u(u"b")},
+                                  {QAccessible::TextInserted, 4, u(u"\r\n")},
+                                  {QAccessible::TextInserted, 6, u(u"甲\r\n乙")},
+                                  {QAccessible::TextRemoved, 9, u(u"乙")},
+                                  {QAccessible::TextInserted, end, u(u"末")},
+                                  {QAccessible::TextRemoved, end, u(u"末")}}));
     EXPECT_EQ(QString::fromUtf8(textArea()->utf8Text()), u(u"😀ab\r\n甲\r\n中文\r\n") + line + u(u"\r\n"));
 }
 
