@@ -9,6 +9,8 @@
 
 #include <commctrl.h>
 #include <commdlg.h>
+#include <initguid.h> // the accessibility GUIDs below are defined here
+#include <oleacc.h>
 #include <shellapi.h>
 
 #include <algorithm>
@@ -133,6 +135,7 @@ MainWindow::MainWindow(HINSTANCE instance)
         throw std::runtime_error("the window could not be made");
     m_dpi = int(::GetDpiForWindow(m_window));
     createControls();
+    nameControls();
     setFonts();
     fillChoices();
     // The client area of the original, at the monitor's scale, centred on its screen.
@@ -205,6 +208,33 @@ void MainWindow::createControls()
     ::SetWindowPos(::GetDlgItem(m_window, TextGroup), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     ::SetWindowPos(pages, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     ::ShowWindow(::GetDlgItem(m_window, AmbiguousWideCheck), SW_HIDE);
+}
+
+// What assistive tools call the controls that no caption names, as the Linux window
+// names them; the buttons and check boxes go by their captions.
+void MainWindow::nameControls() const
+{
+    IAccPropServices *services = nullptr;
+    if (FAILED(::CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER, IID_IAccPropServices,
+                                  reinterpret_cast<void **>(&services))))
+        return;
+    const struct
+    {
+        Control id;
+        const char *name;
+    } names[] = {{Pages, "选项卡"},
+                 {PathEdit, "文件路径"},
+                 {WidthEdit, "分行字符数"},
+                 {CountCombo, "分行字符数的计数方式"},
+                 {ResultEncodingCombo, "结果编码"},
+                 {ParagraphsCombo, "段落"},
+                 {LineEndCombo, "行尾"},
+                 {TextAreaControl, "文本"},
+                 {StatusBar, "状态栏"}};
+    for (const auto &control : names)
+        services->SetHwndPropStr(::GetDlgItem(m_window, control.id), DWORD(OBJID_CLIENT), CHILDID_SELF, PROPID_ACC_NAME,
+                                 wide(control.name).c_str());
+    services->Release();
 }
 
 void MainWindow::setFonts()

@@ -44,6 +44,7 @@ private:
     LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
 
     void createControls();
+    void nameControls() const;
     void fillChoices();
     void layOut();
     int scaled(int pixels) const { return ::MulDiv(pixels, m_dpi, 96); }
