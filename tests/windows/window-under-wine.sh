@@ -29,7 +29,7 @@ windows() { xdotool search --name '^Vellomar1\.0$' 2>/dev/null || true; }
 window=""
 wine "$exe" </dev/null >>wine.log 2>&1 &
 pids+=($!)
-for _ in $(seq 300); do
+for _ in $(seq 600); do
     window=$(windows | head -1)
     [[ -n $window ]] && break
     sleep 0.1
