@@ -144,9 +144,9 @@ void TextArea::tellChanges()
         return;
     readPendingInsert();
     for (const Change &change : m_changes) {
-        if (change.text.isEmpty()) { // a display break alone
+        if (change.text.isEmpty()) // a display break alone
             continue;
-        } else if (change.inserted) {
+        if (change.inserted) {
             QAccessibleTextInsertEvent event(this, change.offset, change.text);
             QAccessible::updateAccessibility(&event);
         } else {
