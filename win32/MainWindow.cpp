@@ -557,10 +557,31 @@ LRESULT MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam)
     return ::DefWindowProcW(m_window, message, wParam, lParam);
 }
 
+// A panel's text; where it names a path too long for its panel, the path loses
+// letters in its middle, as on Linux, its file's name and the words before it kept.
 void MainWindow::setPanel(int panel, const std::string &text) const
 {
-    ::SendMessageW(::GetDlgItem(m_window, StatusBar), SB_SETTEXTW, WPARAM(panel),
-                   reinterpret_cast<LPARAM>(wide(text).c_str()));
+    HWND status = ::GetDlgItem(m_window, StatusBar);
+    const std::string prefix = windowTexts::writtenTo("");
+    const bool namesAPath = text.starts_with(prefix) && text.size() > prefix.size();
+    std::wstring shown = wide(namesAPath ? text.substr(prefix.size()) : text);
+    if (namesAPath) {
+        RECT room{};
+        ::SendMessageW(status, SB_GETRECT, WPARAM(panel), reinterpret_cast<LPARAM>(&room));
+        HDC dc = ::GetDC(status);
+        const HGDIOBJ was = ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageW(status, WM_GETFONT, 0, 0)));
+        const std::wstring before = wide(prefix);
+        SIZE beforeSize{};
+        ::GetTextExtentPoint32W(dc, before.c_str(), int(before.size()), &beforeSize);
+        room.right -= beforeSize.cx + scaled(8); // the words before it, and the panel's own margins
+        shown.resize(shown.size() + 4);          // DT_MODIFYSTRING may write "..." in place
+        ::DrawTextW(dc, shown.data(), -1, &room,
+                    DT_CALCRECT | DT_PATH_ELLIPSIS | DT_MODIFYSTRING | DT_SINGLELINE | DT_NOPREFIX);
+        shown = before + shown.c_str();
+        ::SelectObject(dc, was);
+        ::ReleaseDC(status, dc);
+    }
+    ::SendMessageW(status, SB_SETTEXTW, WPARAM(panel), reinterpret_cast<LPARAM>(shown.c_str()));
 }
 
 void MainWindow::showError(const std::string &message) const
