@@ -415,41 +415,48 @@ void TextArea::selectWholeLines()
     SendScintilla(SCI_SETSEL, static_cast<unsigned long>(from), to);
 }
 
-std::pair<long, long> TextArea::wholeLinesOf(long firstRow, long lastRow) const
+bool TextArea::rowEndsInBreak(long row) const
+{
+    return isDisplayBreak(SendScintilla(SCI_GETLINEENDPOSITION, static_cast<unsigned long>(row)));
+}
+
+// Where rows `first` to `last` start and end, the last one's line end included.
+std::pair<long, long> TextArea::rowsBetween(long first, long last) const
 {
     const long rows = SendScintilla(SCI_GETLINECOUNT);
-    const auto endsInBreak = [this](long row) {
-        return isDisplayBreak(SendScintilla(SCI_GETLINEENDPOSITION, static_cast<unsigned long>(row)));
-    };
-    long first = firstRow;
-    while (first > 0 && endsInBreak(first - 1))
-        --first;
-    long last = lastRow;
-    while (last + 1 < rows && endsInBreak(last))
-        ++last;
     const long from = SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(first));
     const long to = last + 1 < rows ? SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(last + 1))
                                     : SendScintilla(SCI_GETLENGTH);
     return {from, to};
 }
 
-std::pair<long, long> TextArea::lineStretchOf(long row, long maxRows) const
+// The last row of the line that `row` is a piece of, at most `maxRows` from `row`.
+long TextArea::lastRowFrom(long row, long maxRows) const
 {
     const long rows = SendScintilla(SCI_GETLINECOUNT);
-    const auto endsInBreak = [this](long r) {
-        return isDisplayBreak(SendScintilla(SCI_GETLINEENDPOSITION, static_cast<unsigned long>(r)));
-    };
-    long lineStart = row;
-    while (lineStart > 0 && endsInBreak(lineStart - 1))
-        --lineStart;
-    const long first = lineStart + (row - lineStart) / maxRows * maxRows;
-    long last = first;
-    while (last + 1 < rows && last + 1 - first < maxRows && endsInBreak(last))
+    long last = row;
+    while (last + 1 < rows && last + 1 - row < maxRows && rowEndsInBreak(last))
         ++last;
-    const long from = SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(first));
-    const long to = last + 1 < rows ? SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(last + 1))
-                                    : SendScintilla(SCI_GETLENGTH);
-    return {from, to};
+    return last;
+}
+
+long TextArea::firstRowOfLine(long row) const
+{
+    while (row > 0 && rowEndsInBreak(row - 1))
+        --row;
+    return row;
+}
+
+std::pair<long, long> TextArea::wholeLinesOf(long firstRow, long lastRow) const
+{
+    return rowsBetween(firstRowOfLine(firstRow), lastRowFrom(lastRow, LONG_MAX));
+}
+
+std::pair<long, long> TextArea::lineStretchOf(long row, long maxRows) const
+{
+    const long lineStart = firstRowOfLine(row);
+    const long first = lineStart + (row - lineStart) / maxRows * maxRows;
+    return rowsBetween(first, lastRowFrom(first, maxRows));
 }
 
 QMimeData *TextArea::toMimeData(const QByteArray &text, bool rectangular) const

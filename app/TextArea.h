@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QPoint>
 
+#include <climits>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -79,6 +80,10 @@ public:
     // the whole line when it has at most `maxRows` rows, else its rows in turns of
     // `maxRows` from its start, the same stretch for every row in it.
     std::pair<long, long> lineStretchOf(long row, long maxRows) const;
+    bool rowEndsInBreak(long row) const;
+    std::pair<long, long> rowsBetween(long first, long last) const;
+    long lastRowFrom(long row, long maxRows) const;
+    long firstRowOfLine(long row) const;
 
 protected:
     bool focusNextPrevChild(bool next) override;
