@@ -3,7 +3,8 @@
 # user meets it: the window comes up captioned Vellomar1.0 with the original's client
 # size; a later start adds no window; a text typed and processed with the default
 # width gives its three lines; a later start with a file (a Chinese name, GB18030)
-# hands it to the running window, whose Process writes the Linux vellomar-cli's bytes.
+# hands it to the running window, whose Process writes the Linux vellomar-cli's bytes,
+# with the options set from the keyboard as well.
 #   window-under-wine.sh <vellomar.exe> <Linux vellomar-cli>
 # Run by xvfb-run; the Wine prefix and its server are scripts/windows's.
 set -euo pipefail
@@ -68,6 +69,46 @@ sleep 2
 process
 "$linux" -q -o expected.txt '孟浩然.txt'
 cmp -s expected.txt '孟浩然.txt处理后.txt' || fail "a handed-over file's result differs from vellomar-cli's"
+
+# The options set as a user sets them, from the keyboard: the width typed, then Tab
+# to each control in turn, a list's choice by Home and Down, a box by Space. Each
+# set on the file handed over again, against vellomar-cli with the same options.
+# Lists' choices in the table's order: count units chars graphemes columns; result
+# encoding utf-8 utf-8-bom gb18030 utf-16le same; paragraphs join lines blank indent;
+# line end crlf lf.
+printf '　　春眠不觉晓，处处闻啼鸟。\n\n　　夜来风雨声，花落知多少。“好”\n' | iconv -f utf-8 -t gb18030 >'诗.txt'
+choose() { # choose <Downs>: the list with the focus to its choice that many below the first
+    xdotool key Home
+    for _ in $(seq "$1"); do xdotool key Down; done
+}
+optionSet=0
+setOptions() { # setOptions <width> <count> <punctuation toggled> <encoding> <paragraphs> <indent toggled> <line end>
+    optionSet=$((optionSet + 1))
+    timeout 30 wine "$exe" '诗.txt' </dev/null >>wine.log 2>&1 || true
+    sleep 2
+    click 124 90 # the width's box
+    xdotool key End shift+Home BackSpace
+    xdotool type "$1"
+    xdotool key Tab && choose "$2"
+    xdotool key Tab && [[ $3 == 1 ]] && xdotool key space
+    xdotool key Tab && choose "$4"
+    xdotool key Tab && choose "$5"
+    xdotool key Tab && [[ $6 == 1 ]] && xdotool key space
+    xdotool key Tab && choose "$7"
+    process
+}
+check() { # check <vellomar-cli's options...>
+    rm -f expected.txt
+    "$linux" -q -o expected.txt "$@" '诗.txt'
+    cmp -s expected.txt '诗.txt处理后.txt' ||
+        fail "option set $optionSet ($*): the result differs from vellomar-cli's"
+}
+setOptions 7 1 1 2 1 1 1
+check -w 7 --count chars --punctuation --result-encoding gb18030 --paragraphs lines --indent 2 --line-end lf
+setOptions 12 3 1 4 3 1 0
+check -w 12 --count columns --result-encoding same --paragraphs indent
+setOptions 5 2 0 3 2 0 1
+check -w 5 --count graphemes --result-encoding utf-16le --paragraphs blank --line-end lf
 
 if [[ $failures -ne 0 ]]; then
     sed -n '1,20p' wine.log >&2
