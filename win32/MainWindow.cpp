@@ -14,6 +14,7 @@
 #include <shellapi.h>
 
 #include <algorithm>
+#include <cwchar>
 #include <new>
 #include <vector>
 
@@ -577,7 +578,8 @@ void MainWindow::setPanel(int panel, const std::string &text) const
         shown.resize(shown.size() + 4);          // DT_MODIFYSTRING may write "..." in place
         ::DrawTextW(dc, shown.data(), -1, &room,
                     DT_CALCRECT | DT_PATH_ELLIPSIS | DT_MODIFYSTRING | DT_SINGLELINE | DT_NOPREFIX);
-        shown = before + shown.c_str();
+        shown.resize(std::wcslen(shown.c_str())); // up to what DrawTextW left
+        shown.insert(0, before);
         ::SelectObject(dc, was);
         ::ReleaseDC(status, dc);
     }
