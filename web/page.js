@@ -388,25 +388,77 @@ async function makeAgain(result, writable) {
 
 // Each result through the browser's file-saving interface where it has one, else as
 // a download.
+// Why a result could not be written, in the user's words.
+function writeFailure(error) {
+    if (error?.name === 'QuotaExceededError')
+        return '空间不足';
+    if (error?.name === 'NotAllowedError' || error?.name === 'SecurityError')
+        return '没有写入的权限';
+    return error?.message || '写入失败';
+}
+
+// Writes a result to a file the user chose, whole or not at all: a failure aborts the
+// file, says why, and leaves the page as it was. Returns whether it was written.
+async function writeResult(result, handle) {
+    let writable = null;
+    try {
+        writable = await handle.createWritable();
+        if (result.result) {
+            await writable.write(result.result);
+        } else if (!await makeAgain(result, writable)) {
+            await writable.abort(); // nothing half-made
+            return false;
+        }
+        await writable.close();
+        return true;
+    } catch (error) {
+        await writable?.abort().catch(() => {});
+        $('message').textContent = `无法保存“${result.name}”：${writeFailure(error)}`;
+        return false;
+    }
+}
+
+// Asks for where to save; null when the user closed the dialog. A refusal that is not
+// the user's (a browser that allows one dialog per click) is said.
+async function pick(ask) {
+    try {
+        return await ask();
+    } catch (error) {
+        if (error?.name !== 'AbortError')
+            $('message').textContent = `无法打开保存对话框：${error?.message || error}`;
+        return null;
+    }
+}
+
+// Saves the results: several into a folder chosen once, each under its own name as
+// the CLI writes it beside its source (Chromium and Edge allow one dialog per click);
+// one through the file-saving dialog; else each as a download.
 async function save() {
     saving = true;
     try {
-        for (const result of results) {
-            if (window.showSaveFilePicker) {
+        if (results.length > 1 && window.showDirectoryPicker) {
+            const folder = await pick(() => window.showDirectoryPicker({mode: 'readwrite'}));
+            if (!folder)
+                return;
+            for (const result of results) {
                 let handle;
                 try {
-                    handle = await window.showSaveFilePicker({suggestedName: result.name});
+                    handle = await folder.getFileHandle(result.name, {create: true});
                 } catch (error) {
-                    return; // the user closed the dialog
-                }
-                const writable = await handle.createWritable();
-                if (result.result) {
-                    await writable.write(result.result);
-                } else if (!await makeAgain(result, writable)) {
-                    await writable.abort(); // nothing half-made
+                    $('message').textContent = `无法保存“${result.name}”：${writeFailure(error)}`;
                     return;
                 }
-                await writable.close();
+                if (!await writeResult(result, handle))
+                    return;
+            }
+            $('message').textContent = `已保存 ${results.length} 个文件`;
+            return;
+        }
+        for (const result of results) {
+            if (window.showSaveFilePicker) {
+                const handle = await pick(() => window.showSaveFilePicker({suggestedName: result.name}));
+                if (!handle || !await writeResult(result, handle))
+                    return;
             } else {
                 const link = document.createElement('a');
                 link.href = URL.createObjectURL(result.result);

@@ -176,6 +176,7 @@ describe('the page', () => {
         await session.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: downloads});
         await page.evaluate(() => {
             delete window.showSaveFilePicker;
+            delete window.showDirectoryPicker;
             document.querySelector('[aria-label="保存"]').click();
         });
         const names = ['a.txt处理后.txt', 'b.txt处理后.txt'];
@@ -183,6 +184,61 @@ describe('the page', () => {
             await new Promise((resolve) => setTimeout(resolve, 50));
         assert.deepEqual(fs.readFileSync(path.join(downloads, names[0])), cliResult(a, ['-w', '4']));
         assert.deepEqual(fs.readFileSync(path.join(downloads, names[1])), cliResult(b, ['-w', '4']));
+    });
+
+    it('saves several results into a folder chosen once, and says what it could not save', async () => {
+        const files = ['a', 'b', 'c'].map((name, i) => write(`${name}.txt`, '一二三四五六七八九十'.slice(i)));
+        await setOptions({width: '4'});
+        await processFiles(files);
+        // As Chromium: a second file dialog without a new click is refused; a folder
+        // is chosen once. `fail` makes every write refuse, as a full disk does.
+        const saveWith = (options) => page.evaluate(async ({folder, fail}) => {
+            const saved = [];
+            let asked = 0;
+            window.showSaveFilePicker = async () => {
+                if (++asked > 1)
+                    throw new DOMException('User activation is required', 'NotAllowedError');
+                return {createWritable: async () => ({write: async () => {}, close: async () => {}, abort: async () => {}})};
+            };
+            if (folder) {
+                window.showDirectoryPicker = async () => ({
+                    getFileHandle: async (name) => ({
+                        createWritable: async () => {
+                            const parts = [];
+                            return {
+                                write: async (blob) => {
+                                    if (fail)
+                                        throw new DOMException('No space available', 'QuotaExceededError');
+                                    parts.push(...new Uint8Array(await blob.arrayBuffer()));
+                                },
+                                close: async () => saved.push({name, bytes: parts}),
+                                abort: async () => saved.push({name, aborted: true}),
+                            };
+                        },
+                    }),
+                });
+            } else {
+                delete window.showDirectoryPicker;
+            }
+            document.querySelector('[aria-label="保存"]').click();
+            for (let i = 0; i < 200 && !document.getElementById('message').textContent; ++i)
+                await new Promise((resolve) => setTimeout(resolve, 20));
+            return {saved, message: document.getElementById('message').textContent,
+                    canSave: !document.querySelector('[aria-label="保存"]').disabled};
+        }, options);
+        const inFolder = await saveWith({folder: true, fail: false});
+        assert.deepEqual(inFolder.saved.map((file) => file.name), ['a.txt处理后.txt', 'b.txt处理后.txt', 'c.txt处理后.txt']);
+        for (const [i, file] of files.entries())
+            assert.deepEqual(Buffer.from(inFolder.saved[i].bytes), cliResult(file, ['-w', '4']));
+        assert.equal(inFolder.message, '已保存 3 个文件');
+        await page.evaluate(() => { document.getElementById('message').textContent = ''; });
+        const oneDialogAClick = await saveWith({folder: false, fail: false});
+        assert.match(oneDialogAClick.message, /^无法打开保存对话框：User activation is required/);
+        await page.evaluate(() => { document.getElementById('message').textContent = ''; });
+        const full = await saveWith({folder: true, fail: true});
+        assert.equal(full.message, '无法保存“a.txt处理后.txt”：空间不足');
+        assert.deepEqual(full.saved, [{name: 'a.txt处理后.txt', aborted: true}]);
+        assert.ok(full.canSave);
     });
 
     it('cuts a typed text as the window does, and reports as it does', async () => {
@@ -294,6 +350,10 @@ describe('the page', () => {
         // written; the bytes in the page's own memory, as blobs are held to a limit.
         await page.evaluate(() => {
             window.savedFiles = [];
+            // Both results go into one folder: the same file handles there.
+            window.showDirectoryPicker = async () => ({
+                getFileHandle: async (name) => window.showSaveFilePicker({suggestedName: name}),
+            });
             window.showSaveFilePicker = async ({suggestedName}) => ({
                 createWritable: async () => {
                     const saved = {name: suggestedName, parts: [], state: 'open'};
