@@ -35,6 +35,11 @@ public:
     HWND handle() const { return m_window; }
     // Loads `path` (a name as FileNames.h holds it), as Browse would once chosen.
     void open(const std::string &path);
+    // Process, as its button does.
+    void process();
+    // Whether Browse or Process is under way beside the window.
+    bool isWorking() const { return m_work != nullptr; }
+    const TextArea &textArea() const { return *m_textArea; }
     // Whether the message is the window's own to take first: Tab and Enter move on
     // and press buttons as in a dialog.
     bool preTranslate(MSG &message);
@@ -53,7 +58,6 @@ private:
     void setFonts();
 
     void browse();
-    void process();
     CutJob cutJob() const;
     void openSite(std::string_view host);
     void showError(const std::string &message) const;
