@@ -99,9 +99,4 @@ std::int64_t TextArea::lineCount() const
     return lastStart == send(SCI_GETLENGTH) ? lines - 1 : lines;
 }
 
-bool TextArea::takesKey(const MSG &message)
-{
-    return !(message.message == WM_KEYDOWN && message.wParam == VK_TAB);
-}
-
 } // namespace vellomar::win32

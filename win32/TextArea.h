@@ -39,9 +39,6 @@ public:
     void setReadOnly(bool readOnly) const;
     void setFont(const wchar_t *face, int pixels) const;
 
-    // Whether a key is the text area's to take in a dialog-like window: Tab moves on.
-    static bool takesKey(const MSG &message);
-
     intptr_t send(unsigned message, uintptr_t wParam = 0, intptr_t lParam = 0) const;
 
 private:
