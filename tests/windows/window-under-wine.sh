@@ -4,7 +4,8 @@
 # size; a later start adds no window; a text typed and processed with the default
 # width gives its three lines; a later start with a file (a Chinese name, GB18030)
 # hands it to the running window, whose Process writes the Linux vellomar-cli's bytes,
-# with the options set from the keyboard as well.
+# with the options set from the keyboard as well; 取消 and closing the window during the
+# work of a large text keep an earlier result.
 #   window-under-wine.sh <vellomar.exe> <Linux vellomar-cli>
 # Run by xvfb-run; the Wine prefix and its server are scripts/windows's.
 set -euo pipefail
@@ -109,6 +110,54 @@ setOptions 12 3 1 4 3 1 0
 check -w 12 --count columns --result-encoding same --paragraphs indent
 setOptions 5 2 0 3 2 0 1
 check -w 5 --count graphemes --result-encoding utf-16le --paragraphs blank --line-end lf
+
+# 取消 and closing the window during the work of a large text: nothing written, an
+# earlier result kept. The progress box, captioned Vellomar, comes past a second.
+box() { xdotool search --name '^Vellomar$' 2>/dev/null | head -1 || true; }
+waitForBox() {
+    for _ in $(seq 200); do
+        [[ -n $(box) ]] && return 0
+        sleep 0.05
+    done
+    return 1
+}
+(yes '春眠不觉晓处处闻啼鸟夜来风雨声花落知多少' || true) | head -n 7000000 >'大.txt'
+echo earlier >'大.txt处理后.txt'
+timeout 30 wine "$exe" '大.txt' </dev/null >>wine.log 2>&1 || true
+for _ in $(seq 600); do # until it is loaded: its box, if any, gone
+    sleep 0.1
+    [[ -z $(box) ]] && break
+done
+sleep 1
+click 124 90 # the width: 1, for the most work
+xdotool key End shift+Home BackSpace
+xdotool type 1
+click 385 68
+if waitForBox; then
+    xdotool mousemove --window "$(box)" 244 68 click 1 # 取消
+    for _ in $(seq 200); do
+        [[ -z $(box) ]] && break
+        sleep 0.05
+    done
+    sleep 1
+    [[ $(cat '大.txt处理后.txt') == earlier ]] || fail "取消 did not keep the earlier result"
+    [[ $(windows | wc -l) -eq 1 ]] || fail "the window went with 取消"
+    click 385 68
+    if waitForBox; then
+        # As the title bar's close button: WM_CLOSE to the program's windows.
+        wine taskkill /im vellomar.exe </dev/null >>wine.log 2>&1 || true
+        for _ in $(seq 400); do
+            [[ -z $(windows) ]] && break
+            sleep 0.05
+        done
+        [[ -z $(windows) ]] || fail "closing during the work did not end the window"
+        [[ $(cat '大.txt处理后.txt') == earlier ]] || fail "closing during the work did not keep the earlier result"
+    else
+        fail "no progress box during the second Process"
+    fi
+else
+    fail "no progress box during Process of a large text"
+fi
 
 if [[ $failures -ne 0 ]]; then
     sed -n '1,20p' wine.log >&2
