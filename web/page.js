@@ -81,22 +81,30 @@ function startWorker() {
 }
 
 // Writes the chunks of a result that the worker posts to `writable`, in order;
-// `written` is called after each.
+// `written` is called after each. The first write that fails is kept (failure());
+// the rest are passed over, and the reading goes on to the job's end.
 function chunkWriter(writable, written = () => {}) {
     let writing = Promise.resolve();
+    let failure = null;
     const writer = {
         pending: 0, // chunks not yet written
         finished: () => writing,
+        failure: () => failure,
         // Takes a message of the result's; false for any other.
         take(message) {
             if (message.type === 'chunk') {
                 ++writer.pending;
-                writing = writing.then(() => writable.write(message.bytes)).then(() => {
+                writing = writing.then(async () => {
+                    if (!failure)
+                        await writable.write(message.bytes).catch((error) => { failure = error; });
                     --writer.pending;
                     written();
                 });
             } else if (message.type === 'discard') {
-                writing = writing.then(() => writable.truncate(0));
+                writing = writing.then(async () => {
+                    if (!failure)
+                        await writable.truncate(0).catch((error) => { failure = error; });
+                });
             } else {
                 return false;
             }
@@ -113,7 +121,8 @@ function run(job, writer = null, onMessage = () => false) {
         waiting = {
             resolve: async (message) => {
                 await writer?.finished();
-                resolve(message);
+                const failure = writer?.failure();
+                resolve(failure && message.type === 'done' ? {type: 'failed', message: writeFailure(failure)} : message);
             },
             onMessage: (message) => onMessage(message) || (writer?.take(message) ?? false),
         };

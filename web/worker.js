@@ -40,7 +40,8 @@ const ResultPrefix = 'vellomar-result-';
 // written through a synchronous handle, as the engine writes synchronously.
 async function diskStore() {
     const folder = await navigator.storage.getDirectory();
-    const handle = await folder.getFileHandle(`${ResultPrefix}${Date.now()}-${Math.random()}`, {create: true});
+    const name = `${ResultPrefix}${Date.now()}-${Math.random()}`;
+    const handle = await folder.getFileHandle(name, {create: true});
     const access = await handle.createSyncAccessHandle();
     let size = 0;
     return {
@@ -57,6 +58,15 @@ async function diskStore() {
             access.flush();
             access.close();
             return handle.getFile();
+        },
+        // A result that will not be whole: its file goes.
+        async abandon() {
+            try {
+                access.close();
+            } catch (error) {
+                // closed already
+            }
+            await folder.removeEntry(name).catch(() => {});
         },
     };
 }
@@ -87,9 +97,19 @@ async function clearStore() {
 async function openSink(engine, kind) {
     const shown = {size: 0, head: [], headSize: 0, tail: new Uint8Array(0)};
     const store = kind === 'disk' ? await openStore() : kind === 'page' ? pageStore() : null;
+    // A write that fails (a full private storage) is kept, not thrown: it would
+    // unwind through the engine. The job then fails with it.
+    let failure = null;
     engine.vellomarWriteResult = (from, count) => {
+        if (failure)
+            return;
         const bytes = engine.HEAPU8.subarray(from, from + count);
-        store?.append(bytes);
+        try {
+            store?.append(bytes);
+        } catch (error) {
+            failure = error;
+            return;
+        }
         shown.size += count;
         if (shown.headSize < ShownWhole) {
             const kept = bytes.slice(0, ShownWhole - shown.headSize);
@@ -103,13 +123,28 @@ async function openSink(engine, kind) {
         shown.tail = joined;
     };
     engine.vellomarDiscardResult = () => {
-        store?.clear();
+        if (failure)
+            return;
+        try {
+            store?.clear();
+        } catch (error) {
+            failure = error;
+        }
         shown.size = 0;
         shown.head = [];
         shown.headSize = 0;
         shown.tail = new Uint8Array(0);
     };
     return {
+        // The failure of a write so far, as the job's answer (the result's file
+        // removed), or null.
+        async failed() {
+            if (!failure)
+                return null;
+            await store?.abandon?.();
+            const reason = failure?.name === 'QuotaExceededError' ? '空间不足' : failure?.message || String(failure);
+            return {type: 'failed', message: `无法写入处理结果：${reason}`};
+        },
         async done() {
             const head = new Uint8Array(shown.headSize);
             let at = 0;
@@ -192,7 +227,7 @@ async function cutText(engine, job) {
     engine.HEAPU8.set(text, at);
     const failedHere = engine._vellomar_cut_text(at, text.length);
     engine._free(at);
-    return failedHere ? failed(engine) : sink.done();
+    return failedHere ? failed(engine) : (await sink.failed()) ?? sink.done();
 }
 
 // The file's cut under way: the page pushes its slices ('slice' and 'end'), each
@@ -222,6 +257,12 @@ async function pushed(engine, answer, more) {
     if (answer === 1) {
         fileCut = null;
         return failed(engine);
+    }
+    const writeFailed = await fileCut.sink.failed();
+    if (writeFailed) {
+        engine._vellomar_unreadable(); // the engine's cut ends here
+        fileCut = null;
+        return writeFailed;
     }
     if (answer === 2)
         return {type: 'fromStart', turn: ++fileCut.turn};

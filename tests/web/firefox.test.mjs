@@ -97,6 +97,36 @@ describe('the page in Firefox', () => {
         assert.equal(await page.$eval('#lines', (e) => e.textContent), '处理完成共:3');
     });
 
+    it('says when its private storage is full, and keeps nothing of the result', async () => {
+        // The worker again, its storage's writes refusing as a full disk does.
+        await page.evaluate(() => {
+            const original = vellomarWorker.toString();
+            window.vellomarWorker = {
+                toString: () => `() => {
+                    FileSystemSyncAccessHandle.prototype.write = function () {
+                        throw new DOMException('No space available', 'QuotaExceededError');
+                    };
+                    (${original})();
+                }`,
+            };
+            worker.terminate();
+            startWorker();
+        });
+        await page.waitForFunction(() => !document.getElementById('process').disabled);
+        const file = write('full.txt', '一二三四五六七八九十'.repeat(1000));
+        await (await page.$('#files')).uploadFile(file);
+        await page.click('[aria-label="处理"]');
+        await page.waitForFunction(() => !document.getElementById('process').disabled, {timeout: 10_000});
+        assert.equal(await page.$eval('#message', (e) => e.textContent), '无法写入处理结果：空间不足');
+        const left = await page.evaluate(async () => {
+            const names = [];
+            for await (const name of (await navigator.storage.getDirectory()).keys())
+                names.push(name);
+            return names.filter((name) => name.startsWith('vellomar-result-'));
+        });
+        assert.deepEqual(left, []);
+    });
+
     it('gave no error on the way', () => {
         assert.deepEqual(errors, []);
     });
