@@ -23,6 +23,10 @@ const KeptInMemory = 256 << 20;
 // Chunks of a result on their way to a file, at most.
 const WritesAhead = 4;
 
+// This tab's results in the private storage are named by its id, and held by a lock
+// of that name for as long as the tab lives (worker.js's clearStore).
+const tabId = (crypto.randomUUID?.() ?? String(Math.random()).slice(2)).replaceAll('-', '');
+navigator.locks?.request(`vellomar-tab-${tabId}`, () => new Promise(() => {}));
 let worker = null;
 let waiting = null; // the job under way: {resolve, onMessage}
 let optionTable = []; // the engine's table of a job's options (JobOptions.h's jobOptionsJson)
@@ -77,7 +81,7 @@ function startWorker() {
             done.resolve({type: 'failed', message: event.message || '处理失败'});
         }
     };
-    worker.postMessage({type: 'hello'});
+    worker.postMessage({type: 'hello', tab: tabId});
 }
 
 // Writes the chunks of a result that the worker posts to `writable`, in order;
@@ -380,6 +384,8 @@ function cancel() {
     if (!saving)
         results = [];
     startWorker();
+    if (!saving)
+        worker.postMessage({type: 'clear'}); // the cancelled run's file too
     setBusy(false);
     $('message').textContent = '已取消';
 }
@@ -419,6 +425,12 @@ async function writeResult(result, handle) {
             return false;
         }
         await writable.close();
+        // Saved: its copy in the private storage goes; a later 保存 makes it again.
+        if (result.kept === 'disk' && result.result) {
+            worker.postMessage({type: 'remove', names: [result.result.name]});
+            result.result = null;
+            result.kept = 'none';
+        }
         return true;
     } catch (error) {
         await writable?.abort().catch(() => {});
@@ -484,6 +496,12 @@ async function save() {
     }
 }
 
+// A tab closed for good takes its results in the private storage with it, where the
+// browser lets the worker finish; what it does not is removed by a later tab.
+window.addEventListener('pagehide', (event) => {
+    if (!event.persisted)
+        worker?.postMessage({type: 'clear'});
+});
 $('browse').addEventListener('click', () => $('files').click());
 $('files').addEventListener('change', () => choose($('files').files));
 $('text').addEventListener('input', () => choose([]));

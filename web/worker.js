@@ -9,8 +9,9 @@
 // The messages, every one, in the order of a run (the page's client of them is
 // page.js's run(), runText() and runFile()):
 //   page → worker
-//     {type: 'hello'}                          answered by 'ready'
+//     {type: 'hello', tab}                     answered by 'ready'; `tab` names this tab's results
 //     {type: 'clear'}                          removes earlier results' files; no answer
+//     {type: 'remove', names}                  removes the named results' files (saved); no answer
 //     {type: 'text', text, options, sink}      a typed text's job: 'done' or 'failed'
 //     {type: 'file', job, size, options, sink} a file's job; its slices follow
 //     {type: 'slice', job, turn, bytes}        the next slice: 'taken', 'fromStart' or 'failed'
@@ -33,14 +34,19 @@
 // What the page shows of a result: the whole of a small one, else its start and end.
 const ShownWhole = 2 << 20;
 const ShownEnd = 64 << 10;
-// The results' files in the page's private storage, removed when the next run starts.
+// The results' files in the page's private storage: `vellomar-result-<tab>_<n>`, of
+// the tab that made them (the page's 'hello' names it). A tab holds the lock
+// `vellomar-tab-<tab>` for as long as it lives; a file whose tab holds none is
+// another tab's left behind, and goes when a tab starts or a run begins. A tab's own
+// go when its next run begins, when it is cancelled, and when it is saved or closed.
 const ResultPrefix = 'vellomar-result-';
+let tab = '';
 
 // A result written to disk as it is made: a file of the origin's private file system,
 // written through a synchronous handle, as the engine writes synchronously.
 async function diskStore() {
     const folder = await navigator.storage.getDirectory();
-    const name = `${ResultPrefix}${Date.now()}-${Math.random()}`;
+    const name = `${ResultPrefix}${tab}_${Date.now()}${Math.random().toString().slice(2)}`;
     const handle = await folder.getFileHandle(name, {create: true});
     const access = await handle.createSyncAccessHandle();
     let size = 0;
@@ -79,13 +85,20 @@ async function openStore() {
     }
 }
 
-// Removes the results of earlier runs from the private storage.
-async function clearStore() {
+// Removes from the private storage the results of tabs that are gone, and with
+// `own` this tab's too; `only`, when given, names the files to remove alone.
+async function clearStore(own, only = null) {
     try {
         const folder = await navigator.storage.getDirectory();
-        for await (const name of folder.keys())
-            if (name.startsWith(ResultPrefix))
+        const held = new Set(((await navigator.locks?.query())?.held ?? []).map((lock) => lock.name));
+        for await (const name of folder.keys()) {
+            if (!name.startsWith(ResultPrefix))
+                continue;
+            const owner = name.slice(ResultPrefix.length).split('_')[0];
+            const gone = owner === tab ? own && (!only || only.includes(name)) : !held.has(`vellomar-tab-${owner}`);
+            if (gone)
                 await folder.removeEntry(name).catch(() => {});
+        }
     } catch (error) {
         // no private storage here
     }
@@ -292,9 +305,14 @@ async function answer(message) {
     const engine = await engineReady;
     switch (message.type) {
     case 'hello':
+        tab = message.tab;
+        await clearStore(false);
         return {type: 'ready', options: JSON.parse(engine.UTF8ToString(engine._vellomar_options()))};
     case 'clear': // before the next job, which waits for it here
-        await clearStore();
+        await clearStore(true);
+        return null;
+    case 'remove': // saved
+        await clearStore(true, message.names);
         return null;
     case 'text':
         return cutText(engine, message);

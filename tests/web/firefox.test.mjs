@@ -97,6 +97,43 @@ describe('the page in Firefox', () => {
         assert.equal(await page.$eval('#lines', (e) => e.textContent), '处理完成共:3');
     });
 
+    it('leaves nothing in its private storage but the results a tab still holds', async () => {
+        const stored = () => page.evaluate(async () => {
+            const names = [];
+            for await (const name of (await navigator.storage.getDirectory()).keys())
+                names.push(name);
+            return names.filter((name) => name.startsWith('vellomar-result-'));
+        });
+        const until = async (test) => {
+            for (let i = 0; i < 100 && !test(await stored()); ++i)
+                await new Promise((resolve) => setTimeout(resolve, 50));
+            return stored();
+        };
+        // Left by a tab that is gone, and by an older page that named no tab.
+        await page.evaluate(async () => {
+            const folder = await navigator.storage.getDirectory();
+            for (const name of ['vellomar-result-gonetab_1', 'vellomar-result-1700000000000-0.5']) {
+                const writable = await (await folder.getFileHandle(name, {create: true})).createWritable();
+                await writable.write('left behind');
+                await writable.close();
+            }
+        });
+        await page.reload();
+        await page.waitForFunction(() => !document.getElementById('process').disabled);
+        assert.deepEqual(await until((names) => names.length === 0), []);
+        // A result is kept to be saved; a cancelled run's goes at once.
+        await (await page.$('#files')).uploadFile(write('kept.txt', '一二三四五六七八九十'));
+        await page.click('[aria-label="处理"]');
+        await page.waitForFunction(() => !document.getElementById('process').disabled);
+        assert.equal((await stored()).length, 1);
+        await (await page.$('#files')).uploadFile(write('big.txt', Buffer.alloc(200 << 20, '一二三四五六七八九十\n')));
+        await page.click('[aria-label="处理"]');
+        await page.waitForFunction(() => !document.getElementById('cancel').disabled);
+        await new Promise((resolve) => setTimeout(resolve, 300));
+        await page.click('[aria-label="取消"]');
+        assert.deepEqual(await until((names) => names.length === 0), []);
+    });
+
     it('says when its private storage is full, and keeps nothing of the result', async () => {
         // The worker again, its storage's writes refusing as a full disk does.
         await page.evaluate(() => {
