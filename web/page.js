@@ -26,7 +26,7 @@ const WritesAhead = 4;
 // This tab's results in the private storage are named by its id, and held by a lock
 // of that name for as long as the tab lives (worker.js's clearStore).
 const tabId = (crypto.randomUUID?.() ?? String(Math.random()).slice(2)).replaceAll('-', '');
-navigator.locks?.request(`vellomar-tab-${tabId}`, () => new Promise(() => {}));
+navigator.locks?.request(`vellomar-tab-${tabId}`, () => new Promise(() => {})).catch(() => {}); // let go at unload
 let worker = null;
 let waiting = null; // the job under way: {resolve, onMessage}
 let optionTable = []; // the engine's table of a job's options (JobOptions.h's jobOptionsJson)
@@ -315,7 +315,9 @@ function shownText(done) {
     const label = done.resultEncoding === 'same' ? done.readFrom : Decoders[done.resultEncoding];
     if (done.tail.length === 0)
         return new TextDecoder(label).decode(done.head);
-    const headText = new TextDecoder(label).decode(done.head);
+    // The head ends where the page stopped keeping it: a character cut there is left
+    // out, not shown as U+FFFD.
+    const headText = new TextDecoder(label).decode(done.head, {stream: true});
     const headLines = headText.split(/\r?\n/).slice(0, ShownLines);
     let tail = done.tail;
     if (label.startsWith('utf-16') && done.tailOffset % 2 === 1)
@@ -324,8 +326,10 @@ function shownText(done) {
     if (tailLines.length > 0 && tailLines[tailLines.length - 1] === '')
         tailLines.pop();
     const lastLines = tailLines.slice(-ShownLines);
+    // A line may run on from the head into the tail: then no whole line lies between.
     const between = done.lines - headLines.length - lastLines.length;
-    return headLines.join('\n') + `\n…（中间还有 ${between} 行）…\n` + lastLines.join('\n');
+    const gap = between > 0 ? `…（中间还有 ${between} 行）…` : '…（中间省略）…';
+    return headLines.join('\n') + `\n${gap}\n` + lastLines.join('\n');
 }
 
 function setBusy(busy) {
@@ -338,6 +342,14 @@ function setBusy(busy) {
 
 async function process() {
     $('message').textContent = '';
+    if (chosenFiles.length === 0 && $('text').value === '') {
+        $('message').textContent = '请先选择文件，或在上面输入文本';
+        return;
+    }
+    // Nothing of an earlier run stays shown beside this one's.
+    $('result').textContent = '';
+    $('records').textContent = '';
+    $('lines').textContent = '';
     results = [];
     // The earlier results go: so do their downloads' hold on them.
     downloads.forEach((url) => URL.revokeObjectURL(url));
@@ -347,13 +359,21 @@ async function process() {
     setBusy(true);
     worker.postMessage({type: 'clear'}); // the earlier results' files, before the next job
     const jobOptions = options();
-    const notes = [];
+    // One line a message, the files it is of named together: a width that is wrong
+    // for every file is said once.
+    const notes = new Map();
+    const note = (message, file) => {
+        if (!notes.has(message))
+            notes.set(message, []);
+        if (file)
+            notes.get(message).push(file.name);
+    };
     for (const source of sources) {
         const done = source.file ? await runFile(source.file, jobOptions) : await runText(source.text, jobOptions);
         if (done.type === 'cancelled')
             return;
         if (done.type !== 'done') {
-            notes.push(sources.length > 1 ? `${source.file.name}：${done.message}` : done.message);
+            note(done.message, sources.length > 1 ? source.file : null);
             continue;
         }
         done.resultEncoding = jobOptions['result-encoding'];
@@ -363,14 +383,15 @@ async function process() {
         if (source.text !== undefined)
             done.records = lineCount(source.text);
         if (done.replaced > 0)
-            notes.push(`${source.file ? source.file.name + '：' : ''}${done.replaced} 个无效的 UTF-8 序列已读作 U+FFFD`);
+            note(`${done.replaced} 个无效的 UTF-8 序列已读作 U+FFFD`, source.file);
         results.push(done);
         $('result').dataset.kept = done.kept; // on disk or in memory, for the tests
         $('result').textContent = shownText(done);
         $('records').textContent = '总记录:' + done.records;
         $('lines').textContent = '处理完成共:' + done.lines;
     }
-    $('message').textContent = notes.join('\n');
+    $('message').textContent = [...notes].map(([message, files]) => (files.length > 0 ? `${files.join('、')}：` : '') + message)
+                                          .join('\n');
     setBusy(false);
 }
 
@@ -455,6 +476,7 @@ async function pick(ask) {
 // the CLI writes it beside its source (Chromium and Edge allow one dialog per click);
 // one through the file-saving dialog; else each as a download.
 async function save() {
+    $('message').textContent = '';
     saving = true;
     try {
         if (results.length > 1 && window.showDirectoryPicker) {
@@ -518,6 +540,12 @@ document.addEventListener('dragleave', () => $('drop').classList.remove('over'))
 document.addEventListener('drop', (event) => {
     event.preventDefault();
     $('drop').classList.remove('over');
+    const folders = [...event.dataTransfer.items].map((item) => item.webkitGetAsEntry?.())
+                                                 .filter((entry) => entry?.isDirectory);
+    if (folders.length > 0) {
+        $('message').textContent = `“${folders[0].name}”是文件夹：请拖入其中的文本文件`;
+        return;
+    }
     if (event.dataTransfer.files.length > 0)
         choose(event.dataTransfer.files);
 });

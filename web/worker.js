@@ -85,6 +85,21 @@ async function openStore() {
     }
 }
 
+// Removes a result's file; one that a worker just ended still holds open is let go
+// by the browser a moment later.
+async function removeSoon(folder, name) {
+    for (let tries = 0; tries < 20; ++tries) {
+        try {
+            await folder.removeEntry(name);
+            return;
+        } catch (error) {
+            if (error?.name === 'NotFoundError')
+                return;
+            await new Promise((resolve) => setTimeout(resolve, 100));
+        }
+    }
+}
+
 // Removes from the private storage the results of tabs that are gone, and with
 // `own` this tab's too; `only`, when given, names the files to remove alone.
 async function clearStore(own, only = null) {
@@ -97,7 +112,7 @@ async function clearStore(own, only = null) {
             const owner = name.slice(ResultPrefix.length).split('_')[0];
             const gone = owner === tab ? own && (!only || only.includes(name)) : !held.has(`vellomar-tab-${owner}`);
             if (gone)
-                await folder.removeEntry(name).catch(() => {});
+                await removeSoon(folder, name);
         }
     } catch (error) {
         // no private storage here

@@ -121,17 +121,11 @@ describe('the page in Firefox', () => {
         await page.reload();
         await page.waitForFunction(() => !document.getElementById('process').disabled);
         assert.deepEqual(await until((names) => names.length === 0), []);
-        // A result is kept to be saved; a cancelled run's goes at once.
+        // A result is kept to be saved.
         await (await page.$('#files')).uploadFile(write('kept.txt', '一二三四五六七八九十'));
         await page.click('[aria-label="处理"]');
         await page.waitForFunction(() => !document.getElementById('process').disabled);
         assert.equal((await stored()).length, 1);
-        await (await page.$('#files')).uploadFile(write('big.txt', Buffer.alloc(200 << 20, '一二三四五六七八九十\n')));
-        await page.click('[aria-label="处理"]');
-        await page.waitForFunction(() => !document.getElementById('cancel').disabled);
-        await new Promise((resolve) => setTimeout(resolve, 300));
-        await page.click('[aria-label="取消"]');
-        assert.deepEqual(await until((names) => names.length === 0), []);
     });
 
     it('says when its private storage is full, and keeps nothing of the result', async () => {

@@ -241,6 +241,29 @@ describe('the page', () => {
         assert.ok(full.canSave);
     });
 
+    it('explains itself: nothing to process, one line a message, a long line shown whole-charactered', async () => {
+        await page.evaluate(() => {
+            document.getElementById('text').value = '';
+            document.getElementById('files').value = '';
+            document.getElementById('files').dispatchEvent(new Event('change'));
+        });
+        await page.click('[aria-label="处理"]');
+        assert.equal(await page.$eval('#message', (e) => e.textContent), '请先选择文件，或在上面输入文本');
+        // A width wrong for every file is said once, naming them.
+        await setOptions({width: '0'});
+        await processFiles([write('x.txt', '一二三'), write('y.txt', '四五六')]);
+        assert.equal(await page.$eval('#message', (e) => e.textContent), 'x.txt、y.txt：分行字符数必须大于0');
+        // A result of one line far longer than what is shown of it: no character cut,
+        // no count of lines between.
+        await setOptions({width: '2000000'});
+        await processFiles([write('one-line.txt', '中'.repeat(1_000_000))]);
+        const shown = await page.$eval('#result', (e) => e.textContent);
+        assert.ok(!shown.includes('\uFFFD'));
+        assert.match(shown, /\n…（中间省略）…\n/);
+        assert.equal(await page.$eval('#lines', (e) => e.textContent), '处理完成共:1');
+        assert.equal(await page.$eval('#resultCaption', (e) => e.textContent), '处理结果');
+    });
+
     it('cuts a typed text as the window does, and reports as it does', async () => {
         await typeText(page, '一二三四五\n六七八');
         await setOptions({width: '3'});
