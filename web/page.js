@@ -333,6 +333,8 @@ function shownText(done) {
 }
 
 function setBusy(busy) {
+    // Files are chosen between runs: a run shows what it was given.
+    $('browse').disabled = busy;
     $('process').disabled = busy;
     $('cancel').disabled = !busy;
     $('save').disabled = busy || results.length === 0;
@@ -350,6 +352,7 @@ async function process() {
     $('result').textContent = '';
     $('records').textContent = '';
     $('lines').textContent = '';
+    $('summary').replaceChildren();
     results = [];
     // The earlier results go: so do their downloads' hold on them.
     downloads.forEach((url) => URL.revokeObjectURL(url));
@@ -374,6 +377,8 @@ async function process() {
             return;
         if (done.type !== 'done') {
             note(done.message, sources.length > 1 ? source.file : null);
+            if (sources.length > 1)
+                summarize(source.file.name, done.message);
             continue;
         }
         done.resultEncoding = jobOptions['result-encoding'];
@@ -385,6 +390,8 @@ async function process() {
         if (done.replaced > 0)
             note(`${done.replaced} 个无效的 UTF-8 序列已读作 U+FFFD`, source.file);
         results.push(done);
+        if (sources.length > 1)
+            done.summary = summarize(source.file.name, `总记录:${done.records}，处理完成共:${done.lines}`);
         $('result').dataset.kept = done.kept; // on disk or in memory, for the tests
         $('result').textContent = shownText(done);
         $('records').textContent = '总记录:' + done.records;
@@ -424,6 +431,15 @@ async function makeAgain(result, writable) {
 
 // Each result through the browser's file-saving interface where it has one, else as
 // a download.
+// With several files, a line for each: what became of it, and later whether it was
+// saved. Returns the line.
+function summarize(name, what) {
+    const line = document.createElement('li');
+    line.textContent = `${name}：${what}`;
+    $('summary').append(line);
+    return line;
+}
+
 // Why a result could not be written, in the user's words.
 function writeFailure(error) {
     if (error?.name === 'QuotaExceededError')
@@ -446,6 +462,8 @@ async function writeResult(result, handle) {
             return false;
         }
         await writable.close();
+        if (result.summary && !result.summary.textContent.endsWith('，已保存'))
+            result.summary.textContent += '，已保存';
         // Saved: its copy in the private storage goes; a later 保存 makes it again.
         if (result.kept === 'disk' && result.result) {
             worker.postMessage({type: 'remove', names: [result.result.name]});
@@ -540,6 +558,8 @@ document.addEventListener('dragleave', () => $('drop').classList.remove('over'))
 document.addEventListener('drop', (event) => {
     event.preventDefault();
     $('drop').classList.remove('over');
+    if ($('process').disabled)
+        return; // a run under way shows the files it was given
     const folders = [...event.dataTransfer.items].map((item) => item.webkitGetAsEntry?.())
                                                  .filter((entry) => entry?.isDirectory);
     if (folders.length > 0) {

@@ -231,6 +231,10 @@ describe('the page', () => {
         for (const [i, file] of files.entries())
             assert.deepEqual(Buffer.from(inFolder.saved[i].bytes), cliResult(file, ['-w', '4']));
         assert.equal(inFolder.message, '已保存 3 个文件');
+        // A line for each file: its counts, and that it was saved.
+        assert.deepEqual(await page.$$eval('#summary li', (lines) => lines.map((line) => line.textContent)),
+                         ['a.txt：总记录:1，处理完成共:3，已保存', 'b.txt：总记录:1，处理完成共:3，已保存',
+                          'c.txt：总记录:1，处理完成共:2，已保存']);
         await page.evaluate(() => { document.getElementById('message').textContent = ''; });
         const oneDialogAClick = await saveWith({folder: false, fail: false});
         assert.match(oneDialogAClick.message, /^无法打开保存对话框：User activation is required/);
