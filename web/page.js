@@ -402,8 +402,18 @@ async function process() {
     setBusy(false);
 }
 
+// The worker is told first, so that it lets go of its file in the private storage
+// (a worker ended while it held one leaves the browser complaining), then ended;
+// one held up in the engine is ended after a while all the same.
 function cancel() {
-    worker.terminate();
+    const stopping = worker;
+    stopping.onmessage = (event) => {
+        if (event.data.type === 'cancelled')
+            stopping.terminate();
+    };
+    stopping.onerror = () => stopping.terminate();
+    stopping.postMessage({type: 'cancel'});
+    setTimeout(() => stopping.terminate(), 3000);
     if (waiting) {
         const done = waiting;
         waiting = null;

@@ -17,6 +17,7 @@
 //     {type: 'slice', job, turn, bytes}        the next slice: 'taken', 'fromStart' or 'failed'
 //     {type: 'end', job, turn}                 the file's end: 'done', 'fromStart' or 'failed'
 //     {type: 'unreadable', job, turn}          the file could not be read: 'failed'
+//     {type: 'cancel'}                         lets go of the job's file: 'cancelled', then the page ends it
 //   worker → page
 //     {type: 'ready', options}                 the engine's table of options (JobOptions.h)
 //     {type: 'chunk', bytes}                   the next bytes of a result kept by the page
@@ -122,9 +123,13 @@ async function clearStore(own, only = null) {
 // Where a result goes as it is made: 'disk' keeps it in the page's private storage,
 // 'page' posts it to the page in chunks (which keeps them, or writes them to a file
 // the user chose), and 'drop' keeps only what is shown.
+// The store of the job under way, for a cancel to let go of.
+let currentStore = null;
+
 async function openSink(engine, kind) {
     const shown = {size: 0, head: [], headSize: 0, tail: new Uint8Array(0)};
     const store = kind === 'disk' ? await openStore() : kind === 'page' ? pageStore() : null;
+    currentStore = store;
     // A write that fails (a full private storage) is kept, not thrown: it would
     // unwind through the engine. The job then fails with it.
     let failure = null;
@@ -343,6 +348,13 @@ async function answer(message) {
         engine._vellomar_unreadable();
         fileCut = null;
         return failed(engine);
+    case 'cancel': // between two slices: the job's file closed and removed, then the end
+        if (fileCut)
+            engine._vellomar_unreadable();
+        fileCut = null;
+        await currentStore?.abandon?.();
+        currentStore = null;
+        return {type: 'cancelled'};
     }
     return null;
 }

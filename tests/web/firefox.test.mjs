@@ -121,11 +121,21 @@ describe('the page in Firefox', () => {
         await page.reload();
         await page.waitForFunction(() => !document.getElementById('process').disabled);
         assert.deepEqual(await until((names) => names.length === 0), []);
-        // A result is kept to be saved.
+        // A result is kept to be saved; a cancelled run's goes at once, at any moment.
         await (await page.$('#files')).uploadFile(write('kept.txt', '一二三四五六七八九十'));
         await page.click('[aria-label="处理"]');
         await page.waitForFunction(() => !document.getElementById('process').disabled);
         assert.equal((await stored()).length, 1);
+        const big = write('big.txt', Buffer.alloc(200 << 20, '一二三四五六七八九十\n'));
+        for (const after of [20, 80, 140, 200, 260]) {
+            await (await page.$('#files')).uploadFile(big);
+            await page.click('[aria-label="处理"]');
+            await page.waitForFunction(() => !document.getElementById('cancel').disabled);
+            await new Promise((resolve) => setTimeout(resolve, after));
+            await page.evaluate(() => document.getElementById('cancel').click());
+            await page.waitForFunction(() => !document.getElementById('process').disabled);
+            assert.deepEqual(await until((names) => names.length === 0), [], `cancelled after ${after} ms`);
+        }
     });
 
     it('says when its private storage is full, and keeps nothing of the result', async () => {
