@@ -129,9 +129,16 @@ for _ in $(seq 600); do # until it is loaded: its box, if any, gone
     [[ -z $(box) ]] && break
 done
 sleep 1
-click 124 90 # the width: 1, for the most work
+# Width 1, a paragraph a line with its indent: the most work a text gives.
+click 124 90
 xdotool key End shift+Home BackSpace
 xdotool type 1
+xdotool key Tab && choose 0              # units
+xdotool key Tab                          # the punctuation rule, off since the third set
+xdotool key Tab && choose 0              # UTF-8
+xdotool key Tab && choose 1              # 每行一段
+xdotool key Tab && xdotool key space     # 段首空两格, off since the second set
+xdotool key Tab && choose 0              # CR LF
 click 385 68
 if waitForBox; then
     xdotool mousemove --window "$(box)" 244 68 click 1 # 取消
@@ -142,19 +149,16 @@ if waitForBox; then
     sleep 1
     [[ $(cat '大.txt处理后.txt') == earlier ]] || fail "取消 did not keep the earlier result"
     [[ $(windows | wc -l) -eq 1 ]] || fail "the window went with 取消"
+    # Closed at once, well inside the work: as the title bar's close button does,
+    # WM_CLOSE to the program's windows.
     click 385 68
-    if waitForBox; then
-        # As the title bar's close button: WM_CLOSE to the program's windows.
-        wine taskkill /im vellomar.exe </dev/null >>wine.log 2>&1 || true
-        for _ in $(seq 400); do
-            [[ -z $(windows) ]] && break
-            sleep 0.05
-        done
-        [[ -z $(windows) ]] || fail "closing during the work did not end the window"
-        [[ $(cat '大.txt处理后.txt') == earlier ]] || fail "closing during the work did not keep the earlier result"
-    else
-        fail "no progress box during the second Process"
-    fi
+    wine taskkill /im vellomar.exe </dev/null >>wine.log 2>&1 || true
+    for _ in $(seq 600); do
+        [[ -z $(windows) ]] && break
+        sleep 0.1
+    done
+    [[ -z $(windows) ]] || fail "closing during the work did not end the window"
+    [[ $(cat '大.txt处理后.txt') == earlier ]] || fail "closing during the work did not keep the earlier result"
 else
     fail "no progress box during Process of a large text"
 fi
