@@ -24,30 +24,12 @@ for ((i = 0; i < 2000; i++)); do
     head -c $((2000 + (i * 7919) % 18000)) "$work/utf8.txt" | iconv -f utf-8 -t utf-8 -c >"$work/small/f$i.txt" 2>/dev/null || true
 done
 
-# The seconds of one run of the command in $1, which writes where a user's would.
-seconds() {
-    local start=$EPOCHREALTIME
-    bash -c "$1"
-    local end=$EPOCHREALTIME
-    echo "$end - $start" | awk '{split($0, t, " - "); printf "%.4f\n", t[1] - t[2]}'
-}
+source "$root/bench/lib/pairs.sh"
 
-median() { sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
-
-compare() {
-    local name=$1 command=$2
-    local as=() bs=() ratios=()
-    for ((p = 0; p < pairs + 1; p++)); do # the first pair warms the caches up
-        local ta tb
-        ta=$(seconds "${command//CLI/$a}")
-        tb=$(seconds "${command//CLI/$b}")
-        ((p == 0)) && continue
-        as+=("$ta")
-        bs+=("$tb")
-        ratios+=("$(awk -v x="$tb" -v y="$ta" 'BEGIN {printf "%.4f", x / y}')")
-    done
-    printf '%-44s A %7.3f s   B %7.3f s   B/A %.3f\n' "$name" "$(printf '%s\n' "${as[@]}" | median)" \
-        "$(printf '%s\n' "${bs[@]}" | median)" "$(printf '%s\n' "${ratios[@]}" | median)"
+compare() { # compare <name> <command, CLI standing for the program>
+    local ta tb ratio
+    read -r ta tb ratio < <(paired "$pairs" "${2//CLI/$a}" "${2//CLI/$b}")
+    printf '%-44s A %7.3f s   B %7.3f s   B/A %.3f\n' "$1" "$ta" "$tb" "$ratio"
 }
 
 cd "$work"

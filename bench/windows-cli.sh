@@ -19,24 +19,9 @@ trap 'rm -rf "$work"; wineserver -k </dev/null >/dev/null 2>&1 || true' EXIT
 iconv -f utf-8 -t gb18030 "$work/utf8.txt" >"$work/gb18030.txt"
 cd "$work"
 
-seconds() {
-    local start=$EPOCHREALTIME
-    "$@" >>"$work/report" 2>>"$work/err"
-    local end=$EPOCHREALTIME
-    awk -v s="$start" -v e="$end" 'BEGIN {printf "%.4f\n", e - s}'
-}
-median() { sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
-
+source "$root/bench/lib/pairs.sh"
 for source in utf8.txt gb18030.txt; do
-    ls=() ws=() rs=()
-    for ((p = 0; p < pairs + 1; p++)); do
-        tl=$(seconds "$linux" "$source")
-        tw=$(seconds wine "$exe" "$source")
-        ((p == 0)) && continue
-        ls+=("$tl")
-        ws+=("$tw")
-        rs+=("$(awk -v x="$tw" -v y="$tl" 'BEGIN {printf "%.3f", x / y}')")
-    done
-    printf '%-12s Linux %6.3f s   Wine %6.3f s   Wine/Linux %.2f\n' "$source" "$(printf '%s\n' "${ls[@]}" | median)" \
-        "$(printf '%s\n' "${ws[@]}" | median)" "$(printf '%s\n' "${rs[@]}" | median)"
+    read -r tl tw ratio < <(paired "$pairs" "$(printf '%q' "$linux") $source >>report 2>>err" \
+        "wine $(printf '%q' "$exe") $source >>report 2>>err")
+    printf '%-12s Linux %6.3f s   Wine %6.3f s   Wine/Linux %.2f\n' "$source" "$tl" "$tw" "$ratio"
 done

@@ -68,11 +68,6 @@ constexpr UINT_PTR ProgressDue = 1;
 constexpr UINT_PTR ProgressTick = 2;
 constexpr ULONG_PTR HandedOverFile = 0x564C4D52; // "VLMR": a later start's file
 
-std::wstring wide(std::string_view utf8)
-{
-    return wideOf(utf8);
-}
-
 // A result shown in the text area, kept whole in memory as it is cut.
 class ShownText final : public ResultSink
 {
@@ -128,7 +123,7 @@ void MainWindow::registerClass(HINSTANCE instance)
 MainWindow::MainWindow(HINSTANCE instance)
     : m_instance(instance)
 {
-    const std::wstring caption = wide(std::string(programInfo::name) + std::string(programInfo::version));
+    const std::wstring caption = wideOf(std::string(programInfo::name) + std::string(programInfo::version));
     m_window
         = ::CreateWindowExW(WS_EX_CONTROLPARENT | WS_EX_ACCEPTFILES, ClassName, caption.c_str(), WS_OVERLAPPEDWINDOW,
                             CW_USEDEFAULT, CW_USEDEFAULT, 0, 0, nullptr, nullptr, instance, this);
@@ -169,12 +164,12 @@ MainWindow::~MainWindow()
 void MainWindow::createControls()
 {
     const auto make = [this](const wchar_t *kind, Control id, const std::string &text, DWORD style, DWORD exStyle = 0) {
-        return ::CreateWindowExW(exStyle, kind, wide(text).c_str(), WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | style, 0,
-                                 0, 10, 10, m_window, reinterpret_cast<HMENU>(intptr_t(id)), m_instance, nullptr);
+        return ::CreateWindowExW(exStyle, kind, wideOf(text).c_str(), WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | style,
+                                 0, 0, 10, 10, m_window, reinterpret_cast<HMENU>(intptr_t(id)), m_instance, nullptr);
     };
     HWND pages = make(WC_TABCONTROLW, Pages, "", TCS_BUTTONS | WS_TABSTOP);
     for (const std::string &title : {std::string(programInfo::name), std::string("关于")}) {
-        std::wstring text = wide(title);
+        std::wstring text = wideOf(title);
         TCITEMW item{};
         item.mask = TCIF_TEXT;
         item.pszText = text.data();
@@ -234,7 +229,7 @@ void MainWindow::nameControls() const
                  {StatusBar, "状态栏"}};
     for (const auto &control : names)
         services->SetHwndPropStr(::GetDlgItem(m_window, control.id), DWORD(OBJID_CLIENT), CHILDID_SELF, PROPID_ACC_NAME,
-                                 wide(control.name).c_str());
+                                 wideOf(control.name).c_str());
     services->Release();
 }
 
@@ -267,7 +262,7 @@ void MainWindow::fillChoices()
         HWND combo = ::GetDlgItem(m_window, list.combo);
         for (const OptionValue &value : jobOption(list.option)->values) {
             const LRESULT at
-                = ::SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide(value.label).c_str()));
+                = ::SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wideOf(value.label).c_str()));
             ::SendMessageW(combo, CB_SETITEMDATA, WPARAM(at), LPARAM(value.value));
         }
         ::SendMessageW(combo, CB_SETCURSEL, 0, 0);
@@ -375,7 +370,7 @@ void MainWindow::layOut()
     place(item(IndentCheck), std::max(from, left + scaled(90) + paragraphsWidth + scaled(4)),
           secondMiddle - fieldHeight / 2, textWidth(item(IndentCheck)) + checkRoom, fieldHeight);
     const int lineEndWidth = listWidth(LineEndCombo);
-    const int lineEndX = x - gap - row[3].width + row[3].width - lineEndWidth; // right-aligned with the encoding
+    const int lineEndX = x - gap - lineEndWidth; // right-aligned with the encoding
     place(item(LineEndCombo), lineEndX, secondMiddle - fieldHeight / 2, lineEndWidth, scaled(200));
     const int lineEndLabelWidth = textWidth(item(LineEndLabel)) + scaled(2);
     place(item(LineEndLabel), lineEndX - scaled(1) - lineEndLabelWidth, secondMiddle - fieldHeight / 2,
@@ -558,44 +553,49 @@ LRESULT MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam)
     return ::DefWindowProcW(m_window, message, wParam, lParam);
 }
 
-// A panel's text; where it names a path too long for its panel, the path loses
-// letters in its middle, as on Linux, its file's name and the words before it kept.
 void MainWindow::setPanel(int panel, const std::string &text) const
 {
-    HWND status = ::GetDlgItem(m_window, StatusBar);
-    const std::string prefix = windowTexts::writtenTo("");
-    const bool namesAPath = text.starts_with(prefix) && text.size() > prefix.size();
-    std::wstring shown = wide(namesAPath ? text.substr(prefix.size()) : text);
-    if (namesAPath) {
-        RECT room{};
-        ::SendMessageW(status, SB_GETRECT, WPARAM(panel), reinterpret_cast<LPARAM>(&room));
-        HDC dc = ::GetDC(status);
-        const HGDIOBJ was = ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageW(status, WM_GETFONT, 0, 0)));
-        const std::wstring before = wide(prefix);
-        SIZE beforeSize{};
-        ::GetTextExtentPoint32W(dc, before.c_str(), int(before.size()), &beforeSize);
-        room.right -= beforeSize.cx + scaled(8); // the words before it, and the panel's own margins
-        shown.resize(shown.size() + 4);          // DT_MODIFYSTRING may write "..." in place
-        ::DrawTextW(dc, shown.data(), -1, &room,
-                    DT_CALCRECT | DT_PATH_ELLIPSIS | DT_MODIFYSTRING | DT_SINGLELINE | DT_NOPREFIX);
-        shown.resize(std::wcslen(shown.c_str())); // up to what DrawTextW left
-        shown.insert(0, before);
-        ::SelectObject(dc, was);
-        ::ReleaseDC(status, dc);
+    ::SendMessageW(::GetDlgItem(m_window, StatusBar), SB_SETTEXTW, WPARAM(panel),
+                   reinterpret_cast<LPARAM>(wideOf(text).c_str()));
+}
+
+// Where the result went, in the third panel; a path too long for it loses letters in
+// its middle, as on Linux, its file's name and the words before it kept. Empty: none.
+void MainWindow::showResultPath(const std::string &path) const
+{
+    if (path.empty()) {
+        setPanel(2, {});
+        return;
     }
-    ::SendMessageW(status, SB_SETTEXTW, WPARAM(panel), reinterpret_cast<LPARAM>(shown.c_str()));
+    HWND status = ::GetDlgItem(m_window, StatusBar);
+    const std::wstring before = wideOf(windowTexts::writtenTo(""));
+    std::wstring shown = wideOf(path);
+    RECT room{};
+    ::SendMessageW(status, SB_GETRECT, 2, reinterpret_cast<LPARAM>(&room));
+    HDC dc = ::GetDC(status);
+    const HGDIOBJ was = ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageW(status, WM_GETFONT, 0, 0)));
+    SIZE beforeSize{};
+    ::GetTextExtentPoint32W(dc, before.c_str(), int(before.size()), &beforeSize);
+    room.right -= beforeSize.cx + scaled(8); // the words before it, and the panel's own margins
+    shown.resize(shown.size() + 4);          // DT_MODIFYSTRING may write "..." in place
+    ::DrawTextW(dc, shown.data(), -1, &room,
+                DT_CALCRECT | DT_PATH_ELLIPSIS | DT_MODIFYSTRING | DT_SINGLELINE | DT_NOPREFIX);
+    shown.resize(std::wcslen(shown.c_str())); // up to what DrawTextW left
+    ::SelectObject(dc, was);
+    ::ReleaseDC(status, dc);
+    ::SendMessageW(status, SB_SETTEXTW, 2, reinterpret_cast<LPARAM>((before + shown).c_str()));
 }
 
 void MainWindow::showError(const std::string &message) const
 {
-    ::MessageBoxW(m_window, wide(windowTexts::errorBoxText(message)).c_str(), wide(programInfo::name).c_str(),
+    ::MessageBoxW(m_window, wideOf(windowTexts::errorBoxText(message)).c_str(), wideOf(programInfo::name).c_str(),
                   MB_OK | MB_ICONERROR);
 }
 
 void MainWindow::browse()
 {
     std::vector<wchar_t> name(32768, L'\0');
-    const std::wstring folder = wide(m_lastFolder);
+    const std::wstring folder = wideOf(m_lastFolder);
     OPENFILENAMEW dialog{};
     dialog.lStructSize = sizeof dialog;
     dialog.hwndOwner = m_window;
@@ -621,7 +621,7 @@ void MainWindow::open(const std::string &path)
         [path, loaded](Progress &progress) { *loaded = loadTextFile(path, &progress); },
         [this, path, loaded] {
             m_textArea->showLoaded(loaded->utf8);
-            ::SetWindowTextW(::GetDlgItem(m_window, PathEdit), wide(readableName(path)).c_str());
+            ::SetWindowTextW(::GetDlgItem(m_window, PathEdit), wideOf(readableName(path)).c_str());
             m_sourcePath = path;
             m_sourceEncoding = loaded->encoding;
             m_lastFolder = folderOf(path);
@@ -685,7 +685,7 @@ void MainWindow::process()
             const std::optional<std::string> &writeError = outcome->result.writeError();
             m_textArea->showReplacement(outcome->shown.text);
             setPanel(1, windowTexts::lineCount(outcome->pieces));
-            setPanel(2, writeError ? std::string() : windowTexts::writtenTo(readableName(absoluteName(resultPath))));
+            showResultPath(writeError ? std::string() : readableName(absoluteName(resultPath)));
             if (writeError)
                 showError(*writeError);
         });
@@ -724,14 +724,14 @@ void MainWindow::showProgress()
     ::GetWindowRect(m_window, &window);
     const int width = scaled(300);
     const int height = scaled(120);
-    HWND box = ::CreateWindowExW(WS_EX_DLGMODALFRAME, L"VellomarProgress", wide(programInfo::name).c_str(),
+    HWND box = ::CreateWindowExW(WS_EX_DLGMODALFRAME, L"VellomarProgress", wideOf(programInfo::name).c_str(),
                                  WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE,
                                  (window.left + window.right - width) / 2, (window.top + window.bottom - height) / 2,
                                  width, height, m_window, nullptr, m_instance, nullptr);
     ::SetWindowLongPtrW(box, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&m_work->progress));
     const auto make
         = [&](const wchar_t *kind, int id, const std::string &text, DWORD style, int x, int y, int w, int h) {
-              HWND control = ::CreateWindowExW(0, kind, wide(text).c_str(), WS_CHILD | WS_VISIBLE | style, scaled(x),
+              HWND control = ::CreateWindowExW(0, kind, wideOf(text).c_str(), WS_CHILD | WS_VISIBLE | style, scaled(x),
                                                scaled(y), scaled(w), scaled(h), box,
                                                reinterpret_cast<HMENU>(intptr_t(id)), m_instance, nullptr);
               ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(m_font), TRUE);
@@ -775,9 +775,9 @@ void MainWindow::openSite(std::string_view host)
 {
     const std::string address = windowTexts::siteAddress(host, programInfo::version);
     const auto opened = reinterpret_cast<intptr_t>(
-        ::ShellExecuteW(m_window, L"open", wide(address).c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+        ::ShellExecuteW(m_window, L"open", wideOf(address).c_str(), nullptr, nullptr, SW_SHOWNORMAL));
     if (opened <= 32) // nothing took the address: the user may copy it (Ctrl+C copies a box's text)
-        ::MessageBoxW(m_window, wide(windowTexts::copyTheAddress(address)).c_str(), wide(programInfo::name).c_str(),
+        ::MessageBoxW(m_window, wideOf(windowTexts::copyTheAddress(address)).c_str(), wideOf(programInfo::name).c_str(),
                       MB_OK | MB_ICONINFORMATION);
 }
 

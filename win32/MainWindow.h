@@ -62,6 +62,7 @@ private:
     void openSite(std::string_view host);
     void showError(const std::string &message) const;
     void setPanel(int panel, const std::string &text) const;
+    void showResultPath(const std::string &path) const;
 
     // Runs `work` beside the window, which takes no input meanwhile, then `done` on
     // the window's thread unless cancelled; an Error of either goes to the error box.

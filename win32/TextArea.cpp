@@ -1,5 +1,7 @@
 #include "win32/TextArea.h"
 
+#include "core/pipeline/Files.h"
+
 #include <Scintilla.h>
 
 #include <stdexcept>
@@ -39,9 +41,7 @@ intptr_t TextArea::send(unsigned message, uintptr_t wParam, intptr_t lParam) con
 
 void TextArea::setFont(const wchar_t *face, int pixels) const
 {
-    const int bytes = ::WideCharToMultiByte(CP_UTF8, 0, face, -1, nullptr, 0, nullptr, nullptr);
-    std::string utf8(std::size_t(bytes), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, face, -1, utf8.data(), bytes, nullptr, nullptr);
+    const std::string utf8 = nameOfWide(face);
     send(SCI_STYLESETFONT, STYLE_DEFAULT, reinterpret_cast<intptr_t>(utf8.c_str()));
     // Scintilla takes a size in points, in hundredths: the pixels at 96 dots per inch.
     send(SCI_STYLESETSIZEFRACTIONAL, STYLE_DEFAULT, intptr_t(pixels) * 75);
