@@ -10,18 +10,23 @@
 // a stand-in for its dialog that writes what it is given to the file in OUT's
 // folder (through the test's connection to the browser): a result too large to keep
 // is then made again as it is written. VELLOMAR_ENGINE=portable runs the engine
-// built without SIMD128.
+// built without SIMD128. VELLOMAR_FLOOR_BYTES=N times the browser's floor in its
+// place (bench/floor: the page's reading and saving of N result bytes, without the
+// engine).
 import {execFileSync} from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
 import {createRequire} from 'node:module';
 import path from 'node:path';
-import {pathToFileURL} from 'node:url';
+import {fileURLToPath, pathToFileURL} from 'node:url';
 
 const require = createRequire(new URL('../tests/web/package.json', import.meta.url));
 const puppeteer = require('puppeteer-core');
 
-const [site, file, outFolder, runsText = '3'] = process.argv.slice(2);
+const [siteGiven, file, outFolder, runsText = '3'] = process.argv.slice(2);
+const floorBytes = process.env.VELLOMAR_FLOOR_BYTES;
+const site = floorBytes ? fileURLToPath(new URL('floor', import.meta.url)) : siteGiven;
+const query = floorBytes ? `?bytes=${floorBytes}` : '';
 const browser = await puppeteer.launch({
     executablePath: process.env.VELLOMAR_CHROMIUM || '/usr/bin/chromium',
     headless: true,
@@ -78,9 +83,9 @@ try {
             fs.createReadStream(name).pipe(response);
         });
         await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-        await page.goto(`http://127.0.0.1:${server.address().port}/index.html`);
+        await page.goto(`http://127.0.0.1:${server.address().port}/index.html${query}`);
     } else {
-        await page.goto(pathToFileURL(path.join(site, 'index.html')).href);
+        await page.goto(pathToFileURL(path.join(site, 'index.html')).href + query);
     }
     await page.waitForFunction(() => !document.getElementById('process').disabled);
     const session = await page.createCDPSession();

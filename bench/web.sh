@@ -2,7 +2,10 @@
 # The page in headless Chromium against vellomar-cli on the same files, in the same
 # run: 100 MB of Chinese text in UTF-8, GB18030 and UTF-16LE, from the file chosen to
 # the result saved (a download into tmpfs), against the CLI writing to tmpfs, with the
-# engine built with SIMD128 and without. Medians.
+# engine built with SIMD128 and without. Medians. Then the page against the browser's
+# own floor (bench/floor: the page's reading and saving of as many bytes, without the
+# engine), opened from disk and on a host, in alternating pairs: the median of the
+# pairs' ratios.
 # Usage: bench/web.sh [megabytes] (100). Needs scripts/web and the native bench build
 # (bench/cli-throughput.sh makes it), and npm ci in tests/web. MEMORY=1 then measures
 # the browser's memory over a run on 1 GB: opened from disk, saved through the
@@ -37,6 +40,26 @@ for f in utf8 gb18030 utf16le; do
             >"$work/page.s"
         printf '%-10s %-9s %8.3f %8.3f %7.2fx\n' "$f" "$engine" "$(<"$work/cli.s")" "$(<"$work/page.s")" \
             "$(echo "$(<"$work/page.s") / $(<"$work/cli.s")" | bc -l)"
+    done
+done
+
+echo
+printf '%-10s %-10s %8s %8s %8s\n' source opened "floor s" "page s" ratio
+for f in utf8 gb18030; do
+    bytes=$("$cli" -q -w 10 -o - "$work/$f.txt" | wc -c)
+    for opened in disk host; do
+        hosted=
+        [[ $opened == host ]] && hosted=1
+        floors=() pages=() ratios=()
+        for ((r = 0; r < runs; r++)); do
+            floor=$(VELLOMAR_HOSTED=$hosted VELLOMAR_FLOOR_BYTES=$bytes \
+                node "$root/bench/web.mjs" "$root/build/web" "$work/$f.txt" "$work/saved" 3)
+            page=$(VELLOMAR_HOSTED=$hosted node "$root/bench/web.mjs" "$root/build/web" "$work/$f.txt" "$work/saved" 3)
+            floors+=("$floor") pages+=("$page")
+            ratios+=("$(echo "$page / $floor" | bc -l)")
+        done
+        printf '%-10s %-10s %8.3f %8.3f %7.2fx\n' "$f" "$opened" "$(printf '%s\n' "${floors[@]}" | median)" \
+            "$(printf '%s\n' "${pages[@]}" | median)" "$(printf '%s\n' "${ratios[@]}" | median)"
     done
 done
 

@@ -187,24 +187,102 @@ async function runFile(file, jobOptions, writable) {
     return kept(await readFile(file, jobOptions, sink, writable ?? parts), parts);
 }
 
+// What to say of a file that changed since it was chosen: the page would read some
+// other text than the one chosen, or only part of it.
+const FileChanged = '文件在选择后已更改，请重新选择';
+class ChangedFile extends Error {}
+
+// Why a file could not be read, in the user's words. Chromium refuses to read a file
+// changed, moved or removed since it was chosen, and cannot say which.
+function unreadable(error) {
+    if (error instanceof ChangedFile)
+        return FileChanged;
+    return error?.name === 'NotReadableError' || error?.name === 'NotFoundError' || error?.name === 'TypeError'
+        ? '无法读取文件：它在选择后已更改、移走或删除，请重新选择'
+        : '无法读取文件';
+}
+
+// Firefox keeps a chosen file's size as it was when chosen, and reads no slice of it
+// past that: a file grown since would be cut short without a word. Its stream of the
+// whole file reads on to the file's end, and as fast as its slices; Chromium's is
+// slower than its slices, and it refuses any read of a changed file anyway.
+const ReadsByStream = /\bGecko\/\d/.test(navigator.userAgent);
+
+// A file's bytes from its start, slice after slice, each a promise asked for in order.
+// A slice that is not of the size the file had when chosen rejects with ChangedFile.
+function slicesOf(file) {
+    return ReadsByStream ? streamedSlices(file) : separateSlices(file);
+}
+
+function separateSlices(file) {
+    const slices = {
+        asked: 0, // where the next slice starts
+        next() {
+            const from = slices.asked;
+            slices.asked += SliceSize;
+            // An empty file is read whole: one gone since it was chosen tells its size
+            // as 0, and only a read of the file itself finds it gone.
+            const read = (file.size === 0 ? file : file.slice(from, from + SliceSize)).arrayBuffer();
+            return read.then((bytes) => {
+                if (bytes.byteLength !== Math.min(SliceSize, file.size - from))
+                    throw new ChangedFile();
+                return bytes;
+            });
+        },
+        cancel() {},
+    };
+    return slices;
+}
+
+function streamedSlices(file) {
+    const reader = file.stream().getReader({mode: 'byob'});
+    let read = 0;
+    let reading = Promise.resolve();
+    const fill = async () => {
+        let buffer = new ArrayBuffer(SliceSize);
+        let filled = 0;
+        while (filled < SliceSize) {
+            const {done, value} = await reader.read(new Uint8Array(buffer, filled));
+            buffer = value?.buffer ?? buffer; // the read took the buffer, and gives it back
+            if (done)
+                break;
+            filled += value.byteLength;
+        }
+        const from = read;
+        read += filled;
+        // The end of the file as chosen: nothing may follow.
+        const atEnd = read >= file.size && (filled < SliceSize || (await reader.read(new Uint8Array(1))).done);
+        if (filled !== Math.min(SliceSize, file.size - from) || (read === file.size && !atEnd))
+            throw new ChangedFile();
+        return filled === SliceSize ? buffer : buffer.slice(0, filled);
+    };
+    const slices = {
+        asked: 0,
+        next() {
+            slices.asked += SliceSize;
+            reading = reading.then(fill);
+            return reading;
+        },
+        cancel() { reader.cancel().catch(() => {}); },
+    };
+    return slices;
+}
+
 // The slices are read and posted at once: the worker takes its messages in order,
 // and passes over the slices of a job that could not start.
 function readFile(file, jobOptions, sink, writable) {
     const target = worker; // a cancelled job's slices go nowhere
     const job = ++fileJobs;
     let turn = 0;
-    let next = 0; // where the next slice starts
+    let slices = slicesOf(file);
     let inWorker = 0; // slices read or being read and not yet taken
     let ended = false;
     let posted = Promise.resolve(); // the slices go to the worker in order
     const readOn = () => {
-        while (inWorker < SlicesAhead && writer.pending < WritesAhead && (next < file.size || next === 0)) {
-            const at = next;
+        while (inWorker < SlicesAhead && writer.pending < WritesAhead && (slices.asked < file.size || slices.asked === 0)) {
             const sliceTurn = turn;
-            // An empty file is read whole: one gone since it was chosen tells its size
-            // as 0, and only a read of the file itself finds it gone.
-            const bytes = (file.size === 0 ? file : file.slice(at, at + SliceSize)).arrayBuffer();
-            next += SliceSize;
+            const bytes = slices.next();
+            bytes.catch(() => {}); // taken below, in order
             ++inWorker;
             posted = posted.then(async () => {
                 let slice;
@@ -212,7 +290,8 @@ function readFile(file, jobOptions, sink, writable) {
                     slice = await bytes;
                 } catch (error) {
                     if (sliceTurn === turn) {
-                        target.postMessage({type: 'unreadable', job, turn: sliceTurn});
+                        target.postMessage({type: 'unreadable', job, turn: sliceTurn, reason: unreadable(error)});
+                        slices.cancel();
                         turn = -1; // nothing more of this file
                     }
                     return;
@@ -221,7 +300,7 @@ function readFile(file, jobOptions, sink, writable) {
                     target.postMessage({type: 'slice', job, turn: sliceTurn, bytes: slice}, [slice]);
             });
         }
-        if (next >= file.size && !ended) {
+        if (slices.asked >= file.size && !ended) {
             ended = true;
             const endTurn = turn;
             posted = posted.then(() => {
@@ -236,10 +315,11 @@ function readFile(file, jobOptions, sink, writable) {
             if (message.turn !== turn)
                 return true; // of a turn given up
             --inWorker;
-            showProgress(Math.min(1, (next - inWorker * SliceSize) / Math.max(1, file.size)));
+            showProgress(Math.max(0, Math.min(1, (slices.asked - inWorker * SliceSize) / Math.max(1, file.size))));
         } else if (message.type === 'fromStart') {
             turn = message.turn;
-            next = 0;
+            slices.cancel();
+            slices = slicesOf(file);
             inWorker = 0;
             ended = false;
         } else {
@@ -298,9 +378,51 @@ function showOptions() {
     $('ambiguousRow').hidden = $('count').value !== 'columns';
 }
 
+// A file's size as a user reads it.
+function sizeText(bytes) {
+    const units = ['KB', 'MB', 'GB'];
+    if (bytes < 1024)
+        return `${bytes} 字节`;
+    let size = bytes / 1024;
+    let unit = 0;
+    for (; size >= 1024 && unit < units.length - 1; ++unit)
+        size /= 1024;
+    return `${size.toFixed(size < 10 ? 1 : 0)} ${units[unit]}`;
+}
+
+// An encoding by the name of the engine's encoding option ('gb18030'), as it labels it.
+function encodingLabel(name) {
+    return optionTable.find((option) => option.name === 'encoding')?.values.find((value) => value.name === name)?.label
+        ?? name;
+}
+
+// Before 处理, each chosen file shows its size and the encoding it is likely read in:
+// the engine's look at its start, as the cut decides.
+const LookedAt = 64 << 10;
+let looking = Promise.resolve(); // the looks at the files chosen last, which a run waits for
+
 function choose(files) {
-    chosenFiles = Array.from(files);
-    $('chosen').textContent = chosenFiles.length === 0 ? '' : chosenFiles.map((file) => file.name).join('、');
+    const chosen = Array.from(files);
+    chosenFiles = chosen;
+    const describe = (file, encoding) => `${file.name}（${sizeText(file.size)}${encoding ? `，可能是 ${encodingLabel(encoding)}` : ''}）`;
+    $('chosen').textContent = chosen.map((file) => describe(file)).join('\n');
+    if (!worker || chosen.length === 0)
+        return;
+    looking = looking.then(async () => {
+        const seen = [];
+        for (const file of chosen) {
+            let head;
+            try {
+                head = await file.slice(0, LookedAt).arrayBuffer();
+            } catch (error) {
+                seen.push(null); // said when it is cut
+                continue;
+            }
+            seen.push((await run({type: 'look', head, size: file.size}, null)).encoding);
+        }
+        if (chosenFiles === chosen)
+            $('chosen').textContent = chosen.map((file, i) => describe(file, seen[i])).join('\n');
+    });
 }
 
 function lineCount(text) {
@@ -352,6 +474,7 @@ async function process() {
     $('result').textContent = '';
     $('records').textContent = '';
     $('lines').textContent = '';
+    $('readAs').textContent = '';
     $('summary').replaceChildren();
     results = [];
     // The earlier results go: so do their downloads' hold on them.
@@ -360,6 +483,10 @@ async function process() {
     const sources = chosenFiles.length > 0 ? chosenFiles.map((file) => ({file, name: file.name + '处理后.txt'}))
                                            : [{text: $('text').value, name: '处理后.txt'}];
     setBusy(true);
+    const cancels = cancelled;
+    await looking;
+    if (cancelled !== cancels)
+        return; // cancelled while the files were still being looked at
     worker.postMessage({type: 'clear'}); // the earlier results' files, before the next job
     const jobOptions = options();
     // One line a message, the files it is of named together: a width that is wrong
@@ -390,12 +517,15 @@ async function process() {
         if (done.replaced > 0)
             note(`${done.replaced} 个无效的 UTF-8 序列已读作 U+FFFD`, source.file);
         results.push(done);
+        // The encoding a file was read in, as the CLI tells it.
+        const readAs = source.file ? `按 ${encodingLabel(done.readFrom)} 读取` : '';
         if (sources.length > 1)
-            done.summary = summarize(source.file.name, `总记录:${done.records}，处理完成共:${done.lines}`);
+            done.summary = summarize(source.file.name, `${readAs}，总记录:${done.records}，处理完成共:${done.lines}`);
         $('result').dataset.kept = done.kept; // on disk or in memory, for the tests
         $('result').textContent = shownText(done);
         $('records').textContent = '总记录:' + done.records;
         $('lines').textContent = '处理完成共:' + done.lines;
+        $('readAs').textContent = readAs;
     }
     $('message').textContent = [...notes].map(([message, files]) => (files.length > 0 ? `${files.join('、')}：` : '') + message)
                                           .join('\n');
@@ -405,7 +535,10 @@ async function process() {
 // The worker is told first, so that it lets go of its file in the private storage
 // (a worker ended while it held one leaves the browser complaining), then ended;
 // one held up in the engine is ended after a while all the same.
+let cancelled = 0; // how many times 取消 was pressed
+
 function cancel() {
+    ++cancelled;
     const stopping = worker;
     stopping.onmessage = (event) => {
         if (event.data.type === 'cancelled')

@@ -12,14 +12,16 @@
 //     {type: 'hello', tab}                     answered by 'ready'; `tab` names this tab's results
 //     {type: 'clear'}                          removes earlier results' files; no answer
 //     {type: 'remove', names}                  removes the named results' files (saved); no answer
+//     {type: 'look', head, size}               a chosen file's first bytes: 'looked'
 //     {type: 'text', text, options, sink}      a typed text's job: 'done' or 'failed'
 //     {type: 'file', job, size, options, sink} a file's job; its slices follow
 //     {type: 'slice', job, turn, bytes}        the next slice: 'taken', 'fromStart' or 'failed'
 //     {type: 'end', job, turn}                 the file's end: 'done', 'fromStart' or 'failed'
-//     {type: 'unreadable', job, turn}          the file could not be read: 'failed'
+//     {type: 'unreadable', job, turn, reason}  the file could not be read, and why: 'failed'
 //     {type: 'cancel'}                         lets go of the job's file: 'cancelled', then the page ends it
 //   worker → page
 //     {type: 'ready', options}                 the engine's table of options (JobOptions.h)
+//     {type: 'looked', encoding}               the encoding the file is likely read in ('gb18030')
 //     {type: 'chunk', bytes}                   the next bytes of a result kept by the page
 //     {type: 'discard'}                        the text proved blank: drop the chunks so far
 //     {type: 'taken', turn}                    a slice is cut: the page may read another
@@ -169,6 +171,8 @@ async function openSink(engine, kind) {
         shown.tail = new Uint8Array(0);
     };
     return {
+        // A result that will not be whole: its file goes.
+        abandon: async () => store?.abandon?.(),
         // The failure of a write so far, as the job's answer (the result's file
         // removed), or null.
         async failed() {
@@ -334,6 +338,14 @@ async function answer(message) {
     case 'remove': // saved
         await clearStore(true, message.names);
         return null;
+    case 'look': {
+        const head = new Uint8Array(message.head);
+        const at = engine._malloc(Math.max(1, head.length));
+        engine.HEAPU8.set(head, at);
+        const encoding = engine.UTF8ToString(engine._vellomar_likely_encoding(at, head.length, message.size));
+        engine._free(at);
+        return {type: 'looked', encoding};
+    }
     case 'text':
         return cutText(engine, message);
     case 'file':
@@ -342,12 +354,13 @@ async function answer(message) {
         return pushSlice(engine, message);
     case 'end':
         return endFile(engine, message);
-    case 'unreadable':
+    case 'unreadable': // nothing of the file is kept
         if (!isCurrent(message))
             return null;
         engine._vellomar_unreadable();
+        await fileCut.sink.abandon();
         fileCut = null;
-        return failed(engine);
+        return message.reason ? {type: 'failed', message: message.reason} : failed(engine);
     case 'cancel': // between two slices: the job's file closed and removed, then the end
         if (fileCut)
             engine._vellomar_unreadable();

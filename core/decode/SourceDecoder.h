@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -270,6 +271,29 @@ inline Reading startReading(SourceReader &reader, ReadAs readAs)
         return {TextEncoding::Utf8, OnInvalidUtf8::Judge};
     }
     std::abort(); // every encoding is handled above
+}
+
+// The encoding the rule above reads a source in, as far as its first bytes `head`
+// tell (`size` bytes in all): a guess, for an unmarked source's later bytes may turn
+// it. The head is judged as if the rest were like it; a sequence cut off where the
+// head ends, before the source's end, is no fault.
+inline TextEncoding likelyEncodingOf(std::string_view head, std::int64_t size)
+{
+    switch (detectByteOrderMark(head).encoding) {
+    case SourceEncoding::Utf16LE:
+        return TextEncoding::Utf16LE;
+    case SourceEncoding::Utf16BE:
+        return TextEncoding::Utf16BE;
+    case SourceEncoding::Utf8:
+        return TextEncoding::Utf8;
+    case SourceEncoding::Unmarked:
+        break;
+    }
+    Utf8Faults faults;
+    std::string replaced(3 * head.size(), '\0');
+    char *out = replaced.data();
+    replaceInvalidUtf8(head.data(), head.data() + head.size(), std::int64_t(head.size()) >= size, out, faults);
+    return countsAsUtf8(faults) ? TextEncoding::Utf8 : TextEncoding::Gb18030;
 }
 
 // Makes the chunks of a source's text as valid UTF-8, read from `reader` in the

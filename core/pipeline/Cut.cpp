@@ -179,4 +179,9 @@ void feedWholeCharacters(std::span<const std::string_view> parts, Progress *prog
     reportProgress(progress, size);
 }
 
+TextEncoding likelyEncoding(std::string_view head, std::int64_t size)
+{
+    return detail::likelyEncodingOf(head, size);
+}
+
 } // namespace vellomar

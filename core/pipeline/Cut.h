@@ -74,4 +74,9 @@ CutText cutText(std::span<const std::string_view> parts, const CutJob &job, Prog
 CutText cutText(std::string_view text, const CutJob &job, Progress *progress = nullptr,
                 TextEncoding readFrom = TextEncoding::Utf8);
 
+// The encoding a source of `size` bytes is likely read in, by the first of them
+// (`head`, some KiB), as a cut of it decides: an unmarked source's later bytes may
+// still turn UTF-8 to GB18030.
+TextEncoding likelyEncoding(std::string_view head, std::int64_t size);
+
 } // namespace vellomar

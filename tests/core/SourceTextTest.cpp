@@ -139,7 +139,33 @@ TEST(Decode, UnmarkedTextIsUtf8WhenItsFaultsAreRare)
         const QString expected = c.text.isEmpty() ? gb18030(c.source) : c.text;
         EXPECT_EQ(QString::fromUtf8(loaded.utf8), expected + QStringLiteral("\r\n")) << c.name;
         EXPECT_EQ(loaded.replacedSequences, c.replaced) << c.name;
+        // A look at the whole text foresees the encoding it is read in.
+        EXPECT_EQ(likelyEncoding(viewOf(c.source), c.source.size()), loaded.encoding) << c.name;
     }
+}
+
+// A look at a source's first bytes: its mark, else the same rule as for the whole,
+// where a sequence cut off by the end of what was looked at is no fault.
+TEST(Decode, ALookAtTheStartTellsTheLikelyEncoding)
+{
+    const QByteArray thousand = QString(1000, QChar(0x4E2D)).toUtf8();
+    const struct
+    {
+        const char *name;
+        QByteArray head;
+        qint64 size;
+        TextEncoding likely;
+    } cases[] = {
+        {"UTF-16LE's mark", B("\xFF\xFE\x2D\x4E"), 100, TextEncoding::Utf16LE},
+        {"UTF-16BE's mark", B("\xFE\xFF\x4E\x2D"), 100, TextEncoding::Utf16BE},
+        {"UTF-8's mark", B("\xEF\xBB\xBF\xE4\xB8\xAD"), 100, TextEncoding::Utf8},
+        {"GBK's Chinese", B("\xB0\xA1\xB0\xA1\xD6\xD0"), 100, TextEncoding::Gb18030},
+        {"a stray byte, then a character cut by the look", thousand + B("\xFF\xE4\xB8"), 10000, TextEncoding::Utf8},
+        {"the same at the source's end", thousand + B("\xFF\xE4\xB8"), 3003, TextEncoding::Gb18030},
+        {"nothing", {}, 0, TextEncoding::Utf8},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(likelyEncoding(viewOf(c.head), c.size), c.likely) << c.name;
 }
 
 // Chinese text in GBK, as Windows writes it, has too many faults as UTF-8 by far.

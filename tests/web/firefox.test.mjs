@@ -97,6 +97,34 @@ describe('the page in Firefox', () => {
         assert.equal(await page.$eval('#lines', (e) => e.textContent), '处理完成共:3');
     });
 
+    it('says a file changed since it was chosen, and keeps nothing of it', async () => {
+        // Firefox tells the size the file had when chosen, and reads no slice past it.
+        const exactSlice = Buffer.alloc(8 << 20, 'a');
+        const cases = [
+            {name: 'grown.txt', first: Buffer.from('一二三四五六七八九十'), then: Buffer.from('一二三四五六七八九十'.repeat(2))},
+            {name: 'shrunk.txt', first: Buffer.from('一二三四五六七八九十'), then: Buffer.from('一二三')},
+            {name: 'slice.txt', first: exactSlice, then: Buffer.concat([exactSlice, Buffer.from('一')])},
+        ];
+        for (const c of cases) {
+            const file = write(c.name, c.first);
+            await (await page.$('#files')).uploadFile(file);
+            await page.click('[aria-label="处理"]');
+            await page.waitForFunction(() => !document.getElementById('process').disabled);
+            assert.equal(await page.$eval('#message', (e) => e.textContent), '', c.name);
+            fs.writeFileSync(file, c.then);
+            await page.click('[aria-label="处理"]');
+            await page.waitForFunction(() => !document.getElementById('process').disabled);
+            assert.equal(await page.$eval('#message', (e) => e.textContent), '文件在选择后已更改，请重新选择', c.name);
+            assert.equal(await page.$eval('#result', (e) => e.textContent), '', c.name);
+            assert.equal(await page.$eval('#save', (e) => e.disabled), true, c.name);
+        }
+        // Chosen again, it is read whole.
+        const file = write('again.txt', '一二三四五六七八九十一二');
+        await (await page.$('#files')).uploadFile(file);
+        const saved = await processAndSave({width: '10', encoding: 'utf-8', name: 'again.txt处理后.txt'});
+        assert.deepEqual(saved, cliResult(file, ['-w', '10']));
+    });
+
     it('leaves nothing in its private storage but the results a tab still holds', async () => {
         const stored = () => page.evaluate(async () => {
             const names = [];

@@ -233,8 +233,9 @@ describe('the page', () => {
         assert.equal(inFolder.message, '已保存 3 个文件');
         // A line for each file: its counts, and that it was saved.
         assert.deepEqual(await page.$$eval('#summary li', (lines) => lines.map((line) => line.textContent)),
-                         ['a.txt：总记录:1，处理完成共:3，已保存', 'b.txt：总记录:1，处理完成共:3，已保存',
-                          'c.txt：总记录:1，处理完成共:2，已保存']);
+                         ['a.txt：按 UTF-8 读取，总记录:1，处理完成共:3，已保存',
+                          'b.txt：按 UTF-8 读取，总记录:1，处理完成共:3，已保存',
+                          'c.txt：按 UTF-8 读取，总记录:1，处理完成共:2，已保存']);
         await page.evaluate(() => { document.getElementById('message').textContent = ''; });
         const oneDialogAClick = await saveWith({folder: false, fail: false});
         assert.match(oneDialogAClick.message, /^无法打开保存对话框：User activation is required/);
@@ -268,6 +269,25 @@ describe('the page', () => {
         assert.equal(await page.$eval('#resultCaption', (e) => e.textContent), '处理结果');
     });
 
+    it('shows what each chosen file is before 处理, and what it was read as after', async () => {
+        // UTF-8 at its start, but with too many faults further on: read as GB18030.
+        const turning = Buffer.concat([Buffer.from('中文'.repeat(30000)), Buffer.alloc(1000, 0xB0)]);
+        const files = [write('gb.txt', gb18030), write('be.txt', utf16be), write('turning.txt', turning)];
+        await (await page.$('#files')).uploadFile(...files);
+        const expected = [`gb.txt（${gb18030.length} 字节，可能是 GB18030）`, `be.txt（${utf16be.length} 字节，可能是 UTF-16BE）`,
+                          'turning.txt（177 KB，可能是 UTF-8）'];
+        await page.waitForFunction((text) => document.getElementById('chosen').textContent === text, {timeout: 5000},
+                                   expected.join('\n'));
+        await page.click('[aria-label="处理"]');
+        await page.waitForFunction(() => !document.getElementById('process').disabled);
+        const lines = await page.$$eval('#summary li', (items) => items.map((item) => item.textContent));
+        assert.deepEqual(lines.map((line) => line.split('，')[0]),
+                         ['gb.txt：按 GB18030 读取', 'be.txt：按 UTF-16BE 读取', 'turning.txt：按 GB18030 读取']);
+        // One file: beside its counts.
+        await processFiles([files[0]]);
+        assert.equal(await page.$eval('#readAs', (e) => e.textContent), '按 GB18030 读取');
+    });
+
     it('cuts a typed text as the window does, and reports as it does', async () => {
         await typeText(page, '一二三四五\n六七八');
         await setOptions({width: '3'});
@@ -296,7 +316,8 @@ describe('the page', () => {
         fs.rmSync(gone);
         await page.click('[aria-label="处理"]');
         await page.waitForFunction(() => !document.getElementById('process').disabled);
-        assert.equal(await page.$eval('#message', (e) => e.textContent), '无法读取文件');
+        const chooseAgain = '无法读取文件：它在选择后已更改、移走或删除，请重新选择';
+        assert.equal(await page.$eval('#message', (e) => e.textContent), chooseAgain);
         // A file of several slices changed since it was chosen: the browser refuses to
         // read it on, and nothing of it is shown.
         // The next file is cut whole all the same.
@@ -307,7 +328,7 @@ describe('the page', () => {
         fs.utimesSync(changed, new Date(), new Date(Date.now() + 10_000));
         await page.click('[aria-label="处理"]');
         await page.waitForFunction(() => !document.getElementById('process').disabled);
-        assert.equal(await page.$eval('#message', (e) => e.textContent), 'changed.txt：无法读取文件');
+        assert.equal(await page.$eval('#message', (e) => e.textContent), `changed.txt：${chooseAgain}`);
         assert.equal(await page.$eval('#result', (e) => e.textContent), '一二三四五六七八九十\r\n一二\r\n');
     });
 

@@ -209,6 +209,14 @@ EMSCRIPTEN_KEEPALIVE const char *vellomar_read_from()
     return nameOfValue(*jobOption("encoding"), int(readAsFor(outcome.readFrom))).data();
 }
 
+// The encoding a file of `size` bytes is likely read in, by a look at its first
+// `length` bytes, as the encoding option names it.
+EMSCRIPTEN_KEEPALIVE const char *vellomar_likely_encoding(const char *head, double length, double size)
+{
+    const TextEncoding likely = likelyEncoding(std::string_view(head, std::size_t(length)), std::int64_t(size));
+    return nameOfValue(*jobOption("encoding"), int(readAsFor(likely))).data();
+}
+
 EMSCRIPTEN_KEEPALIVE const char *vellomar_error()
 {
     return outcome.error.c_str();
