@@ -3,8 +3,6 @@
 #include "ui_MainWindow.h"
 
 #include "app/BackgroundTask.h"
-#include "app/DocumentLoader.h"
-#include "app/DocumentSink.h"
 #include "app/ErrorBox.h"
 #include "app/ForeignNamesList.h"
 #include "app/NativeNames.h"
@@ -17,6 +15,8 @@
 #include "core/pipeline/Cut.h"
 #include "core/pipeline/JobOptions.h"
 #include "core/pipeline/ProgramInfo.h"
+#include "textarea/DocumentLoader.h"
+#include "textarea/DocumentSink.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -64,17 +64,6 @@ void refuseAllButRegularFiles(const QString &path)
 {
     if (isStreamOrDevice(pathOf(path)))
         throw fileOpenError(path, messages::windowNeedsRegularFile());
-}
-
-// Fills `document` with `text` in slices, so that the work can report and stop.
-void fill(DocumentLoader &document, QByteArrayView text, Progress &progress)
-{
-    progress.startStage(text.size());
-    constexpr qsizetype SliceSize = 4 << 20;
-    for (qsizetype at = 0; at < text.size(); at += SliceSize) {
-        document.append(text.sliced(at, qMin(SliceSize, text.size() - at)));
-        progress.report(qMin(at + SliceSize, text.size()));
-    }
 }
 
 } // namespace
@@ -368,7 +357,7 @@ void MainWindow::loadFile(const QString &path)
                 loaded->records = text.records;
                 loaded->encoding = text.encoding;
                 loaded->document = textArea->newDocument(qsizetype(text.utf8.size()));
-                fill(*loaded->document, QByteArrayView(text.utf8.data(), qsizetype(text.utf8.size())), progress);
+                fill(*loaded->document, text.utf8, progress);
             } catch (const std::bad_alloc &) {
                 throw tooLargeToLoad(path);
             }
@@ -406,7 +395,7 @@ void MainWindow::process()
             const std::string_view parts[] = {{shown.before.data(), size_t(shown.before.size())},
                                               {shown.after.data(), size_t(shown.after.size())}};
             try {
-                DocumentSink document(*textArea, cutSizeBound(parts, job));
+                DocumentSink document(textArea->documentFactory(), cutSizeBound(parts, job));
                 // The text area's display breaks are no line ends of the text.
                 TextJobDone done = cutTextToFile(
                     {parts, job, LoneLf::IsADisplayBreak, readFrom, pathOf(sourcePath), pathOf(resultPath)}, document,

@@ -1,8 +1,8 @@
 #include "app/TextArea.h"
 
-#include "app/DisplayPieces.h"
-#include "app/DocumentLoader.h"
 #include "app/TextAreaAccessible.h"
+#include "textarea/DisplayPieces.h"
+#include "textarea/DocumentLoader.h"
 
 #include <Qsci/qscicommandset.h>
 
@@ -21,7 +21,7 @@ namespace vellomar {
 TextArea::TextArea(QWidget *parent)
     : QsciScintilla(parent)
     , m_loaderFactory(std::make_unique<QsciScintillaBase>())
-    , m_history(*this, [this](void *document) { switchTo(document); })
+    , m_history(m_calls, [this](void *document) { switchTo(document); })
 {
     installTextAreaAccessible();
     useNewDocument();
@@ -50,40 +50,17 @@ TextArea::~TextArea()
     QAccessible::removeActivationObserver(this);
 }
 
-// A document without styling: a plain text box draws all its text alike, and needs
-// no style byte beside every byte of text. The encoding and the line ends belong to
-// the document, so they follow.
 void TextArea::useNewDocument()
 {
-    // The component hands its documents out as integers.
-    void *created = reinterpret_cast<void *>( // NOLINT(performance-no-int-to-ptr)
-        SendScintilla(SCI_CREATEDOCUMENT, 0UL, long(SC_DOCUMENTOPTION_STYLES_NONE)));
+    void *created = m_rules.createDocument();
     switchTo(created);
     SendScintilla(SCI_RELEASEDOCUMENT, 0UL, created);
-}
-
-// Settings of the document shown, which a new one takes on.
-void TextArea::setUpDocument()
-{
-    setUtf8(true);
-    setEolMode(EolWindows);
-    SendScintilla(SCI_SETLINEENDTYPESALLOWED, static_cast<unsigned long>(SC_LINE_END_TYPE_DEFAULT));
-    SendScintilla(SCI_SETUNDOCOLLECTION, 1UL);
-    // The scroll width grows with the widest line shown, and starts again with
-    // each new text.
-    setScrollWidth(1);
-}
-
-void *TextArea::document() const
-{
-    return SendScintillaPtrResult(SCI_GETDOCPOINTER);
 }
 
 // Shows `document`; the text area holds on to it for as long as it shows it.
 void TextArea::switchTo(void *document)
 {
-    SendScintilla(SCI_SETDOCPOINTER, 0UL, document);
-    setUpDocument();
+    m_rules.show(document);
     m_offsets.reset();
     m_changes.clear();
     m_pendingInsert.reset();
@@ -170,12 +147,9 @@ QString TextArea::textBetween(long from, long to) const
     QByteArray bytes(to - from + 1, Qt::Uninitialized);
     SendScintilla(SCI_GETTEXTRANGE, from, to, bytes.data());
     bytes.truncate(to - from);
-    return QString::fromUtf8(DisplayPieces::removed(bytes, byteBefore(from)));
-}
-
-char TextArea::byteBefore(long position) const
-{
-    return position > 0 ? char(SendScintilla(SCI_GETCHARAT, static_cast<unsigned long>(position - 1))) : '\0';
+    const std::string text
+        = DisplayPieces::removed({bytes.constData(), size_t(bytes.size())}, m_rules.byteBefore(from));
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
 
 void TextArea::setTextFont(const QFont &font)
@@ -190,25 +164,12 @@ void TextArea::setTextFont(const QFont &font)
 
 QByteArray TextArea::utf8Text() const
 {
-    const Parts parts = shownText();
-    return DisplayPieces::removed(parts.before.toByteArray().append(parts.after));
-}
-
-TextArea::Parts TextArea::shownText() const
-{
-    const long gap = SendScintilla(SCI_GETGAPPOSITION);
-    const long length = SendScintilla(SCI_GETLENGTH);
-    // Neither range crosses the gap, so the component moves nothing to give it.
-    const auto range = [this](long start, long size) {
-        const long pointer = SendScintilla(SCI_GETRANGEPOINTER, static_cast<unsigned long>(start), size);
-        return QByteArrayView(reinterpret_cast<const char *>(pointer), size); // NOLINT(performance-no-int-to-ptr)
-    };
-    return {gap > 0 ? range(0, gap) : QByteArrayView(), length > gap ? range(gap, length - gap) : QByteArrayView()};
+    return QByteArray::fromStdString(m_rules.text());
 }
 
 std::unique_ptr<DocumentLoader> TextArea::newDocument(qsizetype bytes)
 {
-    return std::make_unique<DocumentLoader>(*m_loaderFactory, bytes);
+    return std::make_unique<DocumentLoader>(m_factoryCalls, bytes);
 }
 
 void TextArea::showLoaded(DocumentLoader &loaded)
@@ -222,7 +183,7 @@ void TextArea::showLoaded(DocumentLoader &loaded)
 void TextArea::showReplacement(DocumentLoader &loaded)
 {
     void *document = loaded.takeDocument();
-    m_history.replacing(this->document());
+    m_history.replacing(m_rules.document());
     switchTo(document);
     SendScintilla(SCI_RELEASEDOCUMENT, 0UL, document);
 }
@@ -265,51 +226,17 @@ void TextArea::turnOffLineCommands()
     }
 }
 
-// Whether the byte at `position` is a display break: an LF not after a CR.
-bool TextArea::isDisplayBreak(long position) const
-{
-    return position >= 0 && SendScintilla(SCI_GETCHARAT, position) == '\n' && byteBefore(position) != '\r';
-}
-
-// Whether the caret stands, with nothing selected, at the end of a line that a
-// display break ends.
-bool TextArea::atDisplayBreak() const
-{
-    return SendScintilla(SCI_GETSELECTIONEMPTY) != 0 && isDisplayBreak(SendScintilla(SCI_GETCURRENTPOS));
-}
-
 // The component's own keys for undo and redo would reach only its history.
 void TextArea::keyPressEvent(QKeyEvent *event)
 {
-    // Enter at the end of a piece of a long line ends the line there: the display
-    // break becomes a real one, rather than a new empty line appearing.
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (enter && !isReadOnly() && (event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier)) == 0
-        && atDisplayBreak()) {
-        const long caret = SendScintilla(SCI_GETCURRENTPOS);
-        SendScintilla(SCI_SETTARGETRANGE, static_cast<unsigned long>(caret), caret + 1);
-        SendScintilla(SCI_REPLACETARGET, 2UL, "\r\n");
-        SendScintilla(SCI_GOTOPOS, static_cast<unsigned long>(caret + 2));
+    if (enter && (event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier)) == 0 && m_rules.enterAtDisplayBreak())
         return;
-    }
-    // Backspace at the start of a piece, and Delete at its end, reach the character
-    // beyond the display break: the break goes first (the two pieces are one again,
-    // of at most about twice the size), then the key does its work, in one undo step.
     const bool back = event->key() == Qt::Key_Backspace;
-    if ((back || event->key() == Qt::Key_Delete) && !isReadOnly()
+    if ((back || event->key() == Qt::Key_Delete)
         && (event->modifiers() & ~(Qt::ShiftModifier | Qt::ControlModifier | Qt::KeypadModifier)) == 0
-        && SendScintilla(SCI_GETSELECTIONEMPTY) != 0) {
-        const long caret = SendScintilla(SCI_GETCURRENTPOS);
-        const long breakAt = back ? caret - 1 : caret;
-        if (isDisplayBreak(breakAt)) {
-            SendScintilla(SCI_BEGINUNDOACTION);
-            SendScintilla(SCI_DELETERANGE, static_cast<unsigned long>(breakAt), 1L);
-            SendScintilla(SCI_GOTOPOS, static_cast<unsigned long>(breakAt));
-            QsciScintilla::keyPressEvent(event);
-            SendScintilla(SCI_ENDUNDOACTION);
-            return;
-        }
-    }
+        && m_rules.deleteAcrossDisplayBreak(back, [&] { QsciScintilla::keyPressEvent(event); }))
+        return;
     const int key = event->key()
         | int(event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
     const QsciCommand *bound = standardCommands()->boundTo(key);
@@ -365,12 +292,8 @@ void TextArea::pasteFrom(QClipboard::Mode mode)
     if (isReadOnly() || !source || !canInsertFromMimeData(source))
         return;
     bool rectangular = false;
-    const QByteArray text = DisplayPieces::applied(fromMimeData(source, rectangular));
-    SendScintilla(SCI_BEGINUNDOACTION);
-    SendScintilla(SCI_REPLACESEL, 0UL, "");
-    SendScintilla(SCI_ADDTEXT, static_cast<unsigned long>(text.size()), text.constData());
-    SendScintilla(SCI_ENDUNDOACTION);
-    SendScintilla(SCI_SCROLLCARET);
+    const QByteArray text = fromMimeData(source, rectangular);
+    m_rules.insertPasted({text.constData(), size_t(text.size())});
 }
 
 void TextArea::mousePressEvent(QMouseEvent *event)
@@ -388,7 +311,7 @@ void TextArea::mousePressEvent(QMouseEvent *event)
     m_sinceDoubleClick.invalidate();
     QsciScintilla::mousePressEvent(event);
     if (tripleClick)
-        selectWholeLines();
+        m_rules.selectWholeLines();
 }
 
 void TextArea::mouseDoubleClickEvent(QMouseEvent *event)
@@ -400,73 +323,16 @@ void TextArea::mouseDoubleClickEvent(QMouseEvent *event)
     }
 }
 
-// A triple click selects the component's line, a piece of a long one: the selection
-// grows to the whole lines of the text, their line end included as the component
-// includes it.
-void TextArea::selectWholeLines()
-{
-    const long start = SendScintilla(SCI_GETSELECTIONSTART);
-    const long end = SendScintilla(SCI_GETSELECTIONEND);
-    const long first = SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(start));
-    long last = SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(end));
-    if (last > first && SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(last)) == end)
-        --last; // the selection ends with the line end before
-    const auto [from, to] = wholeLinesOf(first, last);
-    SendScintilla(SCI_SETSEL, static_cast<unsigned long>(from), to);
-}
-
-bool TextArea::rowEndsInBreak(long row) const
-{
-    return isDisplayBreak(SendScintilla(SCI_GETLINEENDPOSITION, static_cast<unsigned long>(row)));
-}
-
-// Where rows `first` to `last` start and end, the last one's line end included.
-std::pair<long, long> TextArea::rowsBetween(long first, long last) const
-{
-    const long rows = SendScintilla(SCI_GETLINECOUNT);
-    const long from = SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(first));
-    const long to = last + 1 < rows ? SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(last + 1))
-                                    : SendScintilla(SCI_GETLENGTH);
-    return {from, to};
-}
-
-// The last row of the line that `row` is a piece of, at most `maxRows` from `row`.
-long TextArea::lastRowFrom(long row, long maxRows) const
-{
-    const long rows = SendScintilla(SCI_GETLINECOUNT);
-    long last = row;
-    while (last + 1 < rows && last + 1 - row < maxRows && rowEndsInBreak(last))
-        ++last;
-    return last;
-}
-
-long TextArea::firstRowOfLine(long row) const
-{
-    while (row > 0 && rowEndsInBreak(row - 1))
-        --row;
-    return row;
-}
-
-std::pair<long, long> TextArea::wholeLinesOf(long firstRow, long lastRow) const
-{
-    return rowsBetween(firstRowOfLine(firstRow), lastRowFrom(lastRow, LONG_MAX));
-}
-
-std::pair<long, long> TextArea::lineStretchOf(long row, long maxRows) const
-{
-    const long lineStart = firstRowOfLine(row);
-    const long first = lineStart + (row - lineStart) / maxRows * maxRows;
-    return rowsBetween(first, lastRowFrom(first, maxRows));
-}
-
 QMimeData *TextArea::toMimeData(const QByteArray &text, bool rectangular) const
 {
-    return QsciScintilla::toMimeData(DisplayPieces::removed(text), rectangular);
+    const std::string copied = DisplayPieces::removed({text.constData(), size_t(text.size())});
+    return QsciScintilla::toMimeData(QByteArray::fromStdString(copied), rectangular);
 }
 
 QByteArray TextArea::fromMimeData(const QMimeData *source, bool &rectangular) const
 {
-    return DisplayPieces::withCrLf(QsciScintilla::fromMimeData(source, rectangular));
+    const QByteArray text = QsciScintilla::fromMimeData(source, rectangular);
+    return QByteArray::fromStdString(DisplayPieces::withCrLf({text.constData(), size_t(text.size())}));
 }
 
 bool TextArea::focusNextPrevChild(bool next)

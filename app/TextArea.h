@@ -1,7 +1,9 @@
 #pragma once
 
-#include "app/DocumentHistory.h"
+#include "app/ScintillaCallsQt.h"
 #include "app/TextOffsets.h"
+#include "textarea/DocumentHistory.h"
+#include "textarea/TextRules.h"
 
 #include <Qsci/qsciscintilla.h>
 
@@ -21,11 +23,9 @@ namespace vellomar {
 
 class DocumentLoader;
 
-// The window's text area: a plain, editable multi-line text box. It keeps its text
-// as UTF-8, which the text engine reads in place. Lines end in CR LF, however they
-// were typed, pasted or loaded; every other character, U+2028 and U+2029 among them,
-// is text. A long line is shown in pieces (DisplayPieces), which the keys that edit
-// act across as if they were not there. Enter and Shift+Enter type CR LF; Tab and
+// The window's text area: a plain, editable multi-line text box, by the rules both
+// windows keep (TextRules: UTF-8 read in place by the text engine, CR LF line ends,
+// long lines in display pieces). Enter and Shift+Enter type CR LF; Tab and
 // Shift+Tab move on to the next control.
 class TextArea : public QsciScintilla, private QAccessible::ActivationObserver
 {
@@ -41,18 +41,15 @@ public:
     // The whole text, without display breaks (see DisplayPieces).
     QByteArray utf8Text() const;
 
-    // The text as shown, display breaks and all, in the two parts that the component
-    // keeps it in, one after the other; nothing is moved or copied to give them. Valid
-    // until the text next changes.
-    struct Parts
-    {
-        QByteArrayView before, after;
-    };
-    Parts shownText() const;
+    // The text as shown, display breaks and all (TextRules::shownText).
+    using Parts = TextRules::Parts;
+    Parts shownText() const { return m_rules.shownText(); }
 
     // A loader for a new document of about `bytes`, to be filled on any one thread
     // while this one goes on, then shown with one of the two below.
     std::unique_ptr<DocumentLoader> newDocument(qsizetype bytes);
+    // What makes such loaders, for a DocumentSink.
+    const scintilla::Calls &documentFactory() const { return m_factoryCalls; }
     // Shows the loaded document as the whole text, with nothing to undo.
     void showLoaded(DocumentLoader &loaded);
     // Shows the loaded document in place of the text as one edit that undo takes
@@ -72,18 +69,8 @@ public:
     // position is a display break.
     TextOffsets &textOffsets() { return m_offsets; }
     QString textBetween(long from, long to) const;
-    bool isDisplayBreak(long position) const;
-    // Where the whole lines of the text start and end (their line end included) that
-    // the component's rows from `firstRow` to `lastRow` are pieces of.
-    std::pair<long, long> wholeLinesOf(long firstRow, long lastRow) const;
-    // Where the stretch of the text's line that `row` is a piece of starts and ends:
-    // the whole line when it has at most `maxRows` rows, else its rows in turns of
-    // `maxRows` from its start, the same stretch for every row in it.
-    std::pair<long, long> lineStretchOf(long row, long maxRows) const;
-    bool rowEndsInBreak(long row) const;
-    std::pair<long, long> rowsBetween(long first, long last) const;
-    long lastRowFrom(long row, long maxRows) const;
-    long firstRowOfLine(long row) const;
+    bool isDisplayBreak(long position) const { return m_rules.isDisplayBreak(position); }
+    const TextRules &rules() const { return m_rules; }
 
 protected:
     bool focusNextPrevChild(bool next) override;
@@ -102,19 +89,17 @@ private:
     void accessibilityActiveChanged(bool active) override;
     void listenToChanges(bool listen);
     void pasteFrom(QClipboard::Mode mode);
-    void setUpDocument();
     void useNewDocument();
-    bool atDisplayBreak() const;
-    char byteBefore(long position) const;
     void turnOffLineCommands();
     void noteChange(int position, int type, int length);
     void tellChanges();
-    void selectWholeLines();
-    void *document() const;
     void switchTo(void *document);
 
+    ScintillaCallsQt m_calls{*this};
+    TextRules m_rules{m_calls};
     // Where loaders come from: asking for one resets the asking view's layout.
     std::unique_ptr<QsciScintillaBase> m_loaderFactory;
+    ScintillaCallsQt m_factoryCalls{*m_loaderFactory};
     DocumentHistory m_history;
     TextOffsets m_offsets{*this};
     // Changes seen, told to assistive tools once done, and the caret's offset told last.

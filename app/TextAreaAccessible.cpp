@@ -151,7 +151,7 @@ QString TextAreaAccessible::textAtOffset(int offset, QAccessible::TextBoundaryTy
     }
     const long row
         = area.SendScintilla(Sci::SCI_LINEFROMPOSITION, static_cast<unsigned long>(offsets.positionOf(offset)));
-    const auto [lineStart, lineEnd] = area.lineStretchOf(row, MaxRowsOfALine);
+    const auto [lineStart, lineEnd] = area.rules().lineStretchOf(row, MaxRowsOfALine);
     const Stretch line{area.textBetween(lineStart, lineEnd), int(offsets.offsetOf(lineStart))};
     if (boundaryType == QAccessible::LineBoundary || boundaryType == QAccessible::ParagraphBoundary) {
         *startOffset = line.start;

@@ -6,12 +6,14 @@
 #include "core/pipeline/JobOptions.h"
 #include "core/pipeline/ProgramInfo.h"
 #include "core/pipeline/WindowTexts.h"
+#include "textarea/DocumentSink.h"
 
 #include <commctrl.h>
 #include <commdlg.h>
 #include <initguid.h> // the accessibility GUIDs below are defined here
 #include <oleacc.h>
 #include <shellapi.h>
+#include <windowsx.h>
 
 #include <algorithm>
 #include <cwchar>
@@ -67,15 +69,6 @@ constexpr UINT WorkEnded = WM_APP + 1;
 constexpr UINT_PTR ProgressDue = 1;
 constexpr UINT_PTR ProgressTick = 2;
 constexpr ULONG_PTR HandedOverFile = 0x564C4D52; // "VLMR": a later start's file
-
-// A result shown in the text area, kept whole in memory as it is cut.
-class ShownText final : public ResultSink
-{
-public:
-    void write(std::string_view bytes) override { text.append(bytes); }
-    void discard() override { text.clear(); }
-    std::string text;
-};
 
 // The progress box's window procedure: its 取消 cancels the work.
 LRESULT CALLBACK progressBoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam)
@@ -407,10 +400,12 @@ void MainWindow::showPage(int page)
 
 bool MainWindow::preTranslate(MSG &message)
 {
+    if (!m_work && m_textArea && m_textArea->takeKey(message))
+        return true;
     if (message.message != WM_KEYDOWN)
         return false;
     HWND focus = ::GetFocus();
-    if (message.wParam == VK_TAB && focus == m_textArea->handle()) {
+    if (message.wParam == VK_TAB && m_textArea && focus == m_textArea->handle()) {
         const bool back = ::GetKeyState(VK_SHIFT) < 0;
         ::SetFocus(::GetNextDlgTabItem(m_window, focus, back ? TRUE : FALSE));
         return true;
@@ -546,7 +541,15 @@ LRESULT MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam)
         }
         ::DestroyWindow(m_window);
         return 0;
+    case WM_CONTEXTMENU:
+        if (m_textArea && reinterpret_cast<HWND>(wParam) == m_textArea->handle() && !m_work) {
+            m_textArea->showMenu({GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+            return 0;
+        }
+        break;
     case WM_DESTROY:
+        // The text area lets go of its documents while its control is still there.
+        m_textArea.reset();
         ::PostQuitMessage(0);
         return 0;
     }
@@ -615,12 +618,28 @@ void MainWindow::open(const std::string &path)
         showError(windowTexts::needsRegularFile());
         return;
     }
-    auto loaded = std::make_shared<LoadedText>();
+    struct Loaded
+    {
+        std::unique_ptr<DocumentLoader> document;
+        std::int64_t records = 0;
+        TextEncoding encoding = TextEncoding::Utf8;
+    };
+    auto loaded = std::make_shared<Loaded>();
+    const TextArea *textArea = m_textArea.get();
+    // Reading the file, then filling the new document: the window changes only once
+    // both are done, and only if the user did not cancel meanwhile.
     runBeside(
         windowTexts::reading(readableName(fileNameOf(path))),
-        [path, loaded](Progress &progress) { *loaded = loadTextFile(path, &progress); },
+        [path, loaded, textArea](Progress &progress) {
+            progress.setStageCount(2);
+            LoadedText text = loadTextFile(path, &progress);
+            loaded->records = text.records;
+            loaded->encoding = text.encoding;
+            loaded->document = textArea->newDocument(std::ptrdiff_t(text.utf8.size()));
+            fill(*loaded->document, text.utf8, progress);
+        },
         [this, path, loaded] {
-            m_textArea->showLoaded(loaded->utf8);
+            m_textArea->showLoaded(*loaded->document);
             ::SetWindowTextW(::GetDlgItem(m_window, PathEdit), wideOf(readableName(path)).c_str());
             m_sourcePath = path;
             m_sourceEncoding = loaded->encoding;
@@ -667,23 +686,30 @@ void MainWindow::process()
     struct Outcome
     {
         PendingResult result;
-        ShownText shown;
+        std::unique_ptr<DocumentLoader> document;
         std::int64_t pieces = 0;
     };
     auto outcome = std::make_shared<Outcome>();
+    const scintilla::Calls &documents = m_textArea->documentFactory();
+    // The cut text goes to the result file, beside its final name, and to a new
+    // document; the file and the text area change together at the end, and only if
+    // the user did not cancel meanwhile.
     runBeside(
         windowTexts::processing(),
-        [shown, job, readFrom, resultPath, sourcePath = m_sourcePath, outcome](Progress &progress) {
+        [shown, job, readFrom, resultPath, sourcePath = m_sourcePath, outcome, &documents](Progress &progress) {
             const std::string_view parts[] = {shown.before, shown.after};
-            TextJobDone done = cutTextToFile({parts, job, LoneLf::EndsALine, readFrom, sourcePath, resultPath},
-                                             outcome->shown, &progress);
+            DocumentSink document(documents, cutSizeBound(parts, job));
+            // The text area's display breaks are no line ends of the text.
+            TextJobDone done = cutTextToFile({parts, job, LoneLf::IsADisplayBreak, readFrom, sourcePath, resultPath},
+                                             document, &progress);
             outcome->pieces = done.summary.pieces;
             outcome->result = std::move(done.result);
+            outcome->document = document.takeDocument();
         },
         [this, outcome, resultPath] {
             outcome->result.commit();
             const std::optional<std::string> &writeError = outcome->result.writeError();
-            m_textArea->showReplacement(outcome->shown.text);
+            m_textArea->showReplacement(*outcome->document);
             setPanel(1, windowTexts::lineCount(outcome->pieces));
             showResultPath(writeError ? std::string() : readableName(absoluteName(resultPath)));
             if (writeError)

@@ -1,9 +1,9 @@
 #include "gui/WindowTest.h"
 
-#include "app/DisplayPieces.h"
-#include "app/DocumentLoader.h"
 #include "app/TextArea.h"
 #include "support/TestSupport.h"
+#include "textarea/DisplayPieces.h"
+#include "textarea/DocumentLoader.h"
 
 #include <QAccessible>
 #include <QClipboard>
@@ -35,25 +35,28 @@ const QByteArray longTexts[] = {
 // away gives the text back.
 TEST(DisplayPieces, BreakLongLinesOnlyBetweenCharactersAndComeOffAgain)
 {
-    for (const QByteArray &text : longTexts) {
-        const QByteArray shown = DisplayPieces::applied(text);
+    for (const QByteArray &longText : longTexts) {
+        const std::string text = longText.toStdString();
+        const std::string shown = DisplayPieces::applied(text);
         EXPECT_GT(shown.size(), text.size());
         EXPECT_EQ(DisplayPieces::removed(shown), text);
-        EXPECT_EQ(QString::fromUtf8(shown).toUtf8(), shown); // no character cut
-        EXPECT_FALSE(shown.contains("\r\n\n"));
-        qsizetype lineStart = 0;
-        for (qsizetype at = 0; at < shown.size(); ++at) {
+        const QByteArray shownBytes = QByteArray::fromStdString(shown);
+        EXPECT_EQ(QString::fromUtf8(shownBytes).toUtf8(), shownBytes); // no character cut
+        EXPECT_FALSE(shownBytes.contains("\r\n\n"));
+        std::size_t lineStart = 0;
+        for (std::size_t at = 0; at < shown.size(); ++at) {
             if (shown[at] != '\n')
                 continue;
-            EXPECT_LE(at - lineStart, DisplayPieces::PieceBytes + 4) << "line at " << lineStart;
+            EXPECT_LE(std::ptrdiff_t(at - lineStart), DisplayPieces::PieceBytes + 4) << "line at " << lineStart;
             lineStart = at + 1;
         }
-        for (const qsizetype slice : {1, 3, 1000}) {
+        for (const std::size_t slice : {1U, 3U, 1000U}) {
             DisplayPieces pieces;
-            QByteArray sliced;
-            for (qsizetype at = 0; at < text.size(); at += slice) {
-                const QByteArrayView part = QByteArrayView(text).sliced(at, qMin(slice, text.size() - at));
-                pieces.feed(part.begin(), part.end(), [&](const char *p, qsizetype n) { sliced.append(p, n); });
+            std::string sliced;
+            for (std::size_t at = 0; at < text.size(); at += slice) {
+                const std::string_view part = std::string_view(text).substr(at, slice);
+                pieces.feed(part.data(), part.data() + part.size(),
+                            [&](const char *p, std::ptrdiff_t n) { sliced.append(p, std::size_t(n)); });
             }
             EXPECT_EQ(sliced, shown) << "in slices of " << slice;
         }
@@ -152,8 +155,8 @@ TEST_F(LongLines, EnterAtTheEndOfAPieceEndsTheLineThere)
 qsizetype textOffset(const TextArea &area, long position)
 {
     const TextArea::Parts parts = area.shownText();
-    const QByteArray shown = parts.before.toByteArray() + parts.after.toByteArray();
-    return DisplayPieces::removed(shown.first(position)).size();
+    const std::string shown = std::string(parts.before) += parts.after;
+    return qsizetype(DisplayPieces::removed(std::string_view(shown).substr(0, size_t(position))).size());
 }
 
 // The keys that edit act across a display break as if it were not there: Backspace

@@ -3,12 +3,13 @@
 # user meets it: the window comes up captioned Vellomar1.0 with the original's client
 # size; a later start adds no window; a text typed and processed with the default
 # width gives its three lines; a later start with a file (a Chinese name, GB18030)
-# hands it to the running window, whose Process writes the Linux vellomar-cli's bytes,
-# with the options set from the keyboard as well; 取消 and closing the window during the
-# work of a large text keep an earlier result.
+# hands it to the running window, whose Process writes the Linux vellomar-cli's bytes
+# and shows them in Chinese glyphs, with the options set from the keyboard as well;
+# 取消 and closing the window during the work of a large text keep an earlier result.
 #   window-under-wine.sh <vellomar.exe> <Linux vellomar-cli>
 # Run by xvfb-run; the Wine prefix and its server are scripts/windows's.
 set -euo pipefail
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 exe=$1
 linux=$2
 work=$(mktemp -d)
@@ -70,6 +71,11 @@ sleep 2
 process
 "$linux" -q -o expected.txt '孟浩然.txt'
 cmp -s expected.txt '孟浩然.txt处理后.txt' || fail "a handed-over file's result differs from vellomar-cli's"
+# Its Chinese result is drawn in Chinese glyphs (a prefix without a font for Chinese
+# shows boxes): the text area, inside its border.
+xwd -id "$window" -silent | xwdtopnm 2>/dev/null >shown.ppm
+python3 "$here/chinese-glyphs.py" shown.ppm 8 150 490 290 >glyphs.txt ||
+    fail "the text area shows no Chinese glyphs: $(cat glyphs.txt)"
 
 # The options set as a user sets them, from the keyboard: the width typed, then Tab
 # to each control in turn, a list's choice by Home and Down, a box by Space. Each
@@ -110,6 +116,28 @@ setOptions 12 3 1 4 3 1 0
 check -w 12 --count columns --result-encoding same --paragraphs indent
 setOptions 5 2 0 3 2 0 1
 check -w 5 --count graphemes --result-encoding utf-16le --paragraphs blank --line-end lf
+
+# A line far longer than a row, shown in pieces of about 1 KB (342 of these letters):
+# Backspace at the start of the second piece and Delete at the end of the first act
+# across the breaks as if they were not there, and Process takes it as one line.
+poem=春眠不觉晓处处闻啼鸟夜来风雨声花落知多少
+python3 -c "print('$poem' * 250)" >'长行.txt'
+timeout 30 wine "$exe" '长行.txt' </dev/null >>wine.log 2>&1 || true
+sleep 2
+click 124 90 # the options back to vellomar-cli's defaults
+xdotool key End shift+Home BackSpace && xdotool type 10
+xdotool key Tab && choose 0 # units
+xdotool key Tab             # the punctuation rule, off since the second set
+xdotool key Tab && choose 0 # UTF-8
+xdotool key Tab && choose 0 # 合并全文
+xdotool key Tab             # 段首空两格, off since the second set
+xdotool key Tab && choose 0 # CR LF
+click 200 300
+xdotool key ctrl+Home Down BackSpace End Delete
+process
+python3 -c "t = '$poem' * 250; print(t[:341] + t[342:684] + t[685:])" >expected-source.txt
+"$linux" -q -o expected.txt expected-source.txt
+cmp -s expected.txt '长行.txt处理后.txt' || fail "the keys across a long line's pieces, then Process: not vellomar-cli's bytes"
 
 # 取消 and closing the window during the work of a large text: nothing written, an
 # earlier result kept. The progress box, captioned Vellomar, comes past a second.

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "textarea/ScintillaCalls.h"
+
 #include <functional>
 #include <vector>
-
-class QsciScintillaBase;
 
 namespace vellomar {
 
@@ -15,7 +15,7 @@ class DocumentHistory
 {
 public:
     // `view` shows the documents; `show` makes one of them the shown one.
-    DocumentHistory(QsciScintillaBase &view, std::function<void(void *)> show);
+    DocumentHistory(const scintilla::Calls &view, std::function<void(void *)> show);
     ~DocumentHistory(); // lets go of the documents kept
     DocumentHistory(const DocumentHistory &) = delete;
     DocumentHistory &operator=(const DocumentHistory &) = delete;
@@ -36,7 +36,7 @@ private:
     void stepTo(std::vector<void *> &to, std::vector<void *> &from);
     void drop(std::vector<void *> &documents);
 
-    QsciScintillaBase &m_view;
+    const scintilla::Calls &m_view;
     std::function<void(void *)> m_show;
     std::vector<void *> m_earlier; // the documents replaced, latest last
     std::vector<void *> m_later;   // the ones undone from, latest last, for redo

@@ -1,9 +1,8 @@
 #pragma once
 
-#include <QByteArray>
-#include <QByteArrayView>
-
-#include <cstring>
+#include <cstddef>
+#include <string>
+#include <string_view>
 
 namespace vellomar {
 
@@ -16,9 +15,9 @@ namespace vellomar {
 class DisplayPieces
 {
 public:
-    static constexpr qsizetype PieceBytes = 1024;
+    static constexpr std::ptrdiff_t PieceBytes = 1024;
 
-    // Passes `utf8` on to `out(const char *, qsizetype)` with display breaks put in,
+    // Passes `utf8` on to `out(const char *, std::ptrdiff_t)` with display breaks put in,
     // the line under way carried over from the last call. A break goes only between
     // two characters of a line, never after a CR.
     template <typename Out>
@@ -30,7 +29,7 @@ public:
                 takeWhole(p, end, out);
                 return;
             }
-            if (const auto *lineEnd = static_cast<const char *>(::memrchr(p, '\n', size_t(due - p)))) {
+            if (const char *lineEnd = lastLf(p, due)) {
                 takeWhole(p, lineEnd + 1, out);
                 p = lineEnd + 1;
                 continue;
@@ -57,27 +56,27 @@ public:
     }
 
     // `utf8` in display form, as one text.
-    static QByteArray applied(QByteArrayView utf8)
+    static std::string applied(std::string_view utf8)
     {
-        QByteArray shown;
+        std::string shown;
         shown.reserve(utf8.size() + utf8.size() / PieceBytes + 1);
         DisplayPieces pieces;
         pieces.feed(utf8.data(), utf8.data() + utf8.size(),
-                    [&shown](const char *data, qsizetype size) { shown.append(data, size); });
+                    [&shown](const char *data, std::ptrdiff_t size) { shown.append(data, std::size_t(size)); });
         return shown;
     }
 
     // `shown` without its display breaks: the text itself. `before` is the byte shown
     // before it, when it is a part of the text: an LF first after a CR there is a line
     // end.
-    static QByteArray removed(QByteArrayView shown, char before = 0)
+    static std::string removed(std::string_view shown, char before = 0)
     {
-        QByteArray text;
+        std::string text;
         text.reserve(shown.size());
         char last = before;
         for (const char c : shown) {
             if (c != '\n' || last == '\r')
-                text.append(c);
+                text += c;
             last = c;
         }
         return text;
@@ -85,23 +84,30 @@ public:
 
     // Text from elsewhere (pasted, dropped) with its line ends made CR LF: a lone LF
     // in the text area is a display break.
-    static QByteArray withCrLf(QByteArrayView text)
+    static std::string withCrLf(std::string_view text)
     {
-        QByteArray crLf;
+        std::string crLf;
         crLf.reserve(text.size() + text.size() / 8);
-        for (qsizetype i = 0; i < text.size(); ++i) {
+        for (std::size_t i = 0; i < text.size(); ++i) {
             if (text[i] == '\r' || text[i] == '\n') {
-                crLf.append("\r\n", 2);
+                crLf += "\r\n";
                 if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
                     ++i;
             } else {
-                crLf.append(text[i]);
+                crLf += text[i];
             }
         }
         return crLf;
     }
 
 private:
+    // The last LF in [p, end), or null.
+    static const char *lastLf(const char *p, const char *end)
+    {
+        const std::size_t at = std::string_view(p, std::size_t(end - p)).rfind('\n');
+        return at == std::string_view::npos ? nullptr : p + at;
+    }
+
     // A break may go before `at` when it starts a character that is not a line end,
     // and the byte before it is no CR, which a LF would join.
     bool breakFits(const char *at, const char *start) const
@@ -116,13 +122,13 @@ private:
     {
         if (p == end)
             return;
-        const auto *lineEnd = static_cast<const char *>(::memrchr(p, '\n', size_t(end - p)));
+        const char *lineEnd = lastLf(p, end);
         m_lineBytes = lineEnd ? end - (lineEnd + 1) : m_lineBytes + (end - p);
         m_lastByte = end[-1];
         out(p, end - p);
     }
 
-    qsizetype m_lineBytes = 0; // of the line under way, since its last break
+    std::ptrdiff_t m_lineBytes = 0; // of the line under way, since its last break
     char m_lastByte = 0;
 };
 

@@ -1,24 +1,23 @@
 #pragma once
 
 #include "core/pipeline/ResultSink.h"
+#include "textarea/ScintillaCalls.h"
 
-#include <QtGlobal>
-
+#include <cstddef>
 #include <memory>
 
 namespace vellomar {
 
 class DocumentLoader;
-class TextArea;
 
-// Where Process shows the cut text: the text area's new document, filled a block at
-// a time on the worker as the door cuts (cutTextToFile), so that the result is never
-// held whole beside the two documents.
+// Where Process shows the cut text: a new document for the text area, filled a block
+// at a time on the worker as the door cuts (cutTextToFile), so that the result is
+// never held whole beside the two documents.
 class DocumentSink final : public ResultSink
 {
 public:
-    // Made on the worker; `textArea` only gives the new document.
-    DocumentSink(TextArea &textArea, qsizetype expectedSize);
+    // Made on the worker; `factory` makes the document (DocumentLoader).
+    DocumentSink(const scintilla::Calls &factory, std::ptrdiff_t expectedSize);
     ~DocumentSink() override;
     DocumentSink(const DocumentSink &) = delete;
     DocumentSink &operator=(const DocumentSink &) = delete;
@@ -29,7 +28,7 @@ public:
     std::unique_ptr<DocumentLoader> takeDocument();
 
 private:
-    TextArea &m_textArea;
+    const scintilla::Calls &m_factory;
     std::unique_ptr<DocumentLoader> m_document;
 };
 
