@@ -7,6 +7,7 @@
 #include "core/pipeline/ProgramInfo.h"
 #include "core/pipeline/WindowTexts.h"
 #include "textarea/DocumentSink.h"
+#include "win32/SkyColours.h"
 
 #include <commctrl.h>
 #include <commdlg.h>
@@ -99,7 +100,7 @@ void MainWindow::registerClass(HINSTANCE instance)
         = static_cast<HICON>(::LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON, ::GetSystemMetrics(SM_CXSMICON),
                                           ::GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
     windowClass.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
-    windowClass.hbrBackground = ::GetSysColorBrush(COLOR_BTNFACE);
+    windowClass.hbrBackground = sky::backgroundBrush();
     windowClass.lpszClassName = ClassName;
     ::RegisterClassExW(&windowClass);
 
@@ -108,7 +109,7 @@ void MainWindow::registerClass(HINSTANCE instance)
     boxClass.lpfnWndProc = &progressBoxProc;
     boxClass.hInstance = instance;
     boxClass.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
-    boxClass.hbrBackground = ::GetSysColorBrush(COLOR_BTNFACE);
+    boxClass.hbrBackground = sky::backgroundBrush();
     boxClass.lpszClassName = L"VellomarProgress";
     ::RegisterClassExW(&boxClass);
 }
@@ -191,7 +192,7 @@ void MainWindow::createControls()
     make(WC_BUTTONW, ToolsButton, "在线文本工具", BS_PUSHBUTTON | WS_TABSTOP);
     make(WC_BUTTONW, UpdateButton, "软件更新", BS_PUSHBUTTON | WS_TABSTOP);
     make(WC_BUTTONW, ExitButton, "退出", BS_PUSHBUTTON | WS_TABSTOP);
-    make(STATUSCLASSNAMEW, StatusBar, "", 0);
+    ::SendMessageW(make(STATUSCLASSNAMEW, StatusBar, "", 0), SB_SETBKCOLOR, 0, LPARAM(sky::StatusBar));
     // The groups and the pages behind the controls they hold.
     ::SetWindowPos(::GetDlgItem(m_window, CommandGroup), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     ::SetWindowPos(::GetDlgItem(m_window, TextGroup), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
@@ -472,8 +473,16 @@ LRESULT MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam)
         HDC dc = reinterpret_cast<HDC>(wParam);
         ::SetBkMode(dc, TRANSPARENT);
         ::SetTextColor(dc, ::GetSysColor(COLOR_WINDOWTEXT));
-        return reinterpret_cast<LRESULT>(::GetSysColorBrush(COLOR_BTNFACE));
+        return reinterpret_cast<LRESULT>(sky::backgroundBrush());
     }
+    case WM_CTLCOLOREDIT: {
+        HDC dc = reinterpret_cast<HDC>(wParam);
+        ::SetTextColor(dc, sky::Text);
+        ::SetBkColor(dc, sky::Entry);
+        return reinterpret_cast<LRESULT>(sky::entryBrush());
+    }
+    case WM_CTLCOLORLISTBOX:
+        return reinterpret_cast<LRESULT>(sky::entryBrush());
     case WM_SIZE:
         layOut();
         return 0;

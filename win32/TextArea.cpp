@@ -1,6 +1,7 @@
 #include "win32/TextArea.h"
 
 #include "textarea/DisplayPieces.h"
+#include "win32/SkyColours.h"
 
 #include <Scintilla.h>
 
@@ -108,6 +109,8 @@ TextArea::TextArea(HWND parent, int id)
     send(SCI_SETIMEINTERACTION, SC_IME_INLINE);
     send(SCI_SETTECHNOLOGY, SC_TECHNOLOGY_DEFAULT);
     send(SCI_USEPOPUP, SC_POPUP_NEVER);
+    send(SCI_SETSELFORE, 1, intptr_t(sky::SelectedText));
+    send(SCI_SETSELBACK, 1, intptr_t(sky::Selection));
     void *created = m_rules.createDocument();
     switchTo(created);
     call(scintilla::Message::ReleaseDocument, 0, created);
@@ -315,6 +318,8 @@ void TextArea::setFont(const wchar_t *face, int pixels) const
     send(SCI_STYLESETFONT, STYLE_DEFAULT, reinterpret_cast<intptr_t>(utf8.c_str()));
     // Scintilla takes a size in points, in hundredths: the pixels at 96 dots per inch.
     send(SCI_STYLESETSIZEFRACTIONAL, STYLE_DEFAULT, intptr_t(pixels) * 75);
+    send(SCI_STYLESETFORE, STYLE_DEFAULT, intptr_t(sky::Text));
+    send(SCI_STYLESETBACK, STYLE_DEFAULT, intptr_t(sky::Entry));
     send(SCI_STYLECLEARALL);
 }
 
