@@ -303,7 +303,6 @@ void MainWindow::layOut()
     at(PathEdit, 24, 21, 225, 20);
     at(BrowseButton, 255, 19, 75, 25);
     at(ProcessButton, 344, 19, 75, 25);
-    at(WidthLabel, 24, 56, 60, 12);
     at(WidthEdit, 90, 53, 63, 20);
 
     // The options in the room left, as the Linux window places them: the count, the
@@ -334,6 +333,10 @@ void MainWindow::layOut()
     const int checkRoom = ::GetSystemMetricsForDpi(SM_CXMENUCHECK, UINT(m_dpi)) + scaled(8);
     const int rowMiddle = top + scaled(63);
     const int fieldHeight = scaled(20);
+    // The width's label is the original's 12 pixels high at 96 dots per inch: as high as
+    // its field here, so that a font taller than its size (Noto Sans CJK in Wine's 宋体's
+    // place, 宋体 at 150 %) is not cut.
+    place(item(WidthLabel), left + scaled(24), rowMiddle - fieldHeight / 2, scaled(60), fieldHeight);
     const struct
     {
         Control id;
@@ -372,7 +375,7 @@ void MainWindow::layOut()
     ::SelectObject(dc, was);
     ::ReleaseDC(m_window, dc);
     // The labels' text sits in the middle of their fields.
-    for (const Control label : {ResultEncodingLabel, ParagraphsLabel, LineEndLabel}) {
+    for (const Control label : {WidthLabel, ResultEncodingLabel, ParagraphsLabel, LineEndLabel}) {
         ::SetWindowLongPtrW(item(label), GWL_STYLE, ::GetWindowLongPtrW(item(label), GWL_STYLE) | SS_CENTERIMAGE);
     }
 

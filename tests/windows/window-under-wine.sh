@@ -5,7 +5,8 @@
 # width gives its three lines; a later start with a file (a Chinese name, GB18030)
 # hands it to the running window, whose Process writes the Linux vellomar-cli's bytes
 # and shows them in Chinese glyphs, with the options set from the keyboard as well;
-# 取消 and closing the window during the work of a large text keep an earlier result.
+# 取消 and closing the window during the work of a large text keep an earlier result;
+# at 150 % its layout is scaled.
 #   window-under-wine.sh <vellomar.exe> <Linux vellomar-cli>
 # Run by xvfb-run; the Wine prefix and its server are scripts/windows's.
 set -euo pipefail
@@ -20,8 +21,11 @@ fail() {
     failures=$((failures + 1))
 }
 pids=()
+scaledDesktop=
 cleanup() {
     for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    [[ -z $scaledDesktop ]] ||
+        wine reg delete 'HKCU\Control Panel\Desktop' /v LogPixels /f </dev/null >/dev/null 2>&1 || true
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -189,6 +193,37 @@ if waitForBox; then
     [[ $(cat '大.txt处理后.txt') == earlier ]] || fail "closing during the work did not keep the earlier result"
 else
     fail "no progress box during Process of a large text"
+fi
+
+# At 150 % (144 dots per inch, Wine's setting for the whole desktop): the original's
+# layout scaled, its client area 759 × 762, and the Chinese result in glyphs where the
+# text area now is. The setting goes back after, whatever happens.
+wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f </dev/null >>wine.log 2>&1
+scaledDesktop=1
+wine "$exe" '孟浩然.txt' </dev/null >>wine.log 2>&1 &
+pids+=($!)
+window=""
+for _ in $(seq 300); do
+    window=$(windows | head -1)
+    [[ -n $window ]] && break
+    sleep 0.1
+done
+if [[ -n $window ]]; then
+    sleep 2
+    geometry=$(xdotool getwindowgeometry "$window" | sed -n 's/ *Geometry: //p')
+    [[ $geometry == 759x762 ]] || fail "at 150 %, the client area is $geometry, not 759x762"
+    xdotool mousemove --window "$window" 577 102 click 1 # Process
+    sleep 2
+    xwd -id "$window" -silent | xwdtopnm 2>/dev/null >shown.ppm
+    python3 "$here/chinese-glyphs.py" shown.ppm 12 225 735 435 >glyphs.txt ||
+        fail "at 150 %, the text area shows no Chinese glyphs: $(cat glyphs.txt)"
+    wine taskkill /im vellomar.exe </dev/null >>wine.log 2>&1 || true
+    for _ in $(seq 100); do
+        [[ -z $(windows) ]] && break
+        sleep 0.1
+    done
+else
+    fail "no window at 150 %"
 fi
 
 if [[ $failures -ne 0 ]]; then
