@@ -205,7 +205,13 @@ void TextArea::paste() const
 
 bool TextArea::takeKey(const MSG &message)
 {
-    if (message.hwnd != m_window || (message.message != WM_KEYDOWN && message.message != WM_SYSKEYDOWN))
+    if (message.hwnd != m_window)
+        return false;
+    // A control character typed (Ctrl and a letter without a command, say) is no text:
+    // Scintilla would put it in.
+    if (message.message == WM_CHAR)
+        return message.wParam < 0x20 || message.wParam == 0x7F;
+    if (message.message != WM_KEYDOWN && message.message != WM_SYSKEYDOWN)
         return false;
     const bool control = ::GetKeyState(VK_CONTROL) < 0;
     const bool shift = ::GetKeyState(VK_SHIFT) < 0;
@@ -224,6 +230,12 @@ bool TextArea::takeKey(const MSG &message)
         cut();
         return true;
     }
+    // Scintilla's commands on lines would act on a piece of a long line, and put a
+    // real line end after it where they copy one: a plain text box has none of them
+    // (Ctrl+L, Ctrl+Shift+L, Ctrl+T, Ctrl+Shift+T, Ctrl+D, Ctrl+Shift+Backspace and
+    // Ctrl+Shift+Delete), and the key does nothing.
+    if (control && (key == 'L' || key == 'T' || key == 'D' || (shift && (key == VK_BACK || key == VK_DELETE))))
+        return true;
     if (key == VK_BACK || key == VK_DELETE) {
         // The key's own work: Scintilla's, past the translation that would type it.
         return m_rules.deleteAcrossDisplayBreak(

@@ -59,8 +59,9 @@ public:
     void paste() const;
 
     // A key for the text area that its rules take before the control (Enter and the
-    // deleting keys at a display break, undo and redo, the clipboard's keys); whether
-    // it took it.
+    // deleting keys at a display break, undo and redo, the clipboard's keys, the
+    // commands on lines, which do nothing, and control characters, which type
+    // nothing); whether it took it.
     bool takeKey(const MSG &message);
     // The text area's own menu at `at` (screen pixels; -1, -1 from the keyboard).
     void showMenu(POINT at);

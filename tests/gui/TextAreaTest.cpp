@@ -205,7 +205,9 @@ TEST_F(LongLines, KeysActAcrossDisplayBreaksOnTheTextItself)
          {QKeySequence(QStringLiteral("Ctrl+D")), QKeySequence(QStringLiteral("Ctrl+T")),
           QKeySequence(QStringLiteral("Ctrl+L")), QKeySequence(QStringLiteral("Ctrl+Shift+L")),
           QKeySequence(QStringLiteral("Ctrl+Shift+T")), QKeySequence(QStringLiteral("Ctrl+Shift+Backspace")),
-          QKeySequence(QStringLiteral("Ctrl+Shift+Delete"))}) {
+          QKeySequence(QStringLiteral("Ctrl+Shift+Delete")),
+          // and Ctrl with a letter that is no command types no control character
+          QKeySequence(QStringLiteral("Ctrl+E")), QKeySequence(QStringLiteral("Ctrl+Q"))}) {
         QTest::keySequence(textArea(), keys);
         EXPECT_EQ(textArea()->utf8Text(), text) << keys.toString().toStdString();
     }

@@ -62,6 +62,9 @@ process() {
 click 200 300
 sleep 0.3
 xdotool type --delay 20 abcdefghijklmnopqrstuvwxy
+# The component's commands on lines are off, and Ctrl with a letter that is no
+# command types no control character, as in a plain text box: these change nothing.
+xdotool key ctrl+d ctrl+t ctrl+shift+t ctrl+l ctrl+shift+BackSpace ctrl+e ctrl+q
 sleep 0.3
 process
 [[ $(od -An -c 处理后.txt 2>/dev/null | tr -d ' \n') == 'abcdefghij\r\nklmnopqrst\r\nuvwxy\r\n' ]] ||
