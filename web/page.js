@@ -65,7 +65,7 @@ function startWorker() {
             URL.revokeObjectURL(url);
             optionTable = message.options;
             fillOptions();
-            $('process').disabled = waiting !== null;
+            $('process').disabled = running; // a look at a chosen file may be waiting: that is no run
         } else if (waiting?.onMessage?.(message)) {
             // the file's reading took it
         } else if (waiting) {
@@ -454,7 +454,10 @@ function shownText(done) {
     return headLines.join('\n') + `\n${gap}\n` + lastLines.join('\n');
 }
 
+let running = false; // a run or a save, between setBusy(true) and setBusy(false)
+
 function setBusy(busy) {
+    running = busy;
     // Files are chosen between runs: a run shows what it was given.
     $('browse').disabled = busy;
     $('process').disabled = busy;

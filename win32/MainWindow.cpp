@@ -404,7 +404,7 @@ void MainWindow::showPage(int page)
 
 bool MainWindow::preTranslate(MSG &message)
 {
-    if (!m_work && m_textArea && m_textArea->takeKey(message))
+    if (!m_work && m_textArea && m_textArea->takeInput(message))
         return true;
     if (message.message != WM_KEYDOWN)
         return false;

@@ -5,6 +5,7 @@
 
 #include <Scintilla.h>
 
+#include <cstdlib>
 #include <stdexcept>
 #include <string_view>
 
@@ -203,10 +204,26 @@ void TextArea::paste() const
     m_rules.insertPasted(DisplayPieces::withCrLf(text));
 }
 
-bool TextArea::takeKey(const MSG &message)
+bool TextArea::takeInput(const MSG &message)
 {
     if (message.hwnd != m_window)
         return false;
+    // The third of three presses each soon after the one before, near it, is a triple
+    // click, which Scintilla takes to select its row, a piece of a long line: the
+    // selection grows to the whole line once it has.
+    if (message.message == WM_LBUTTONDOWN || message.message == WM_LBUTTONDBLCLK) {
+        const bool follows = m_presses > 0 && message.time - m_lastPressTime <= ::GetDoubleClickTime()
+            && std::abs(message.pt.x - m_lastPressAt.x) <= ::GetSystemMetrics(SM_CXDOUBLECLK)
+            && std::abs(message.pt.y - m_lastPressAt.y) <= ::GetSystemMetrics(SM_CYDOUBLECLK);
+        m_presses = follows ? m_presses + 1 : 1;
+        m_lastPressTime = message.time;
+        m_lastPressAt = message.pt;
+        if (m_presses != 3)
+            return false;
+        ::DispatchMessageW(&message);
+        m_rules.selectWholeLines();
+        return true;
+    }
     // A control character typed (Ctrl and a letter without a command, say) is no text:
     // Scintilla would put it in.
     if (message.message == WM_CHAR)

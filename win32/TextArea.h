@@ -58,11 +58,11 @@ public:
     void cut() const;
     void paste() const;
 
-    // A key for the text area that its rules take before the control (Enter and the
-    // deleting keys at a display break, undo and redo, the clipboard's keys, the
-    // commands on lines, which do nothing, and control characters, which type
-    // nothing); whether it took it.
-    bool takeKey(const MSG &message);
+    // A key or a click for the text area that its rules take before the control
+    // (Enter and the deleting keys at a display break, undo and redo, the clipboard's
+    // keys, the commands on lines, which do nothing, control characters, which type
+    // nothing, and a triple click, which selects the whole line); whether it took it.
+    bool takeInput(const MSG &message);
     // The text area's own menu at `at` (screen pixels; -1, -1 from the keyboard).
     void showMenu(POINT at);
 
@@ -78,6 +78,10 @@ private:
     void switchTo(void *document);
 
     HWND m_window = nullptr;
+    // The presses of the left button so far that each came soon after the one before.
+    int m_presses = 0;
+    DWORD m_lastPressTime = 0;
+    POINT m_lastPressAt{};
     intptr_t(__cdecl *m_function)(void *, unsigned, uintptr_t, intptr_t) = nullptr;
     void *m_pointer = nullptr;
     TextRules m_rules{*this};

@@ -288,6 +288,22 @@ describe('the page', () => {
         assert.equal(await page.$eval('#readAs', (e) => e.textContent), '按 GB18030 读取');
     });
 
+    it('takes a file chosen while its engine is still starting', async () => {
+        // The file's look waits for the engine; the engine's start is no run.
+        await setOptions({width: '10'});
+        await page.evaluate(() => {
+            worker.terminate();
+            startWorker();
+        });
+        const file = write('early.txt', '一二三四五六七八九十一二');
+        await (await page.$('#files')).uploadFile(file);
+        await page.waitForFunction(() => document.getElementById('chosen').textContent.includes('可能是'));
+        assert.equal(await page.$eval('#process', (e) => e.disabled), false);
+        await page.click('[aria-label="处理"]');
+        await page.waitForFunction(() => !document.getElementById('process').disabled);
+        assert.equal(await page.$eval('#lines', (e) => e.textContent), '处理完成共:2');
+    });
+
     it('cuts a typed text as the window does, and reports as it does', async () => {
         await typeText(page, '一二三四五\n六七八');
         await setOptions({width: '3'});

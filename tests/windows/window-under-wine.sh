@@ -145,6 +145,14 @@ process
 python3 -c "t = '$poem' * 250; print(t[:341] + t[342:684] + t[685:])" >expected-source.txt
 "$linux" -q -o expected.txt expected-source.txt
 cmp -s expected.txt '长行.txt处理后.txt' || fail "the keys across a long line's pieces, then Process: not vellomar-cli's bytes"
+# A triple click on its first piece selects the whole line.
+timeout 30 wine "$exe" '长行.txt' </dev/null >>wine.log 2>&1 || true
+sleep 2
+xdotool mousemove --window "$window" 100 160 click --repeat 3 --delay 80 1
+xdotool key Delete && xdotool type x
+process
+[[ $(od -An -c '长行.txt处理后.txt' | tr -d ' \n') == 'x\r\n' ]] ||
+    fail "a triple click did not select the whole long line: $(head -c 40 '长行.txt处理后.txt' | od -An -c | tr -s ' ')"
 
 # 取消 and closing the window during the work of a large text: nothing written, an
 # earlier result kept. The progress box, captioned Vellomar, comes past a second.
