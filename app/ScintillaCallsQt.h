@@ -27,9 +27,9 @@ private:
 
 // The rules' numbers are QScintilla's.
 #define VELLOMAR_SCINTILLA_MESSAGE(name, scintillaName, number)                                                        \
-    static_assert(number == QsciScintillaBase::scintillaName, #scintillaName);
+    static_assert((number) == QsciScintillaBase::scintillaName, #scintillaName);
 #define VELLOMAR_SCINTILLA_VALUE(name, scintillaName, number)                                                          \
-    static_assert(number == QsciScintillaBase::scintillaName, #scintillaName);
+    static_assert((number) == QsciScintillaBase::scintillaName, #scintillaName);
 #include "textarea/ScintillaMessages.def"
 #undef VELLOMAR_SCINTILLA_MESSAGE
 #undef VELLOMAR_SCINTILLA_VALUE

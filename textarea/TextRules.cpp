@@ -37,12 +37,16 @@ TextRules::Parts TextRules::shownText() const
     const std::intptr_t gap = m_view.call(Message::GetGapPosition);
     const std::intptr_t length = m_view.call(Message::GetLength);
     // Neither range crosses the gap, so the component moves nothing to give it.
-    const auto range = [this](std::intptr_t start, std::intptr_t size) {
-        const std::intptr_t pointer = m_view.call(Message::GetRangePointer, std::uintptr_t(start), size);
-        return std::string_view(reinterpret_cast<const char *>(pointer),
-                                std::size_t(size)); // NOLINT(performance-no-int-to-ptr)
-    };
     return {gap > 0 ? range(0, gap) : std::string_view(), length > gap ? range(gap, length - gap) : std::string_view()};
+}
+
+// The component moves its gap out of the range asked for, and hands out where the
+// range is as an integer.
+std::string_view TextRules::range(std::intptr_t start, std::intptr_t size) const
+{
+    const std::intptr_t pointer = m_view.call(Message::GetRangePointer, std::uintptr_t(start), size);
+    // NOLINTNEXTLINE(performance-no-int-to-ptr)
+    return {reinterpret_cast<const char *>(pointer), std::size_t(size)};
 }
 
 std::string TextRules::text() const
@@ -55,10 +59,7 @@ std::string TextRules::selectedText() const
 {
     const std::intptr_t start = m_view.call(Message::GetSelectionStart);
     const std::intptr_t end = m_view.call(Message::GetSelectionEnd);
-    const std::intptr_t pointer = m_view.call(Message::GetRangePointer, std::uintptr_t(start), end - start);
-    const std::string_view shown(reinterpret_cast<const char *>(pointer),
-                                 std::size_t(end - start)); // NOLINT(performance-no-int-to-ptr)
-    return DisplayPieces::removed(shown, byteBefore(start));
+    return DisplayPieces::removed(range(start, end - start), byteBefore(start));
 }
 
 char TextRules::byteBefore(std::intptr_t position) const

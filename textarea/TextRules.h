@@ -88,6 +88,7 @@ public:
     void selectWholeLines() const;
 
 private:
+    std::string_view range(std::intptr_t start, std::intptr_t size) const;
     std::intptr_t displayBreakToDelete(bool back) const;
     bool rowEndsInBreak(std::intptr_t row) const;
     std::pair<std::intptr_t, std::intptr_t> rowsBetween(std::intptr_t first, std::intptr_t last) const;

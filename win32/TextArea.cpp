@@ -12,8 +12,10 @@
 namespace vellomar::win32 {
 
 // The rules' numbers are this Scintilla's.
-#define VELLOMAR_SCINTILLA_MESSAGE(name, scintillaName, number) static_assert(number == scintillaName, #scintillaName);
-#define VELLOMAR_SCINTILLA_VALUE(name, scintillaName, number) static_assert(number == scintillaName, #scintillaName);
+#define VELLOMAR_SCINTILLA_MESSAGE(name, scintillaName, number)                                                        \
+    static_assert((number) == (scintillaName), #scintillaName);
+#define VELLOMAR_SCINTILLA_VALUE(name, scintillaName, number)                                                          \
+    static_assert((number) == (scintillaName), #scintillaName);
 #include "textarea/ScintillaMessages.def"
 #undef VELLOMAR_SCINTILLA_MESSAGE
 #undef VELLOMAR_SCINTILLA_VALUE
@@ -303,7 +305,7 @@ void TextArea::showMenu(POINT at)
     ::AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
     add(CutCommand, L"剪切(&T)\tCtrl+X", writable && selected);
     add(CopyCommand, L"复制(&C)\tCtrl+C", selected);
-    add(PasteCommand, L"粘贴(&P)\tCtrl+V", writable && ::IsClipboardFormatAvailable(CF_UNICODETEXT));
+    add(PasteCommand, L"粘贴(&P)\tCtrl+V", writable && ::IsClipboardFormatAvailable(CF_UNICODETEXT) != FALSE);
     add(DeleteCommand, L"删除(&D)\tDel", writable && selected);
     ::AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
     add(SelectAllCommand, L"全选(&A)\tCtrl+A", send(SCI_GETLENGTH) > 0);
