@@ -3,13 +3,14 @@
 #include <algorithm>
 #include <new>
 
-namespace vellomar {
-
-namespace scintilla {
-// Scintilla's loader interface, declared here as Scintilla declares it (its header
-// is not in every build): the object behind it is Scintilla's, reached through its
-// table of functions alone. Scintilla's own methods are __stdcall only on 32-bit
-// Windows, where this program is not built.
+#ifdef VELLOMAR_SCINTILLA_HEADERS
+// Scintilla's own interface, where its headers are at hand (the Win32 window's build).
+#include <ILoader.h>
+using Loader = Scintilla::ILoader;
+#else
+// QScintilla installs no ILoader.h: declared here as its Scintilla declares it, name
+// and all, as the object behind it is one of Scintilla's (and a check of the object's
+// type goes by the name).
 class ILoader
 {
 public:
@@ -20,7 +21,19 @@ public:
 protected:
     ~ILoader() = default;
 };
-} // namespace scintilla
+using Loader = ILoader;
+#endif
+
+namespace vellomar {
+
+namespace {
+
+Loader *loaderOf(void *loader)
+{
+    return static_cast<Loader *>(loader);
+}
+
+} // namespace
 
 DocumentLoader::DocumentLoader(const scintilla::Calls &factory, std::ptrdiff_t bytes)
 {
@@ -35,13 +48,13 @@ DocumentLoader::DocumentLoader(const scintilla::Calls &factory, std::ptrdiff_t b
     factory.call(Message::SetStatus, 0);
     if (made == 0)
         throw std::bad_alloc();
-    m_loader = reinterpret_cast<scintilla::ILoader *>(made); // NOLINT(performance-no-int-to-ptr): handed out so
+    m_loader = reinterpret_cast<Loader *>(made); // NOLINT(performance-no-int-to-ptr): handed out so
 }
 
 DocumentLoader::~DocumentLoader()
 {
     if (m_loader)
-        m_loader->Release();
+        loaderOf(m_loader)->Release();
 }
 
 void DocumentLoader::append(std::string_view utf8)
@@ -52,7 +65,7 @@ void DocumentLoader::append(std::string_view utf8)
     int status = 0;
     const auto addRun = [&] {
         if (status == 0 && runSize > 0)
-            status = m_loader->AddData(run, runSize);
+            status = loaderOf(m_loader)->AddData(run, runSize);
     };
     m_pieces.feed(utf8.data(), utf8.data() + utf8.size(), [&](const char *data, std::ptrdiff_t size) {
         if (data == run + runSize) {
@@ -70,7 +83,7 @@ void DocumentLoader::append(std::string_view utf8)
 
 void *DocumentLoader::takeDocument()
 {
-    void *document = m_loader->ConvertToDocument();
+    void *document = loaderOf(m_loader)->ConvertToDocument();
     m_loader = nullptr;
     return document;
 }

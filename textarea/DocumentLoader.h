@@ -9,10 +9,6 @@
 
 namespace vellomar {
 
-namespace scintilla {
-class ILoader;
-}
-
 // Fills a new document for the text area away from the window's thread, through the
 // component's loader, which exists for this: the window's thread then only switches
 // the document in. The text goes in as the text area shows it (see DisplayPieces).
@@ -35,7 +31,7 @@ public:
     void *takeDocument();
 
 private:
-    scintilla::ILoader *m_loader; // the component's
+    void *m_loader; // the component's ILoader
     DisplayPieces m_pieces;
 };
 

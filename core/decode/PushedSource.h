@@ -22,7 +22,9 @@ namespace vellomar {
 // for a read in the middle of the work: a page's worker, whose reads are answered
 // between two calls into the engine. The same rule as decodeSource() and the same
 // text to the consumer; where decodeSource() would go back to the source's start,
-// push() or end() ask for the source again from its start.
+// it reads again what it still holds of it, from the start (a source found not to be
+// UTF-8 in its first chunk, or a short one found so at its end), or else push() or
+// end() ask for the source again from its start.
 template <SourceJob Job>
 class PushedSource
 {
@@ -56,10 +58,9 @@ public:
     {
         if (!decode(true))
             return std::nullopt;
-        if (m_onInvalid == detail::OnInvalidUtf8::Judge && !detail::countsAsUtf8(m_faults)) {
-            fromStart();
+        if (m_onInvalid == detail::OnInvalidUtf8::Judge && !detail::countsAsUtf8(m_faults)
+            && (!fromStart() || !decode(true)))
             return std::nullopt;
-        }
         auto result = m_consumer->finish();
         result.replacedSequences = m_faults.invalid;
         return result;
@@ -68,22 +69,36 @@ public:
 private:
     // The bytes pushed and not yet read: those held from the slices before, then
     // the current slice. A chunk is read only when a whole one is there, or at the end.
+    // The first KeptFromStart bytes of the source stay once read, so that a source
+    // found not to be UTF-8 early, or a short one at its end, is read again from here.
     class Bytes final : public ByteSource
     {
     public:
+        static constexpr std::size_t KeptFromStart = std::size_t(16) << 20;
+
         explicit Bytes(std::int64_t size)
             : m_size(size)
         {
         }
-        void take(const char *bytes, std::size_t size) { m_slice = {bytes, size}; }
-        // Keeps the rest of the slice, less than a chunk, before the next one.
+        void take(const char *bytes, std::size_t size) { m_slice = m_wholeSlice = {bytes, size}; }
+        // Keeps the rest of the slice before the next one, and what was read of it too
+        // while the source's start is kept.
         void hold()
         {
-            m_held.erase(0, m_heldAt);
-            m_held.append(m_slice);
-            m_heldAt = 0;
-            m_slice = {};
+            const std::size_t readOfSlice = m_wholeSlice.size() - m_slice.size();
+            if (m_fromStart && m_held.size() + m_wholeSlice.size() <= KeptFromStart) {
+                m_held.append(m_wholeSlice);
+                m_heldAt += readOfSlice;
+            } else {
+                m_fromStart = m_fromStart && m_heldAt == 0 && readOfSlice == 0;
+                m_held.erase(0, m_heldAt);
+                m_held.append(m_slice);
+                m_heldAt = 0;
+            }
+            m_slice = m_wholeSlice = {};
         }
+        // Whether everything from the source's start is still here.
+        bool fromStart() const { return m_fromStart; }
         std::size_t available() const { return m_held.size() - m_heldAt + m_slice.size(); }
 
         std::size_t read(char *to, std::size_t size) override
@@ -97,11 +112,18 @@ private:
             m_slice.remove_prefix(fromSlice);
             return fromHeld + fromSlice;
         }
+        // Back to the source's start: read again from here where it is all here, else
+        // nothing is, until the source is pushed again from its start.
         void rewind() override
         {
-            m_held.clear();
             m_heldAt = 0;
-            m_slice = {};
+            if (m_fromStart) {
+                m_slice = m_wholeSlice;
+                return;
+            }
+            m_held.clear();
+            m_slice = m_wholeSlice = {};
+            m_fromStart = true;
         }
         std::int64_t size() const override { return m_size; }
 
@@ -109,7 +131,9 @@ private:
         std::int64_t m_size;
         std::string m_held;
         std::size_t m_heldAt = 0;
-        std::string_view m_slice;
+        std::string_view m_slice;      // the current slice's bytes not yet read
+        std::string_view m_wholeSlice; // the current slice
+        bool m_fromStart = true;
     };
 
     // Makes a consumer in its place: a consumer need not move.
@@ -145,16 +169,17 @@ private:
             }
             return true;
         } catch (const detail::NotUtf8 &) {
-            fromStart();
-            return false;
+            return fromStart() && decode(ended);
         }
     }
 
-    // An unmarked source that is not UTF-8 is GB18030, read again from its start.
-    void fromStart()
+    // An unmarked source that is not UTF-8 is GB18030, read again from its start:
+    // from what is here, when all of it is (true), else as pushed again.
+    bool fromStart()
     {
         if (m_onInvalid == detail::OnInvalidUtf8::Stop)
             throw Error(messages::notMappable());
+        const bool here = m_bytes.fromStart();
         m_make.reset();
         m_consumer.reset();
         m_job.restart();
@@ -162,6 +187,7 @@ private:
         m_reader.rewind();
         m_readAs = ReadAs::Gb18030;
         m_onInvalid = detail::OnInvalidUtf8::Replace;
+        return here;
     }
 
     Job &m_job;

@@ -192,8 +192,8 @@ TEST(Door, AnUnmarkedSourceThatIsNotUtf8IsReadAgainFromItsStart)
 }
 
 // Sources of many chunks pushed in slices that split characters and chunks: the
-// same result as read, and an unmarked one asked for again from its start exactly
-// when it is not UTF-8, early in a long source, at the end of a short one.
+// same result as read; an unmarked one that is not UTF-8 read again from its start,
+// from what is held of it where all of it is, else asked for again.
 TEST(Door, APushedSourceIsCutAsARead)
 {
     std::string chinese;
@@ -207,12 +207,18 @@ TEST(Door, APushedSourceIsCutAsARead)
     std::string gb18030;
     for (int i = 0; gb18030.size() < 600'000; ++i)
         gb18030 += i % 97 == 0 ? "\r\n" : "\xD6\xD0\xCE\xC4\xFE\x59";
+    // UTF-8 for longer than the start that is kept (16 MiB), then GB18030: asked for
+    // again.
+    std::string turning;
+    while (turning.size() <= std::size_t(18) << 20)
+        turning += chinese;
+    turning += gb18030;
     struct Case
     {
         const std::string &bytes;
         int passes;
     };
-    const Case cases[] = {{chinese, 1}, {withAFault, 1}, {utf16le, 1}, {gb18030, 2}};
+    const Case cases[] = {{chinese, 1}, {withAFault, 1}, {utf16le, 1}, {gb18030, 1}, {turning, 2}};
     for (const Case &c : cases) {
         for (const std::size_t slice : {std::size_t(65'537), std::size_t(1) << 20}) {
             int passes = 0;
@@ -221,9 +227,10 @@ TEST(Door, APushedSourceIsCutAsARead)
         }
     }
 
+    // A short source found not UTF-8 at its end, read again from what is held of it.
     int passes = 0;
     EXPECT_EQ(viaPushed("\xD6\xD0\xCE\xC4", job(1), 3, &passes), (Cut{"中\r\n文\r\n", 2}));
-    EXPECT_EQ(passes, 2);
+    EXPECT_EQ(passes, 1);
 
     // Marked as UTF-8 and not UTF-8: refused, as when read.
     MemorySink out;
