@@ -543,13 +543,25 @@ let cancelled = 0; // how many times 取消 was pressed
 function cancel() {
     ++cancelled;
     const stopping = worker;
+    const keep = saving;
+    // Once it has ended, what the cancelled run left goes, removed by the next worker:
+    // a file the ended one still held is let go by the browser.
+    let stopped = false;
+    const stop = () => {
+        if (stopped)
+            return;
+        stopped = true;
+        stopping.terminate();
+        if (!keep && !running) // a run started since clears before it
+            worker.postMessage({type: 'clear'});
+    };
     stopping.onmessage = (event) => {
         if (event.data.type === 'cancelled')
-            stopping.terminate();
+            stop();
     };
-    stopping.onerror = () => stopping.terminate();
+    stopping.onerror = stop;
     stopping.postMessage({type: 'cancel'});
-    setTimeout(() => stopping.terminate(), 3000);
+    setTimeout(stop, 3000);
     if (waiting) {
         const done = waiting;
         waiting = null;
@@ -558,8 +570,6 @@ function cancel() {
     if (!saving)
         results = [];
     startWorker();
-    if (!saving)
-        worker.postMessage({type: 'clear'}); // the cancelled run's file too
     setBusy(false);
     $('message').textContent = '已取消';
 }
