@@ -75,7 +75,7 @@ async function diskStore() {
             } catch (error) {
                 // closed already
             }
-            await folder.removeEntry(name).catch(() => {});
+            await removeSoon(folder, name); // the browser may let go of it a moment later
         },
     };
 }

@@ -132,8 +132,10 @@ describe('the page in Firefox', () => {
                 names.push(name);
             return names.filter((name) => name.startsWith('vellomar-result-'));
         });
+        // A cancelled run's file goes once its worker has ended and the browser has let
+        // go of it, which a busy machine delays: up to 15 s.
         const until = async (test) => {
-            for (let i = 0; i < 100 && !test(await stored()); ++i)
+            for (let i = 0; i < 300 && !test(await stored()); ++i)
                 await new Promise((resolve) => setTimeout(resolve, 50));
             return stored();
         };
