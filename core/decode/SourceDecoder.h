@@ -233,6 +233,22 @@ struct Reading
     OnInvalidUtf8 onInvalid = OnInvalidUtf8::Replace;
 };
 
+// How a source read by the rule (ReadAs::Auto) is read, by its mark.
+inline Reading readingByMark(SourceEncoding mark)
+{
+    switch (mark) {
+    case SourceEncoding::Utf16LE:
+        return {TextEncoding::Utf16LE};
+    case SourceEncoding::Utf16BE:
+        return {TextEncoding::Utf16BE};
+    case SourceEncoding::Utf8:
+        return {TextEncoding::Utf8, OnInvalidUtf8::Stop};
+    case SourceEncoding::Unmarked:
+        return {TextEncoding::Utf8, OnInvalidUtf8::Judge};
+    }
+    std::abort(); // every encoding is handled above
+}
+
 // The encoding rule: which encoding a source is read in, from its first bytes and what
 // it is to be read as. Passes over the mark of that encoding.
 inline Reading startReading(SourceReader &reader, ReadAs readAs)
@@ -260,17 +276,7 @@ inline Reading startReading(SourceReader &reader, ReadAs readAs)
         break;
     }
     reader.skip(mark.length);
-    switch (mark.encoding) {
-    case SourceEncoding::Utf16LE:
-        return {TextEncoding::Utf16LE};
-    case SourceEncoding::Utf16BE:
-        return {TextEncoding::Utf16BE};
-    case SourceEncoding::Utf8:
-        return {TextEncoding::Utf8, OnInvalidUtf8::Stop};
-    case SourceEncoding::Unmarked:
-        return {TextEncoding::Utf8, OnInvalidUtf8::Judge};
-    }
-    std::abort(); // every encoding is handled above
+    return readingByMark(mark.encoding);
 }
 
 // The encoding the rule above reads a source in, as far as its first bytes `head`
@@ -279,16 +285,9 @@ inline Reading startReading(SourceReader &reader, ReadAs readAs)
 // head ends, before the source's end, is no fault.
 inline TextEncoding likelyEncodingOf(std::string_view head, std::int64_t size)
 {
-    switch (detectByteOrderMark(head).encoding) {
-    case SourceEncoding::Utf16LE:
-        return TextEncoding::Utf16LE;
-    case SourceEncoding::Utf16BE:
-        return TextEncoding::Utf16BE;
-    case SourceEncoding::Utf8:
-        return TextEncoding::Utf8;
-    case SourceEncoding::Unmarked:
-        break;
-    }
+    const Reading reading = readingByMark(detectByteOrderMark(head).encoding);
+    if (reading.onInvalid != OnInvalidUtf8::Judge)
+        return reading.encoding;
     Utf8Faults faults;
     std::string replaced(3 * head.size(), '\0');
     char *out = replaced.data();
