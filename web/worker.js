@@ -89,18 +89,28 @@ async function openStore() {
 }
 
 // Removes a result's file; one that a worker just ended still holds open is let go
-// by the browser a moment later.
+// by the browser a moment later, or, on a busy machine, many seconds later: past 2 s
+// the tries go on once a second beside the work, for a minute.
 async function removeSoon(folder, name) {
-    for (let tries = 0; tries < 20; ++tries) {
+    const removed = async () => {
         try {
             await folder.removeEntry(name);
-            return;
+            return true;
         } catch (error) {
-            if (error?.name === 'NotFoundError')
-                return;
-            await new Promise((resolve) => setTimeout(resolve, 100));
+            return error?.name === 'NotFoundError';
         }
+    };
+    for (let tries = 0; tries < 20; ++tries) {
+        if (await removed())
+            return;
+        await new Promise((resolve) => setTimeout(resolve, 100));
     }
+    let later = 60;
+    const tryLater = async () => {
+        if (!(await removed()) && --later > 0)
+            setTimeout(tryLater, 1000);
+    };
+    setTimeout(tryLater, 1000);
 }
 
 // Removes from the private storage the results of tabs that are gone, and with
