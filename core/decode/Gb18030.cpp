@@ -64,29 +64,35 @@ int twoByteIndex(std::uint16_t code)
 static_assert(std::size(Gb18030TwoByte) == TwoByteCount);
 static_assert(std::size(Gb18030FourByteBmp) == FourByteBmpCount);
 
-// The two-byte codes, nearly all of a Chinese text, are kept as ready UTF-8; the few
-// that stand for a character beyond the BMP are marked by a count of 0.
+// The two-byte codes, nearly all of a Chinese text, are kept as ready UTF-8, looked up
+// by the two bytes themselves so that the common case is one load; any other pair of
+// bytes, and the few codes that stand for a character beyond the BMP, have a count of
+// 0 and take the slow path.
 struct Tables
 {
-    std::array<ReadyUtf8, TwoByteCount> twoByteUtf8;
+    std::array<ReadyUtf8, 0x10000> pairs{};
     const char16_t (&fourByte)[FourByteBmpCount] = Gb18030FourByteBmp;
 
-    static constexpr ReadyUtf8 BeyondBmp{0, 0, 0, 0};
-    static char32_t beyondBmp(int index)
+    static char32_t beyondBmp(std::uint16_t code)
     {
         for (const Gb18030Update &update : Edition2022)
-            if (index == twoByteIndex(update.code))
+            if (code == update.code)
                 return update.character;
         return Replacement;
     }
 
     Tables()
     {
-        std::transform(std::begin(Gb18030TwoByte), std::end(Gb18030TwoByte), twoByteUtf8.begin(), readyUtf8);
-        for (const Gb18030Update &update : Edition2022) {
-            twoByteUtf8[size_t(twoByteIndex(update.code))]
-                = update.character > 0xFFFF ? BeyondBmp : readyUtf8(char16_t(update.character));
-        }
+        for (int i = 0; i < TwoByteCount; ++i)
+            pairs[twoByteCode(i)] = readyUtf8(Gb18030TwoByte[i]);
+        for (const Gb18030Update &update : Edition2022)
+            pairs[update.code] = update.character > 0xFFFF ? ReadyUtf8{} : readyUtf8(char16_t(update.character));
+    }
+
+    static std::uint16_t twoByteCode(int index)
+    {
+        const int trail = index % TrailCount;
+        return std::uint16_t((0x81 + index / TrailCount) << 8 | (0x40 + trail + (trail >= 0x3F ? 1 : 0)));
     }
 };
 
@@ -96,17 +102,6 @@ const Tables &tables()
     return *instance;
 }
 
-// The place of each second byte among the 190 of a two-byte code (40..7E, 80..FE),
-// or NotATrail.
-constexpr std::uint8_t NotATrail = 0xFF;
-constexpr std::array<std::uint8_t, 256> trailPlaces = [] {
-    std::array<std::uint8_t, 256> places{};
-    for (int b = 0; b < 256; ++b)
-        places[size_t(b)]
-            = b >= 0x40 && b <= 0xFE && b != 0x7F ? std::uint8_t(b - 0x40 - (b > 0x7F ? 1 : 0)) : NotATrail;
-    return places;
-}();
-
 // Decodes [p, end), calling onAscii(p, n) for runs of ASCII, onReady(utf8) for the
 // two-byte codes and onCodePoint(codePoint) for everything else. Returns where
 // decoding stopped.
@@ -115,21 +110,22 @@ const char *decode(const char *p, const char *end, bool last, OnAscii &&onAscii,
                    OnCodePoint &&onCodePoint)
 {
     const Tables &t = tables();
-    const auto twoByte = [&](size_t index) {
-        const ReadyUtf8 &utf8 = t.twoByteUtf8[index];
-        if (utf8[3] != 0) [[likely]]
-            onReady(utf8);
-        else
-            onCodePoint(Tables::beyondBmp(int(index)));
-    };
     const auto *s = reinterpret_cast<const unsigned char *>(p);
     const auto *e = reinterpret_cast<const unsigned char *>(end);
     while (s != e) {
         // Two-byte codes first: a Chinese text is made of them.
-        if (e - s >= 2 && s[0] >= 0x81 && s[0] != 0xFF) {
-            const unsigned place = trailPlaces[s[1]];
-            if (place != NotATrail) {
-                twoByte(size_t((s[0] - 0x81) * TrailCount) + place);
+        for (; e - s >= 4; s += 4) {
+            const ReadyUtf8 &first = t.pairs[size_t(s[0]) << 8 | s[1]];
+            const ReadyUtf8 &second = t.pairs[size_t(s[2]) << 8 | s[3]];
+            if (first[3] == 0 || second[3] == 0)
+                break;
+            onReady(first);
+            onReady(second);
+        }
+        if (e - s >= 2) {
+            const ReadyUtf8 &utf8 = t.pairs[size_t(s[0]) << 8 | s[1]];
+            if (utf8[3] != 0) [[likely]] {
+                onReady(utf8);
                 s += 2;
                 continue;
             }
@@ -164,7 +160,11 @@ const char *decode(const char *p, const char *end, bool last, OnAscii &&onAscii,
         }
         const unsigned char b2 = s[1];
         if (b2 >= 0x40 && b2 <= 0xFE && b2 != 0x7F) {
-            twoByte(size_t((b1 - 0x81) * TrailCount + (b2 - 0x40) - (b2 > 0x7F ? 1 : 0)));
+            const ReadyUtf8 &utf8 = t.pairs[size_t(b1) << 8 | b2];
+            if (utf8[3] != 0)
+                onReady(utf8); // after a run of ASCII
+            else
+                onCodePoint(Tables::beyondBmp(std::uint16_t(b1 << 8 | b2)));
             s += 2;
             continue;
         }
@@ -199,12 +199,13 @@ struct EncodingTable
     {
         const Tables &t = tables();
         for (int i = 0; i < TwoByteCount; ++i) {
-            const ReadyUtf8 &utf8 = t.twoByteUtf8[size_t(i)];
+            const std::uint16_t code = Tables::twoByteCode(i);
+            const ReadyUtf8 &utf8 = t.pairs[code];
             int length = 0;
             const char32_t cp
                 = utf8[3] == 0 ? Replacement : decodeUtf8(reinterpret_cast<const unsigned char *>(utf8.data()), length);
             if (cp != Replacement && bmp[cp] == 0)
-                bmp[cp] = twoByteCode(i);
+                bmp[cp] = code;
         }
         for (int i = 0; i < FourByteBmpCount; ++i) {
             const char16_t unit = t.fourByte[size_t(i)];
@@ -220,11 +221,6 @@ struct EncodingTable
         bmp[Replacement] = 0x8431A437;
     }
 
-    static std::uint32_t twoByteCode(int index)
-    {
-        const int trail = index % TrailCount;
-        return std::uint32_t((0x81 + index / TrailCount) << 8 | (0x40 + trail + (trail >= 0x3F ? 1 : 0)));
-    }
     static std::uint32_t fourByteCode(int linear)
     {
         return std::uint32_t((0x81 + linear / 12600) << 24 | (0x30 + linear / 1260 % 10) << 16
