@@ -44,6 +44,7 @@ const ShownEnd = 64 << 10;
 // go when its next run begins, when it is cancelled, and when it is saved or closed.
 const ResultPrefix = 'vellomar-result-';
 let tab = '';
+let cancelling = false; // the page has cancelled the job: the work queued before it is passed over
 
 // A result written to disk as it is made: a file of the origin's private file system,
 // written through a synchronous handle, as the engine writes synchronously.
@@ -91,7 +92,7 @@ async function openStore() {
 // Removes a result's file; one that a worker just ended still holds open is let go
 // by the browser a moment later, or, on a busy machine, many seconds later: past 2 s
 // the tries go on once a second beside the work, for a minute.
-async function removeSoon(folder, name) {
+async function removeSoon(folder, name, givenUp = () => false) {
     const removed = async () => {
         try {
             await folder.removeEntry(name);
@@ -100,7 +101,7 @@ async function removeSoon(folder, name) {
             return error?.name === 'NotFoundError';
         }
     };
-    for (let tries = 0; tries < 20; ++tries) {
+    for (let tries = 0; tries < 20 && !givenUp(); ++tries) {
         if (await removed())
             return;
         await new Promise((resolve) => setTimeout(resolve, 100));
@@ -125,7 +126,7 @@ async function clearStore(own, only = null) {
             const owner = name.slice(ResultPrefix.length).split('_')[0];
             const gone = owner === tab ? own && (!only || only.includes(name)) : !held.has(`vellomar-tab-${owner}`);
             if (gone)
-                await removeSoon(folder, name);
+                await removeSoon(folder, name, () => cancelling); // the next worker tries again
         }
     } catch (error) {
         // no private storage here
@@ -382,10 +383,14 @@ async function answer(message) {
     return null;
 }
 
-// One message at a time, in order, though some wait for the browser.
+// One message at a time, in order, though some wait for the browser. A cancel passes
+// over the work queued before it (the slices read ahead, a removal's tries), so that
+// the worker lets go of its file before the page ends it regardless.
 let answered = Promise.resolve();
 self.onmessage = (event) => {
-    answered = answered.then(() => answer(event.data)).then((reply) => {
+    const message = event.data;
+    cancelling ||= message.type === 'cancel';
+    answered = answered.then(() => (cancelling && message.type !== 'cancel' ? null : answer(message))).then((reply) => {
         if (reply)
             postMessage(reply);
     });
