@@ -18,7 +18,8 @@
 //     {type: 'slice', job, turn, bytes}        the next slice: 'taken', 'fromStart' or 'failed'
 //     {type: 'end', job, turn}                 the file's end: 'done', 'fromStart' or 'failed'
 //     {type: 'unreadable', job, turn, reason}  the file could not be read, and why: 'failed'
-//     {type: 'cancel'}                         lets go of the job's file: 'cancelled', then the page ends it
+//     {type: 'cancel'}                         taken before the work queued ahead of it; lets go of
+//                                              the job's file: 'cancelled', then the page ends it
 //   worker → page
 //     {type: 'ready', options}                 the engine's table of options (JobOptions.h)
 //     {type: 'looked', encoding}               the encoding the file is likely read in ('gb18030')
