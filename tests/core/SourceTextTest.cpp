@@ -185,10 +185,11 @@ TEST(Decode, GbkTextStaysGb18030)
 // As UTF-8: a QString made from it would drop a leading U+FEFF.
 QByteArray decodeGb18030(const QByteArray &code)
 {
-    char utf8[16];
+    QByteArray utf8(3 * code.size() + 4, '\0');
     std::ptrdiff_t written = 0;
-    gb18030ToUtf8(code.constData(), code.constData() + code.size(), true, utf8, written);
-    return QByteArray(utf8, written);
+    gb18030ToUtf8(code.constData(), code.constData() + code.size(), true, utf8.data(), written);
+    utf8.truncate(qsizetype(written));
+    return utf8;
 }
 
 QByteArray fourByteCode(int linear)
@@ -266,13 +267,21 @@ TEST(Decode, Gb18030AgreesWithThePlatformCodeByCode)
             expected = QString(QChar::ReplacementCharacter);
         EXPECT_EQ(decodeGb18030(code), expected.toUtf8()) << code.toHex().constData();
     };
+    // All the two-byte codes in one text too, which is decoded several codes a step:
+    // as each alone.
+    QByteArray allTwoByte;
+    QByteArray eachAlone;
     for (int lead = 0x81; lead <= 0xFE; ++lead) {
         for (int trail = 0x40; trail <= 0xFE; ++trail) {
             const char code[] = {char(lead), char(trail)};
-            if (trail != 0x7F)
-                check(QByteArray(code, 2));
+            if (trail == 0x7F)
+                continue;
+            check(QByteArray(code, 2));
+            allTwoByte += QByteArray(code, 2);
+            eachAlone += decodeGb18030(QByteArray(code, 2));
         }
     }
+    EXPECT_EQ(decodeGb18030(allTwoByte), eachAlone);
     for (int i = 0; i < 39420; i += 7)
         check(fourByteCode(i));
 }
