@@ -113,7 +113,7 @@ const char *decode(const char *p, const char *end, bool last, OnAscii &&onAscii,
     const auto *s = reinterpret_cast<const unsigned char *>(p);
     const auto *e = reinterpret_cast<const unsigned char *>(end);
     while (s != e) {
-        // Two-byte codes first: a Chinese text is made of them.
+        // Two-byte codes first, two a step while there are: a Chinese text is made of them.
         for (; e - s >= 4; s += 4) {
             const ReadyUtf8 &first = t.pairs[size_t(s[0]) << 8 | s[1]];
             const ReadyUtf8 &second = t.pairs[size_t(s[2]) << 8 | s[3]];
