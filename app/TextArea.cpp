@@ -52,9 +52,7 @@ TextArea::~TextArea()
 
 void TextArea::useNewDocument()
 {
-    void *created = m_rules.createDocument();
-    switchTo(created);
-    SendScintilla(SCI_RELEASEDOCUMENT, 0UL, created);
+    m_history.showNew(m_rules.createDocument());
 }
 
 // Shows `document`; the text area holds on to it for as long as it shows it.
@@ -174,18 +172,12 @@ std::unique_ptr<DocumentLoader> TextArea::newDocument(qsizetype bytes)
 
 void TextArea::showLoaded(DocumentLoader &loaded)
 {
-    void *document = loaded.takeDocument();
-    m_history.clear();
-    switchTo(document);
-    SendScintilla(SCI_RELEASEDOCUMENT, 0UL, document);
+    m_history.showNew(loaded.takeDocument());
 }
 
 void TextArea::showReplacement(DocumentLoader &loaded)
 {
-    void *document = loaded.takeDocument();
-    m_history.replacing(m_rules.document());
-    switchTo(document);
-    SendScintilla(SCI_RELEASEDOCUMENT, 0UL, document);
+    m_history.showReplacement(loaded.takeDocument());
 }
 
 void TextArea::undo()

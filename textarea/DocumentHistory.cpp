@@ -12,20 +12,22 @@ DocumentHistory::DocumentHistory(const scintilla::Calls &view, std::function<voi
 
 DocumentHistory::~DocumentHistory()
 {
-    clear();
-}
-
-void DocumentHistory::replacing(void *document)
-{
-    m_view.call(Message::AddRefDocument, 0, document);
-    m_earlier.push_back(document);
+    drop(m_earlier);
     drop(m_later);
 }
 
-void DocumentHistory::clear()
+void DocumentHistory::showNew(void *document)
 {
     drop(m_earlier);
     drop(m_later);
+    showTaken(document);
+}
+
+void DocumentHistory::showReplacement(void *document)
+{
+    keepShown(m_earlier);
+    drop(m_later);
+    showTaken(document);
 }
 
 bool DocumentHistory::undo()
@@ -59,16 +61,31 @@ bool DocumentHistory::canRedo() const
     return m_view.call(Message::CanRedo) != 0 || (!m_later.empty() && m_view.call(Message::GetModify) == 0);
 }
 
+void *DocumentHistory::shown() const
+{
+    // The component hands its documents out as integers.
+    return reinterpret_cast<void *>(m_view.call(Message::GetDocPointer)); // NOLINT(performance-no-int-to-ptr)
+}
+
+void DocumentHistory::showTaken(void *document)
+{
+    m_show(document);
+    m_view.call(Message::ReleaseDocument, 0, document);
+}
+
+void DocumentHistory::keepShown(std::vector<void *> &documents)
+{
+    void *current = shown();
+    m_view.call(Message::AddRefDocument, 0, current);
+    documents.push_back(current);
+}
+
 // Shows the latest document of `to`, and keeps the one shown now as the latest of
 // `from`.
 void DocumentHistory::stepTo(std::vector<void *> &to, std::vector<void *> &from)
 {
-    // The component hands its documents out as integers.
-    void *current = reinterpret_cast<void *>(m_view.call(Message::GetDocPointer)); // NOLINT(performance-no-int-to-ptr)
-    m_view.call(Message::AddRefDocument, 0, current);
-    from.push_back(current);
-    m_show(to.back());
-    m_view.call(Message::ReleaseDocument, 0, to.back());
+    keepShown(from);
+    showTaken(to.back());
     to.pop_back();
 }
 

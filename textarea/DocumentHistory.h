@@ -20,10 +20,11 @@ public:
     DocumentHistory(const DocumentHistory &) = delete;
     DocumentHistory &operator=(const DocumentHistory &) = delete;
 
-    // `document`, shown now, is about to be replaced by another.
-    void replacing(void *document);
-    // Nothing before the document shown now, and nothing after it.
-    void clear();
+    // Shows `document`, a new one whose reference the history takes over: with nothing
+    // before it or after it, or (showReplacement) keeping the one it replaces to undo
+    // back to.
+    void showNew(void *document);
+    void showReplacement(void *document);
 
     // Each steps to another document where the one shown has nothing left to undo or
     // redo; false when it is for the component's own history.
@@ -33,6 +34,11 @@ public:
     bool canRedo() const;
 
 private:
+    void *shown() const;
+    // Shows `document` and lets go of the caller's reference to it.
+    void showTaken(void *document);
+    // Keeps the document shown now as the latest of `documents`.
+    void keepShown(std::vector<void *> &documents);
     void stepTo(std::vector<void *> &to, std::vector<void *> &from);
     void drop(std::vector<void *> &documents);
 

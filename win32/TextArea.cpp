@@ -114,9 +114,7 @@ TextArea::TextArea(HWND parent, int id)
     send(SCI_USEPOPUP, SC_POPUP_NEVER);
     send(SCI_SETSELFORE, 1, intptr_t(sky::SelectedText));
     send(SCI_SETSELBACK, 1, intptr_t(sky::Selection));
-    void *created = m_rules.createDocument();
-    switchTo(created);
-    call(scintilla::Message::ReleaseDocument, 0, created);
+    m_history.showNew(m_rules.createDocument());
 }
 
 TextArea::~TextArea() = default;
@@ -148,18 +146,12 @@ std::unique_ptr<DocumentLoader> TextArea::newDocument(std::ptrdiff_t bytes) cons
 
 void TextArea::showLoaded(DocumentLoader &loaded)
 {
-    void *document = loaded.takeDocument();
-    m_history.clear();
-    switchTo(document);
-    call(scintilla::Message::ReleaseDocument, 0, document);
+    m_history.showNew(loaded.takeDocument());
 }
 
 void TextArea::showReplacement(DocumentLoader &loaded)
 {
-    void *document = loaded.takeDocument();
-    m_history.replacing(m_rules.document());
-    switchTo(document);
-    call(scintilla::Message::ReleaseDocument, 0, document);
+    m_history.showReplacement(loaded.takeDocument());
 }
 
 void TextArea::undo()
