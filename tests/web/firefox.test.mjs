@@ -156,15 +156,23 @@ describe('the page in Firefox', () => {
         await page.click('[aria-label="处理"]');
         await page.waitForFunction(() => !document.getElementById('process').disabled);
         assert.equal((await stored()).length, 1);
+        // Each cancel at a point of the run's own progress, taken in the same task as the
+        // look at it: a run of this size takes well under a second, so a cancel timed
+        // from outside could come after its end.
         const big = write('big.txt', Buffer.alloc(200 << 20, '一二三四五六七八九十\n'));
-        for (const after of [20, 80, 140, 200, 260]) {
+        for (const at of [0, 0.2, 0.4, 0.6, 0.8]) {
             await (await page.$('#files')).uploadFile(big);
             await page.click('[aria-label="处理"]');
             await page.waitForFunction(() => !document.getElementById('cancel').disabled);
-            await new Promise((resolve) => setTimeout(resolve, after));
-            await page.evaluate(() => document.getElementById('cancel').click());
+            await page.evaluate(async (at) => {
+                const progress = document.getElementById('progress');
+                while (progress.value < at && !document.getElementById('cancel').disabled)
+                    await new Promise((resolve) => setTimeout(resolve, 0));
+                document.getElementById('cancel').click();
+            }, at);
             await page.waitForFunction(() => !document.getElementById('process').disabled);
-            assert.deepEqual(await until((names) => names.length === 0), [], `cancelled after ${after} ms`);
+            assert.equal(await page.$eval('#message', (e) => e.textContent), '已取消', `cancelled at ${at}`);
+            assert.deepEqual(await until((names) => names.length === 0), [], `cancelled at ${at}`);
         }
     });
 
