@@ -479,8 +479,13 @@ describe('the page', () => {
         const input = await page.$('#files');
         await input.uploadFile(big);
         await page.click('[aria-label="处理"]');
-        await page.waitForFunction(() => !document.getElementById('progress').hidden);
-        await page.click('[aria-label="取消"]');
+        // Clicked in the task that sees the first slice cut: a run this size ends
+        // within a second, and a click from outside could come after it.
+        await page.evaluate(async () => {
+            while (document.getElementById('progress').value === 0)
+                await new Promise((resolve) => setTimeout(resolve, 0));
+            document.querySelector('[aria-label="取消"]').click();
+        });
         await page.waitForFunction(() => !document.getElementById('process').disabled);
         assert.equal(await page.$eval('#message', (e) => e.textContent), '已取消');
         assert.equal(await page.$eval('[aria-label="保存"]', (e) => e.disabled), true);
