@@ -762,8 +762,9 @@ void MainWindow::showProgress()
     ::GetWindowRect(m_window, &window);
     const int width = scaled(300);
     const int height = scaled(120);
+    // Shown once its controls are in it: a click on the box finds its 取消 there.
     HWND box = ::CreateWindowExW(WS_EX_DLGMODALFRAME, L"VellomarProgress", wideOf(programInfo::name).c_str(),
-                                 WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE,
+                                 WS_POPUP | WS_CAPTION | WS_SYSMENU,
                                  (window.left + window.right - width) / 2, (window.top + window.bottom - height) / 2,
                                  width, height, m_window, nullptr, m_instance, nullptr);
     ::SetWindowLongPtrW(box, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&m_work->progress));
@@ -780,6 +781,7 @@ void MainWindow::showProgress()
     ::SendMessageW(bar, PBM_SETRANGE32, 0, 1000);
     make(WC_BUTTONW, IDCANCEL, windowTexts::cancel(), BS_PUSHBUTTON | WS_TABSTOP, 207, 56, 75, 25);
     m_work->progressBox = box;
+    ::ShowWindow(box, SW_SHOW);
     ::SetTimer(m_window, ProgressTick, 50, nullptr);
 }
 

@@ -53,6 +53,17 @@ geometry=$(xdotool getwindowgeometry "$window" | sed -n 's/ *Geometry: //p')
 timeout 30 wine "$exe" </dev/null >>wine.log 2>&1 || fail "a later start did not end by itself"
 [[ $(windows | wc -l) -eq 1 ]] || fail "a later start added a window"
 
+# WM_CLOSE to the program's windows, as the title bar's close button sends it. Wine
+# at times fails to start taskkill while the program is hard at work ("ShellExecuteEx
+# failed: Internal error"): it is started again.
+closeWindows() {
+    for _ in $(seq 10); do
+        wine taskkill /im vellomar.exe </dev/null >>wine.log 2>&1 && return 0
+        sleep 0.2
+    done
+    return 1
+}
+
 # Clicks at the original's places (96 dots per inch): the text area, and Process.
 click() { xdotool mousemove --window "$window" "$1" "$2" click 1; }
 process() {
@@ -156,7 +167,7 @@ process
 
 # 取消 and closing the window during the work of a large text: nothing written, an
 # earlier result kept. The progress box, captioned Vellomar, comes past a second.
-box() { xdotool search --name '^Vellomar$' 2>/dev/null | head -1 || true; }
+box() { xdotool search --onlyvisible --name '^Vellomar$' 2>/dev/null | head -1 || true; }
 waitForBox() {
     for _ in $(seq 200); do
         [[ -n $(box) ]] && return 0
@@ -190,12 +201,11 @@ if waitForBox; then
         sleep 0.05
     done
     sleep 1
-    [[ $(cat '大.txt处理后.txt') == earlier ]] || fail "取消 did not keep the earlier result"
+    [[ $(cat '大.txt处理后.txt') == earlier ]] || fail "取消 did not keep the earlier result: it holds $(stat -c %s '大.txt处理后.txt') bytes"
     [[ $(windows | wc -l) -eq 1 ]] || fail "the window went with 取消"
-    # Closed at once, well inside the work: as the title bar's close button does,
-    # WM_CLOSE to the program's windows.
+    # Closed at once, well inside the work.
     click 385 68
-    wine taskkill /im vellomar.exe </dev/null >>wine.log 2>&1 || true
+    closeWindows || fail "taskkill did not close the window"
     for _ in $(seq 600); do
         [[ -z $(windows) ]] && break
         sleep 0.1
@@ -228,7 +238,7 @@ if [[ -n $window ]]; then
     xwd -id "$window" -silent | xwdtopnm 2>/dev/null >shown.ppm
     python3 "$here/chinese-glyphs.py" shown.ppm 12 225 735 435 >glyphs.txt ||
         fail "at 150 %, the text area shows no Chinese glyphs: $(cat glyphs.txt)"
-    wine taskkill /im vellomar.exe </dev/null >>wine.log 2>&1 || true
+    closeWindows || true
     for _ in $(seq 100); do
         [[ -z $(windows) ]] && break
         sleep 0.1
