@@ -764,9 +764,9 @@ void MainWindow::showProgress()
     const int height = scaled(120);
     // Shown once its controls are in it: a click on the box finds its 取消 there.
     HWND box = ::CreateWindowExW(WS_EX_DLGMODALFRAME, L"VellomarProgress", wideOf(programInfo::name).c_str(),
-                                 WS_POPUP | WS_CAPTION | WS_SYSMENU,
-                                 (window.left + window.right - width) / 2, (window.top + window.bottom - height) / 2,
-                                 width, height, m_window, nullptr, m_instance, nullptr);
+                                 WS_POPUP | WS_CAPTION | WS_SYSMENU, (window.left + window.right - width) / 2,
+                                 (window.top + window.bottom - height) / 2, width, height, m_window, nullptr,
+                                 m_instance, nullptr);
     ::SetWindowLongPtrW(box, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&m_work->progress));
     const auto make
         = [&](const wchar_t *kind, int id, const std::string &text, DWORD style, int x, int y, int w, int h) {
