@@ -482,9 +482,10 @@ describe('the page', () => {
         // Clicked in the task that sees the first slice cut: a run this size ends
         // within a second, and a click from outside could come after it.
         await page.evaluate(async () => {
-            while (document.getElementById('progress').value === 0)
+            const cancel = document.querySelector('[aria-label="取消"]');
+            while (document.getElementById('progress').value === 0 && !cancel.disabled)
                 await new Promise((resolve) => setTimeout(resolve, 0));
-            document.querySelector('[aria-label="取消"]').click();
+            cancel.click();
         });
         await page.waitForFunction(() => !document.getElementById('process').disabled);
         assert.equal(await page.$eval('#message', (e) => e.textContent), '已取消');
