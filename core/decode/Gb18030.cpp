@@ -73,6 +73,9 @@ struct Tables
     std::array<ReadyUtf8, 0x10000> pairs{};
     const char16_t (&fourByte)[FourByteBmpCount] = Gb18030FourByteBmp;
 
+    // The entry of the two bytes at `bytes`.
+    const ReadyUtf8 &pairAt(const unsigned char *bytes) const { return pairs[size_t(bytes[0]) << 8 | bytes[1]]; }
+
     static char32_t beyondBmp(std::uint16_t code)
     {
         for (const Gb18030Update &update : Edition2022)
@@ -115,15 +118,15 @@ const char *decode(const char *p, const char *end, bool last, OnAscii &&onAscii,
     while (s != e) {
         // Two-byte codes first, two a step while there are: a Chinese text is made of them.
         for (; e - s >= 4; s += 4) {
-            const ReadyUtf8 &first = t.pairs[size_t(s[0]) << 8 | s[1]];
-            const ReadyUtf8 &second = t.pairs[size_t(s[2]) << 8 | s[3]];
+            const ReadyUtf8 &first = t.pairAt(s);
+            const ReadyUtf8 &second = t.pairAt(s + 2);
             if (first[3] == 0 || second[3] == 0)
                 break;
             onReady(first);
             onReady(second);
         }
         if (e - s >= 2) {
-            const ReadyUtf8 &utf8 = t.pairs[size_t(s[0]) << 8 | s[1]];
+            const ReadyUtf8 &utf8 = t.pairAt(s);
             if (utf8[3] != 0) [[likely]] {
                 onReady(utf8);
                 s += 2;
@@ -160,7 +163,7 @@ const char *decode(const char *p, const char *end, bool last, OnAscii &&onAscii,
         }
         const unsigned char b2 = s[1];
         if (b2 >= 0x40 && b2 <= 0xFE && b2 != 0x7F) {
-            const ReadyUtf8 &utf8 = t.pairs[size_t(b1) << 8 | b2];
+            const ReadyUtf8 &utf8 = t.pairAt(s);
             if (utf8[3] != 0)
                 onReady(utf8); // after a run of ASCII
             else

@@ -10,7 +10,7 @@ import path from 'node:path';
 import {after, before, describe, it} from 'node:test';
 import puppeteer from 'puppeteer-core';
 
-import {browserEnv, cliResult, gb18030, pageUrl, typeText, utf16be, work, write} from './support.mjs';
+import {browserEnv, cancelAt, cliResult, gb18030, pageUrl, typeText, utf16be, work, write} from './support.mjs';
 
 const downloads = fs.mkdtempSync(path.join(work, 'downloads-'));
 const errors = [];
@@ -156,20 +156,13 @@ describe('the page in Firefox', () => {
         await page.click('[aria-label="处理"]');
         await page.waitForFunction(() => !document.getElementById('process').disabled);
         assert.equal((await stored()).length, 1);
-        // Each cancel at a point of the run's own progress, taken in the same task as the
-        // look at it: a run of this size takes well under a second, so a cancel timed
-        // from outside could come after its end.
+        // Each cancel at a point of the run's own progress.
         const big = write('big.txt', Buffer.alloc(200 << 20, '一二三四五六七八九十\n'));
         for (const at of [0, 0.2, 0.4, 0.6, 0.8]) {
             await (await page.$('#files')).uploadFile(big);
             await page.click('[aria-label="处理"]');
             await page.waitForFunction(() => !document.getElementById('cancel').disabled);
-            await page.evaluate(async (at) => {
-                const progress = document.getElementById('progress');
-                while (progress.value < at && !document.getElementById('cancel').disabled)
-                    await new Promise((resolve) => setTimeout(resolve, 0));
-                document.getElementById('cancel').click();
-            }, at);
+            await cancelAt(page, at);
             await page.waitForFunction(() => !document.getElementById('process').disabled);
             assert.equal(await page.$eval('#message', (e) => e.textContent), '已取消', `cancelled at ${at}`);
             assert.deepEqual(await until((names) => names.length === 0), [], `cancelled at ${at}`);

@@ -11,8 +11,8 @@ import path from 'node:path';
 import {after, before, describe, it} from 'node:test';
 import puppeteer from 'puppeteer-core';
 
-import {browserEnv, chromiumArgs, cliResult, gb18030, pageUrl, sample, site, typeText, utf16be, utf16le, work,
-        write} from './support.mjs';
+import {browserEnv, cancelAt, chromiumArgs, cliResult, gb18030, pageUrl, sample, site, typeText, utf16be, utf16le,
+        work, write} from './support.mjs';
 
 let browser;
 let page;
@@ -479,14 +479,7 @@ describe('the page', () => {
         const input = await page.$('#files');
         await input.uploadFile(big);
         await page.click('[aria-label="处理"]');
-        // Clicked in the task that sees the first slice cut: a run this size ends
-        // within a second, and a click from outside could come after it.
-        await page.evaluate(async () => {
-            const cancel = document.querySelector('[aria-label="取消"]');
-            while (document.getElementById('progress').value === 0 && !cancel.disabled)
-                await new Promise((resolve) => setTimeout(resolve, 0));
-            cancel.click();
-        });
+        await cancelAt(page, Number.MIN_VALUE); // once the first slice is cut
         await page.waitForFunction(() => !document.getElementById('process').disabled);
         assert.equal(await page.$eval('#message', (e) => e.textContent), '已取消');
         assert.equal(await page.$eval('[aria-label="保存"]', (e) => e.disabled), true);

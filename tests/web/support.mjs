@@ -53,3 +53,15 @@ export async function typeText(page, text) {
         box.dispatchEvent(new Event('input'));
     }, text);
 }
+
+// Clicks 取消 once the run's progress has reached `fraction`, in the task that sees
+// it: a large run ends within a second, and a click timed from outside could come
+// after its end. Clicked at once should the run end first.
+export async function cancelAt(page, fraction) {
+    await page.evaluate(async (at) => {
+        const cancel = document.querySelector('[aria-label="取消"]');
+        while (document.getElementById('progress').value < at && !cancel.disabled)
+            await new Promise((resolve) => setTimeout(resolve, 0));
+        cancel.click();
+    }, fraction);
+}
