@@ -71,9 +71,20 @@ constexpr UINT_PTR ProgressDue = 1;
 constexpr UINT_PTR ProgressTick = 2;
 constexpr ULONG_PTR HandedOverFile = 0x564C4D52; // "VLMR": a later start's file
 
+// A label's or a button's colours on the window's background (WM_CTLCOLORSTATIC and
+// WM_CTLCOLORBTN): its text drawn straight on the sky.
+LRESULT onSky(WPARAM dc)
+{
+    ::SetBkMode(reinterpret_cast<HDC>(dc), TRANSPARENT);
+    ::SetTextColor(reinterpret_cast<HDC>(dc), ::GetSysColor(COLOR_WINDOWTEXT));
+    return reinterpret_cast<LRESULT>(sky::backgroundBrush());
+}
+
 // The progress box's window procedure: its 取消 cancels the work.
 LRESULT CALLBACK progressBoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (message == WM_CTLCOLORSTATIC || message == WM_CTLCOLORBTN)
+        return onSky(wParam);
     if (message == WM_COMMAND && LOWORD(wParam) == IDCANCEL) {
         if (auto *progress = reinterpret_cast<Progress *>(::GetWindowLongPtrW(box, GWLP_USERDATA)))
             progress->cancel();
@@ -472,12 +483,8 @@ LRESULT MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam)
             showPage(int(::SendMessageW(::GetDlgItem(m_window, Pages), TCM_GETCURSEL, 0, 0)));
         return 0;
     case WM_CTLCOLORSTATIC:
-    case WM_CTLCOLORBTN: {
-        HDC dc = reinterpret_cast<HDC>(wParam);
-        ::SetBkMode(dc, TRANSPARENT);
-        ::SetTextColor(dc, ::GetSysColor(COLOR_WINDOWTEXT));
-        return reinterpret_cast<LRESULT>(sky::backgroundBrush());
-    }
+    case WM_CTLCOLORBTN:
+        return onSky(wParam);
     case WM_CTLCOLOREDIT: {
         HDC dc = reinterpret_cast<HDC>(wParam);
         ::SetTextColor(dc, sky::Text);
